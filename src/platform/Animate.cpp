@@ -1,0 +1,102 @@
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include "media/AviClip.h"
+#include "platform/ComCtrls.h"
+#include "platform/Forms.h"
+
+class AnimateWidget : public QWidget {
+ public:
+  AnimateWidget(TAnimate* animate, QWidget* parent) : QWidget(parent), animate_(animate) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    ticker_.setTimerType(Qt::CoarseTimer);
+    QObject::connect(&ticker_, &QTimer::timeout, this, [this] { Tick(); });
+  }
+  void ClipOpened() {
+    shown_ = 0;
+    if (isVisible()) Start();
+    update();
+  }
+
+ protected:
+  void showEvent(QShowEvent*) override { Start(); }
+  void hideEvent(QHideEvent*) override { ticker_.stop(); }
+  void paintEvent(QPaintEvent*) override {
+    media::AviClip* clip = animate_->clip_.get();
+    if (!clip) return;
+    int frame = animate_->CurrentFrame();
+    shown_ = frame;
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), clip->frame(frame - 1));
+  }
+
+ private:
+  void Start() {
+    media::AviClip* clip = animate_->clip_.get();
+    if (!clip) return;
+    auto period = std::chrono::duration_cast<std::chrono::milliseconds>(clip->frameDuration()).count();
+    ticker_.start(static_cast<int>(std::max<qint64>(period, 10)));
+    Tick();
+  }
+  void Tick() {
+    if (animate_->CurrentFrame() != shown_) update();
+  }
+
+  TAnimate* animate_;
+  QTimer ticker_;
+  int shown_ = 0;
+};
+
+TAnimate::TAnimate(TForm* Owner) : TWinControl(Owner) {
+  animate_ = new AnimateWidget(this, Owner->Page());
+  InitWidget(animate_, true);
+  SetTabStop(false);
+}
+
+TAnimate::~TAnimate() = default;
+
+void TAnimate::SetFileName(const QString& fileName) {
+  fileName_ = fileName;
+  if (active_) {
+    active_ = false;
+    SetActive(true);
+  }
+}
+
+void TAnimate::SetActive(bool active) {
+  if (active == active_) return;
+  if (!active) {
+    active_ = false;
+    return;
+  }
+  try {
+    clip_ = media::AviClip::open(fileName_.toStdString());
+  } catch (const media::AviError& error) {
+    clip_.reset();
+    throw Exception(QStringLiteral("AVI kann nicht geöffnet werden\n\n%1: %2")
+                        .arg(fileName_, QString::fromUtf8(error.what())));
+  }
+  if (stopFrame_ <= 0 || stopFrame_ > clip_->frameCount()) stopFrame_ = clip_->frameCount();
+  if (startFrame_ < 1 || startFrame_ > stopFrame_) startFrame_ = 1;
+  widget_->resize(clip_->width(), clip_->height());
+  clock_.start();
+  active_ = true;
+  animate_->ClipOpened();
+}
+
+int TAnimate::FrameCount() const { return clip_ ? clip_->frameCount() : 0; }
+
+int TAnimate::CurrentFrame() const {
+  if (!clip_) return 0;
+  return FrameAt(clock_.nsecsElapsed() / 1000);
+}
+
+int TAnimate::FrameAt(qint64 elapsedMicroseconds) const {
+  if (!clip_) return 0;
+  qint64 period = std::max<qint64>(1, clip_->frameDuration().count());
+  qint64 run = stopFrame_ - startFrame_ + 1;
+  qint64 n = elapsedMicroseconds / period;
+  if (!active_ || (repetitions_ > 0 && n >= run * repetitions_)) return stopFrame_;
+  return startFrame_ + static_cast<int>(n % run);
+}

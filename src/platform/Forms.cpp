@@ -1,0 +1,258 @@
+#include "platform/Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPalette>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/Controls.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The one top-level window: borderless, covering the display, holding every
+// screen as a page. It cannot be closed by the window manager: the test is
+// ended only from its finish screen.
+class StageWindow : public QWidget {
+ public:
+  StageWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (Application && Application->Terminated()) event->accept();
+    else event->ignore();
+  }
+  void resizeEvent(QResizeEvent*) override {
+    for (QObject* child : children())
+      if (auto* page = qobject_cast<QWidget*>(child)) page->setGeometry(rect());
+  }
+};
+
+int qtArgc = 1;
+char qtArgv0[] = "englisch-einstufung";
+char* qtArgv[] = {qtArgv0, nullptr};
+
+}  // namespace
+
+// ---------------------------------------------------------------- TForm
+
+TForm::TForm(TComponent* Owner) : TComponent(Owner), page_(new QWidget(Application->Stage())) {
+  page_->setAutoFillBackground(true);
+  page_->setGeometry(Application->Stage()->rect());
+  page_->hide();
+  SetColor(clBtnFace);
+}
+
+TForm::~TForm() {
+  // Controls first (their widgets are children of the page), then the page.
+  DestroyOwned();
+  if (Application) Application->Unregister(this);
+  delete page_;
+}
+
+void TForm::SetColor(TColor color) {
+  color_ = color;
+  QPalette palette = page_->palette();
+  palette.setColor(QPalette::Window, ToQColor(color));
+  page_->setPalette(palette);
+  for (TControl* control : controls_) control->ParentColorChanged();
+}
+
+void TForm::SetClientSize(int width, int height) {
+  clientWidth_ = width;
+  clientHeight_ = height;
+}
+
+void TForm::Show() {
+  if (visible_) {
+    Application->Raise(this);
+    return;
+  }
+  if (OnShow) {
+    try {
+      OnShow(this);
+    } catch (const std::exception& error) {
+      Application->HandleException(error);
+    }
+  }
+  visible_ = true;
+  Application->Raise(this);
+  FocusFirst();
+}
+
+void TForm::Close() {
+  if (Application->MainForm() == this) {
+    Application->Terminate();
+    return;
+  }
+  if (!visible_) return;
+  visible_ = false;
+  Application->Lower(this);
+}
+
+void TForm::AddControl(TControl* control) { controls_.push_back(control); }
+
+void TForm::RemoveControl(TControl* control) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+}
+
+std::vector<TWinControl*> TForm::TabOrderList() const {
+  std::vector<TWinControl*> list;
+  for (TControl* control : controls_)
+    if (auto* win = dynamic_cast<TWinControl*>(control)) list.push_back(win);
+  std::stable_sort(list.begin(), list.end(),
+                   [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+  return list;
+}
+
+void TForm::FocusFirst() {
+  std::vector<TWinControl*> list = TabOrderList();
+  QWidget* previous = nullptr;
+  for (TWinControl* control : list) {
+    if (!control->TabStop()) continue;
+    if (previous) QWidget::setTabOrder(previous, control->Widget());
+    previous = control->Widget();
+  }
+  for (TWinControl* control : list) {
+    if (control->CanFocus()) {
+      control->SetFocus();
+      return;
+    }
+  }
+  Application->Stage()->setFocus(Qt::OtherFocusReason);
+}
+
+TWinControl* TForm::ActiveControl() const {
+  QWidget* focus = Application->Stage()->focusWidget();
+  for (QWidget* w = focus; w && w != page_; w = w->parentWidget())
+    if (auto* control = dynamic_cast<TWinControl*>(TControl::FromWidget(w)))
+      return control->Form() == this ? control : nullptr;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- TApplication
+
+TApplication::TApplication() : TComponent(nullptr) { Application = this; }
+
+TApplication::~TApplication() {
+  // Screens are destroyed with the application, newest first.
+  DestroyOwned();
+  for (TForm** reference : references_) *reference = nullptr;
+  delete stage_;
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  if (!QApplication::instance()) ownQApp_ = std::make_unique<QApplication>(qtArgc, qtArgv);
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+  QPalette palette = QApplication::style()->standardPalette();
+  palette.setColor(QPalette::Window, ToQColor(clBtnFace));
+  palette.setColor(QPalette::Button, ToQColor(clBtnFace));
+  palette.setColor(QPalette::Base, ToQColor(clWindow));
+  palette.setColor(QPalette::Text, ToQColor(clWindowText));
+  palette.setColor(QPalette::WindowText, ToQColor(clWindowText));
+  palette.setColor(QPalette::ButtonText, ToQColor(clBtnText));
+  QApplication::setPalette(palette);
+  InstallFontSubstitutes();
+  if (title_.isEmpty()) title_ = QStringLiteral("Englisch Einstufung");
+  QApplication::setApplicationDisplayName(title_);
+  stage_ = new StageWindow();
+  stage_->setWindowTitle(title_);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) stage_->setGeometry(screen->geometry());
+}
+
+void TApplication::Register(TForm* form, TForm** reference) {
+  if (!mainForm_) mainForm_ = form;
+  forms_.push_back(form);
+  references_.push_back(reference);
+  if (form->OnCreate) form->OnCreate(form);
+}
+
+void TApplication::Unregister(TForm* form) {
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), form), zOrder_.end());
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+  if (mainForm_ == form) mainForm_ = nullptr;
+}
+
+void TApplication::StartFailed(const std::exception& error) {
+  startFailed_ = true;
+  exitCode_ = 1;
+  HandleException(error);
+}
+
+void TApplication::Run() {
+  if (startFailed_ || !mainForm_) {
+    exitCode_ = startFailed_ ? 1 : 0;
+    return;
+  }
+  stage_->showFullScreen();
+  mainForm_->Show();
+  if (!terminated_) {
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
+  }
+  stage_->hide();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  if (running_) QCoreApplication::exit(exitCode_);
+}
+
+void TApplication::HandleException(const std::exception& error) {
+  QString text;
+  if (auto* e = dynamic_cast<const Exception*>(&error)) text = e->Message();
+  else text = QString::fromLocal8Bit(error.what());
+  QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, stage_);
+  box.exec();
+}
+
+void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender) {
+  if (!handler) return;
+  try {
+    handler(sender);
+  } catch (const std::exception& error) {
+    HandleException(error);
+  }
+}
+
+TForm* TApplication::TopForm() const { return zOrder_.empty() ? nullptr : zOrder_.back(); }
+
+void TApplication::Raise(TForm* form) {
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), form), zOrder_.end());
+  zOrder_.push_back(form);
+  UpdateStage();
+}
+
+void TApplication::Lower(TForm* form) {
+  auto it = std::remove(zOrder_.begin(), zOrder_.end(), form);
+  if (it == zOrder_.end()) return;
+  zOrder_.erase(it, zOrder_.end());
+  UpdateStage();
+}
+
+// Only the top screen's page is shown: the pages cover the whole stage, so the
+// ones beneath could not be seen anyway, and a page that is not shown costs
+// no painting (its clips decode nothing).
+void TApplication::UpdateStage() {
+  TForm* top = TopForm();
+  if (top) {
+    top->page_->setGeometry(stage_->rect());
+    top->page_->show();
+    top->page_->raise();
+  }
+  for (TForm* form : forms_)
+    if (form != top && !form->page_->isHidden()) form->page_->hide();
+  if (top && !stage_->isVisible() && !terminated_) stage_->showFullScreen();
+}

@@ -1,0 +1,142 @@
+// The application object and the screens. All screens are pages of one
+// borderless window that covers the whole display (the stage); the page on top
+// is the one the student sees.
+#pragma once
+
+#include "platform/Classes.h"
+
+#include <QElapsedTimer>
+#include <vector>
+
+class QApplication;
+class QWidget;
+class TControl;
+class TWinControl;
+class TForm;
+
+class TForm : public TComponent {
+ public:
+  explicit TForm(TComponent* Owner);
+  ~TForm() override;
+
+  // Runs OnShow to completion (an error in it is shown in the error box and the
+  // screen is shown all the same), then shows the screen on top of all others
+  // and gives the focus to the first control in tab order that can take it.
+  // Of a screen already shown, only brings it to the front.
+  void Show();
+  // Hides the screen; it keeps its state. Of the main screen: ends the event
+  // loop once the running handler has returned.
+  void Close();
+  bool Visible() const { return visible_; }
+
+  const QString& Caption() const { return caption_; }
+  void SetCaption(const QString& caption) { caption_ = caption; }
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TFont* Font() { return &font_; }
+  // The design size of the client area; the screen itself always covers the
+  // display.
+  void SetClientSize(int width, int height);
+  int ClientWidth() const { return clientWidth_; }
+  int ClientHeight() const { return clientHeight_; }
+
+  TNotifyEvent OnShow;
+  TNotifyEvent OnCreate;
+
+  // The control that has the keyboard focus on this screen, or nullptr.
+  TWinControl* ActiveControl() const;
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  // Windowed controls in tab order.
+  std::vector<TWinControl*> TabOrderList() const;
+
+  QWidget* Page() const { return page_; }
+
+ private:
+  friend class TControl;
+  friend class TWinControl;
+  friend class TApplication;
+  void AddControl(TControl* control);
+  void RemoveControl(TControl* control);
+  int NextTabOrder() { return nextTabOrder_++; }
+  void FocusFirst();
+
+  QWidget* page_;
+  QString caption_;
+  TColor color_ = clBtnFace;
+  TFont font_;
+  int clientWidth_ = 688;
+  int clientHeight_ = 453;
+  bool visible_ = false;
+  int nextTabOrder_ = 0;
+  std::vector<TControl*> controls_;
+};
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  // Sets up the window system: the Qt application (unless one exists), the
+  // widget style, fonts and the stage.
+  void Initialize();
+
+  // Creates a screen hidden and runs its OnCreate. The first screen created is
+  // the main screen. If creating a screen raises, the error is shown, no
+  // further screen is created and Run ends at once with exit code 1.
+  template <class F>
+  void CreateForm(F*& reference) {
+    if (startFailed_) return;
+    try {
+      F* form = new F(this);
+      reference = form;
+      Register(form, reinterpret_cast<TForm**>(&reference));
+    } catch (const std::exception& e) {
+      reference = nullptr;
+      StartFailed(e);
+    }
+  }
+
+  // Shows the main screen and runs the event loop until it is closed.
+  void Run();
+  // Ends the event loop after the running handler returns.
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // Shows an error in the platform's error box (modal, one OK button).
+  void HandleException(const std::exception& error);
+  // Runs an event handler from the window system: errors are shown in the
+  // error box and the loop goes on.
+  void Dispatch(const TNotifyEvent& handler, TObject* sender);
+
+  TForm* MainForm() const { return mainForm_; }
+  int ExitCode() const { return exitCode_; }
+  const QString& Title() const { return title_; }
+  void SetTitle(const QString& title) { title_ = title; }
+  QWidget* Stage() const { return stage_; }
+  const std::vector<TForm*>& Forms() const { return forms_; }
+  // The screen on top, or nullptr.
+  TForm* TopForm() const;
+
+ private:
+  friend class TForm;
+  void Register(TForm* form, TForm** reference);
+  void Unregister(TForm* form);
+  void StartFailed(const std::exception& error);
+  void Raise(TForm* form);
+  void Lower(TForm* form);
+  void UpdateStage();
+
+  std::unique_ptr<QApplication> ownQApp_;
+  QWidget* stage_ = nullptr;
+  TForm* mainForm_ = nullptr;
+  std::vector<TForm*> forms_;
+  std::vector<TForm**> references_;
+  std::vector<TForm*> zOrder_;  // shown screens, bottom to top
+  QString title_;
+  bool startFailed_ = false;
+  bool terminated_ = false;
+  bool running_ = false;
+  int exitCode_ = 0;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,68 @@
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
+#include "media/Picture.h"
+#include "platform/ExtCtrls.h"
+#include "platform/Forms.h"
+
+class ImageWidget : public QWidget {
+ public:
+  ImageWidget(TImage* image, QWidget* parent) : QWidget(parent), image_(image) {}
+  void Invalidate() {
+    cache_ = QPixmap();
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const media::Picture* picture = image_->picture_.Graphic();
+    if (!picture) return;
+    QRect target = image_->stretch_ ? rect() : QRect(QPoint(0, 0), picture->size());
+    // A vector picture is drawn once at the box's size (in device pixels, so
+    // it stays crisp at any display scale) and kept until picture or size
+    // change.
+    qreal ratio = devicePixelRatioF();
+    QSize device = (QSizeF(target.size()) * ratio).toSize();
+    if (cache_.isNull() || cache_.size() != device) {
+      cache_ = QPixmap(device);
+      cache_.setDevicePixelRatio(ratio);
+      cache_.fill(Qt::transparent);
+      QPainter cachePainter(&cache_);
+      cachePainter.setRenderHint(QPainter::Antialiasing, picture->isVector());
+      cachePainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      picture->draw(cachePainter, QRectF(QPointF(0, 0), QSizeF(target.size())));
+    }
+    QPainter painter(this);
+    painter.drawPixmap(target.topLeft(), cache_);
+  }
+  void resizeEvent(QResizeEvent*) override { cache_ = QPixmap(); }
+  void mouseReleaseEvent(QMouseEvent*) override {}
+
+ private:
+  TImage* image_;
+  QPixmap cache_;
+};
+
+TImage::TImage(TForm* Owner) : TControl(Owner), picture_(this) {
+  image_ = new ImageWidget(this, Owner->Page());
+  InitWidget(image_, false);
+}
+
+void TImage::SetStretch(bool stretch) {
+  stretch_ = stretch;
+  PictureChanged();
+}
+
+void TImage::PictureChanged() { image_->Invalidate(); }
+
+void TPicture::LoadFromFile(const QString& fileName) {
+  try {
+    picture_ = media::Picture::loadFromFile(fileName);
+  } catch (const media::PictureError& error) {
+    QString message = QString::fromUtf8(error.what());
+    if (error.kind() == media::PictureError::Kind::CannotOpen) throw EFOpenError(message);
+    throw EInvalidGraphic(message);
+  }
+  image_->PictureChanged();
+}

@@ -1,0 +1,30 @@
+#include "screens/Unit13.h"
+
+#include "core/Unit1.h"
+#include "statements/Unit14.h"
+#include "results/Unit24.h"
+
+TForm13* Form13 = nullptr;
+
+TForm13::TForm13(TComponent* Owner) : TForm(Owner) {
+  SetCaption("Form13");
+  SetClientSize(688, 453);
+  SetColor(0xFFE2D5);
+  Button1 = new TButton(this);
+  Button1->SetBounds(751, 556, 81, 41);
+  Button1->SetCaption("weiter");
+  Button1->OnClick = Handler(&TForm13::Button1Click);
+}
+
+// The level gate: on to the next level with a score of at least 35, else to
+// the result screen.
+void TForm13::Button1Click(TObject* /*Sender*/) {
+  if (Score < 35) {
+    Close();
+    Form24->Show();
+  }
+  if (Score >= 35) {
+    Close();
+    Form14->Show();
+  }
+}

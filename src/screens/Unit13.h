@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Vcl.h"
+
+class TForm13 : public TForm {
+ public:
+  TButton* Button1;
+
+  void Button1Click(TObject* Sender);
+
+  explicit TForm13(TComponent* Owner);
+};
+
+extern TForm13* Form13;

@@ -1,0 +1,30 @@
+#include "screens/Unit18.h"
+
+#include "core/Unit1.h"
+#include "series/Unit19.h"
+#include "results/Unit24.h"
+
+TForm18* Form18 = nullptr;
+
+TForm18::TForm18(TComponent* Owner) : TForm(Owner) {
+  SetCaption("Form18");
+  SetClientSize(688, 453);
+  SetColor(0x96964B);
+  Button1 = new TButton(this);
+  Button1->SetBounds(793, 574, 73, 41);
+  Button1->SetCaption("weiter");
+  Button1->OnClick = Handler(&TForm18::Button1Click);
+}
+
+// The level gate: on to the next level with a score of at least 65, else to
+// the result screen.
+void TForm18::Button1Click(TObject* /*Sender*/) {
+  if (Score < 65) {
+    Close();
+    Form24->Show();
+  }
+  if (Score >= 65) {
+    Close();
+    Form19->Show();
+  }
+}

@@ -1,0 +1,30 @@
+#include "screens/Unit21.h"
+
+#include "core/Unit1.h"
+#include "series/Unit22.h"
+#include "results/Unit24.h"
+
+TForm21* Form21 = nullptr;
+
+TForm21::TForm21(TComponent* Owner) : TForm(Owner) {
+  SetCaption("Form21");
+  SetClientSize(688, 453);
+  SetColor(0x9ECDCD);
+  Button1 = new TButton(this);
+  Button1->SetBounds(737, 534, 73, 41);
+  Button1->SetCaption("weiter");
+  Button1->OnClick = Handler(&TForm21::Button1Click);
+}
+
+// The level gate: on to the next level with a score of at least 75, else to
+// the result screen.
+void TForm21::Button1Click(TObject* /*Sender*/) {
+  if (Score < 75) {
+    Close();
+    Form24->Show();
+  }
+  if (Score >= 75) {
+    Close();
+    Form22->Show();
+  }
+}

@@ -1,0 +1,30 @@
+#include "screens/Unit5.h"
+
+#include "core/Unit1.h"
+#include "series/Unit6.h"
+#include "results/Unit24.h"
+
+TForm5* Form5 = nullptr;
+
+TForm5::TForm5(TComponent* Owner) : TForm(Owner) {
+  SetCaption("Form5");
+  SetClientSize(688, 453);
+  SetColor(0xFFD2FF);
+  Button1 = new TButton(this);
+  Button1->SetBounds(801, 646, 137, 49);
+  Button1->SetCaption("weiter");
+  Button1->OnClick = Handler(&TForm5::Button1Click);
+}
+
+// The level gate: on to the next level with a score of at least 6, else to
+// the result screen.
+void TForm5::Button1Click(TObject* /*Sender*/) {
+  if (Score < 6) {
+    Form24->Show();
+    Close();
+  }
+  if (Score >= 6) {
+    Close();
+    Form6->Show();
+  }
+}

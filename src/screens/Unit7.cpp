@@ -1,0 +1,30 @@
+#include "screens/Unit7.h"
+
+#include "core/Unit1.h"
+#include "screens/Unit8.h"
+#include "results/Unit24.h"
+
+TForm7* Form7 = nullptr;
+
+TForm7::TForm7(TComponent* Owner) : TForm(Owner) {
+  SetCaption("Form7");
+  SetClientSize(688, 453);
+  SetColor(0xD2E9FF);
+  Button1 = new TButton(this);
+  Button1->SetBounds(808, 592, 81, 49);
+  Button1->SetCaption("weiter");
+  Button1->OnClick = Handler(&TForm7::Button1Click);
+}
+
+// The level gate: on to the next level with a score of at least 17, else to
+// the result screen.
+void TForm7::Button1Click(TObject* /*Sender*/) {
+  if (Score < 17) {
+    Close();
+    Form24->Show();
+  }
+  if (Score >= 17) {
+    Close();
+    Form8->Show();
+  }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/Vcl.h"
+
+class TForm4 : public TForm {
+ public:
+
+
+  explicit TForm4(TComponent* Owner);
+};
+
+extern TForm4* Form4;
