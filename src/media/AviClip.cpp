@@ -1,0 +1,644 @@
+#include "media/AviClip.h"
+
+#include "media/ByteReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <span>
+
+namespace media {
+
+namespace {
+
+constexpr std::uint32_t fourcc(const char (&s)[5]) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(s[0])) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(s[1])) << 8) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(s[2])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(s[3])) << 24);
+}
+
+constexpr std::uint32_t kRiff = fourcc("RIFF");
+constexpr std::uint32_t kList = fourcc("LIST");
+constexpr std::uint32_t kAvi = fourcc("AVI ");
+constexpr std::uint32_t kHdrl = fourcc("hdrl");
+constexpr std::uint32_t kAvih = fourcc("avih");
+constexpr std::uint32_t kStrl = fourcc("strl");
+constexpr std::uint32_t kStrh = fourcc("strh");
+constexpr std::uint32_t kStrf = fourcc("strf");
+constexpr std::uint32_t kVids = fourcc("vids");
+constexpr std::uint32_t kMovi = fourcc("movi");
+constexpr std::uint32_t kRec = fourcc("rec ");
+constexpr std::uint32_t kIdx1 = fourcc("idx1");
+constexpr std::uint32_t kAviifKeyframe = 0x10;
+
+std::string fourccText(std::uint32_t v) {
+  std::string s = "'";
+  for (int i = 0; i < 4; ++i) {
+    const unsigned char c = static_cast<unsigned char>(v >> (8 * i));
+    if (c >= 0x20 && c < 0x7f) {
+      s += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      s += buf;
+    }
+  }
+  return s + "'";
+}
+
+std::string num(std::uint64_t v) { return std::to_string(v); }
+
+std::string compressionText(std::uint32_t c) {
+  switch (c) {
+    case 3: return "BI_BITFIELDS (3)";
+    case 4: return "BI_JPEG (4)";
+    case 5: return "BI_PNG (5)";
+    default: break;
+  }
+  if (c < 256) return "compression " + num(c);
+  return "codec " + fourccText(c);
+}
+
+struct Chunk {
+  std::uint32_t id = 0;
+  std::uint32_t size = 0;
+  std::size_t data = 0;  // offset of the chunk's data
+};
+
+// Reads the chunk header at r.position() and moves r past the chunk (and its
+// pad byte). The chunk must lie inside [.., end), which belongs to `where`.
+Chunk nextChunk(ByteReader& r, std::size_t end, const char* where) {
+  const std::size_t at = r.position();
+  if (end - at < 8)
+    throw AviError(std::string("truncated: chunk header at offset ") + num(at) + " needs 8 bytes, only " +
+                   num(end - at) + " left in " + where);
+  Chunk c;
+  c.id = r.u32();
+  c.size = r.u32();
+  c.data = at + 8;
+  if (c.size > end - c.data)
+    throw AviError("truncated: chunk " + fourccText(c.id) + " at offset " + num(at) + " claims " + num(c.size) +
+                   " bytes, only " + num(end - c.data) + " left in " + where);
+  std::size_t next = c.data + c.size;
+  if ((c.size & 1) && next < end) ++next;
+  r.seek(next);
+  return c;
+}
+
+// Two ASCII digits of a chunk id ("00dc") as a stream number, or -1.
+int streamOf(std::uint32_t id) {
+  const int d0 = static_cast<int>(id & 0xff) - '0';
+  const int d1 = static_cast<int>((id >> 8) & 0xff) - '0';
+  if (d0 < 0 || d0 > 9 || d1 < 0 || d1 > 9) return -1;
+  return d0 * 10 + d1;
+}
+std::uint32_t twoCc(std::uint32_t id) { return id >> 16; }
+constexpr std::uint32_t kDc = fourcc("00dc") >> 16;
+constexpr std::uint32_t kDb = fourcc("00db") >> 16;
+constexpr std::uint32_t kPc = fourcc("00pc") >> 16;
+
+inline QRgb opaque(unsigned r, unsigned g, unsigned b) { return 0xff000000u | (r << 16) | (g << 8) | b; }
+
+}  // namespace
+
+// Reads the headers and the frame list of bytes_ into an AviClip.
+class AviClip::Parser {
+ public:
+  explicit Parser(AviClip& clip) : c_(clip), r_(std::span<const std::uint8_t>(clip.bytes_)) {}
+
+  void run() {
+    const std::size_t size = c_.bytes_.size();
+    if (size < 12) throw AviError("not an AVI file: " + num(size) + " bytes, a RIFF header needs 12");
+    const std::uint32_t riff = r_.u32();
+    const std::uint32_t riffSize = r_.u32();
+    const std::uint32_t form = r_.u32();
+    if (riff != kRiff) throw AviError("not an AVI file: starts with " + fourccText(riff) + ", not 'RIFF'");
+    if (form != kAvi) throw AviError("not an AVI file: RIFF form " + fourccText(form) + ", not 'AVI '");
+    // A missing pad byte at the very end is tolerated.
+    if (riffSize < 4 || riffSize > size - 8 + 1)
+      throw AviError("truncated: RIFF chunk claims " + num(riffSize) + " bytes, the file has " + num(size - 8) +
+                     " after its header");
+    const std::size_t end = std::min<std::size_t>(size, 8 + std::size_t{riffSize});
+
+    bool haveHdrl = false;
+    while (end - r_.position() >= 8) {
+      const Chunk ch = nextChunk(r_, end, "'RIFF AVI '");
+      if (ch.id == kList) {
+        const std::uint32_t type = listType(ch);
+        if (type == kHdrl && !haveHdrl) {
+          haveHdrl = true;
+          parseHdrl(ch);
+        } else if (type == kMovi && !haveMovi_) {
+          haveMovi_ = true;
+          moviTag_ = ch.data;
+          moviBegin_ = ch.data + 4;
+          moviEnd_ = ch.data + ch.size;
+        }
+      } else if (ch.id == kIdx1 && !haveIdx1_) {
+        haveIdx1_ = true;
+        idx1_ = ch;
+      }
+    }
+    if (!haveHdrl) throw AviError("corrupt headers: no 'LIST hdrl'");
+    if (!haveAvih_) throw AviError("corrupt headers: no 'avih' in 'LIST hdrl'");
+    if (videoStream_ < 0) {
+      std::string kinds;
+      for (std::uint32_t t : streamTypes_) kinds += (kinds.empty() ? "" : ", ") + fourccText(t);
+      throw AviError("no video stream ('vids') among " + num(streamTypes_.size()) + " streams" +
+                     (kinds.empty() ? std::string() : " (" + kinds + ")"));
+    }
+    if (!haveMovi_) throw AviError("corrupt file: no 'LIST movi'");
+
+    scanMovi(moviBegin_, moviEnd_, 0);
+    if (haveIdx1_) readIdx1();
+    if (c_.frames_.empty()) throw AviError("no video frames: stream " + num(videoStream_) + " has 0 chunks in 'movi'");
+
+    // A frame is a key frame for seeking if decoding can start there.
+    for (std::size_t i = 0; i < c_.frames_.size(); ++i) {
+      FrameRef& f = c_.frames_[i];
+      if (i == 0) f.key = true;
+      else if (f.size == 0) f.key = false;
+      else if (c_.codec_ == Codec::Rgb) f.key = true;
+    }
+  }
+
+ private:
+  std::uint32_t listType(const Chunk& ch) {
+    if (ch.size < 4)
+      throw AviError("corrupt file: 'LIST' at offset " + num(ch.data - 8) + " is " + num(ch.size) +
+                     " bytes, too small for its type");
+    return decodeFixed32(c_.bytes_.data() + ch.data);
+  }
+
+  void parseHdrl(const Chunk& hdrl) {
+    ByteReader r(std::span<const std::uint8_t>(c_.bytes_));
+    r.seek(hdrl.data + 4);
+    const std::size_t end = hdrl.data + hdrl.size;
+    while (end - r.position() >= 8) {
+      const Chunk ch = nextChunk(r, end, "'LIST hdrl'");
+      if (ch.id == kAvih && !haveAvih_) {
+        if (ch.size < 40) throw AviError("corrupt headers: 'avih' is " + num(ch.size) + " bytes, needs 40");
+        haveAvih_ = true;
+        const std::uint8_t* p = c_.bytes_.data() + ch.data;
+        usPerFrame_ = decodeFixed32(p);
+        const std::uint32_t total = decodeFixed32(p + 16);
+        if (total > static_cast<std::uint32_t>(kMaxFrames))
+          throw AviError("too many frames: 'avih' declares " + num(total) + ", at most " + num(kMaxFrames));
+      } else if (ch.id == kList && listType(ch) == kStrl) {
+        parseStrl(ch, static_cast<int>(streamTypes_.size()));
+      }
+    }
+  }
+
+  void parseStrl(const Chunk& strl, int stream) {
+    ByteReader r(std::span<const std::uint8_t>(c_.bytes_));
+    r.seek(strl.data + 4);
+    const std::size_t end = strl.data + strl.size;
+    Chunk strh, strf;
+    bool haveStrh = false, haveStrf = false;
+    while (end - r.position() >= 8) {
+      const Chunk ch = nextChunk(r, end, "'LIST strl'");
+      if (ch.id == kStrh && !haveStrh) { strh = ch; haveStrh = true; }
+      if (ch.id == kStrf && !haveStrf) { strf = ch; haveStrf = true; }
+    }
+    const std::string name = "stream " + num(stream);
+    if (!haveStrh) throw AviError("corrupt headers: " + name + " has no 'strh'");
+    if (strh.size < 40) throw AviError("corrupt headers: 'strh' of " + name + " is " + num(strh.size) + " bytes, needs 40");
+    const std::uint8_t* h = c_.bytes_.data() + strh.data;
+    const std::uint32_t type = decodeFixed32(h);
+    streamTypes_.push_back(type);
+    if (type != kVids || videoStream_ >= 0) return;
+    if (stream > 99) throw AviError("corrupt headers: video " + name + " has no two-digit chunk id");
+    videoStream_ = stream;
+    const std::uint32_t scale = decodeFixed32(h + 20);
+    const std::uint32_t rate = decodeFixed32(h + 24);
+
+    if (!haveStrf) throw AviError("corrupt headers: video " + name + " has no 'strf'");
+    if (strf.size < 40)
+      throw AviError("corrupt headers: 'strf' of video " + name + " is " + num(strf.size) +
+                     " bytes, a BITMAPINFOHEADER needs 40");
+    ByteReader b(std::span<const std::uint8_t>(c_.bytes_.data() + strf.data, strf.size));
+    b.u32();  // biSize
+    const std::int64_t w = b.i32();
+    const std::int64_t hgt = b.i32();
+    b.u16();  // biPlanes
+    const int bits = b.u16();
+    const std::uint32_t compression = b.u32();
+
+    if (w < 1 || w > kMaxDimension)
+      throw AviError("frame width " + std::to_string(w) + " is outside 1.." + num(kMaxDimension));
+    const std::int64_t absH = hgt < 0 ? -hgt : hgt;
+    if (absH < 1 || absH > kMaxDimension)
+      throw AviError("frame height " + std::to_string(hgt) + " is outside 1.." + num(kMaxDimension) +
+                     " (negative: top-down)");
+    c_.width_ = static_cast<int>(w);
+    c_.height_ = static_cast<int>(absH);
+    c_.topDown_ = hgt < 0;
+    c_.bitCount_ = bits;
+    if (compression == 0) {
+      if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        throw AviError("unsupported codec: BI_RGB with " + num(bits) + " bits per pixel (8, 16, 24 or 32 are played)");
+      c_.codec_ = Codec::Rgb;
+    } else if (compression == 1) {
+      if (bits != 8) throw AviError("unsupported codec: BI_RLE8 with " + num(bits) + " bits per pixel, needs 8");
+      c_.codec_ = Codec::Rle8;
+      c_.topDown_ = false;  // RLE bitmaps are bottom-up whatever the sign says
+    } else if (compression == 2) {
+      if (bits != 4) throw AviError("unsupported codec: BI_RLE4 with " + num(bits) + " bits per pixel, needs 4");
+      c_.codec_ = Codec::Rle4;
+      c_.topDown_ = false;
+    } else {
+      throw AviError("unsupported " + compressionText(compression) +
+                     " (only uncompressed BI_RGB, BI_RLE8 and BI_RLE4 clips are played)");
+    }
+
+    // Palette: as FFmpeg reads it, the last (4 << bits) bytes of strf after its
+    // 40-byte header, as B,G,R,x quads; entries not given are black.
+    c_.initialPalette_.fill(opaque(0, 0, 0));
+    if (bits <= 8) {
+      const std::size_t extra = strf.size - 40;
+      const std::size_t palBytes = std::min<std::size_t>(std::size_t{4} << bits, extra);
+      const std::uint8_t* p = c_.bytes_.data() + strf.data + strf.size - palBytes;
+      for (std::size_t i = 0; i < palBytes / 4; ++i)
+        c_.initialPalette_[i] = opaque(p[4 * i + 2], p[4 * i + 1], p[4 * i]);
+    }
+
+    std::uint64_t us = 0;
+    if (scale != 0 && rate != 0) us = std::uint64_t{scale} * 1000000u / rate;
+    if (us == 0 || us > 3600u * 1000000u) us = usPerFrame_;
+    if (us == 0 || us > 3600u * 1000000u) us = 83333;
+    c_.frameDuration_ = std::chrono::microseconds(static_cast<std::int64_t>(us));
+  }
+
+  void scanMovi(std::size_t begin, std::size_t end, int depth) {
+    ByteReader r(std::span<const std::uint8_t>(c_.bytes_));
+    r.seek(begin);
+    while (end - r.position() >= 8) {
+      const Chunk ch = nextChunk(r, end, depth == 0 ? "'LIST movi'" : "'LIST rec '");
+      if (ch.id == kList) {
+        if (listType(ch) == kRec && depth < 4) scanMovi(ch.data + 4, ch.data + ch.size, depth + 1);
+        continue;
+      }
+      if (streamOf(ch.id) != videoStream_) continue;
+      const std::uint32_t kind = twoCc(ch.id);
+      if (kind == kPc) {
+        if (c_.paletteChanges_.size() >= static_cast<std::size_t>(kMaxFrames))
+          throw AviError("too many palette changes: more than " + num(kMaxFrames));
+        c_.paletteChanges_.push_back({static_cast<std::uint32_t>(ch.data), ch.size});
+      } else if (kind == kDc || kind == kDb) {
+        if (scanned_.size() >= static_cast<std::size_t>(kMaxFrames))
+          throw AviError("too many frames: more than " + num(kMaxFrames) + " in 'movi'");
+        scanned_.push_back({static_cast<std::uint32_t>(ch.data), ch.size,
+                            static_cast<std::uint32_t>(c_.paletteChanges_.size()), false});
+      }
+    }
+    if (depth == 0) c_.frames_ = scanned_;
+  }
+
+  bool chunkAt(std::size_t pos, std::uint32_t id) const {
+    return pos >= moviBegin_ && pos <= moviEnd_ && moviEnd_ - pos >= 8 &&
+           decodeFixed32(c_.bytes_.data() + pos) == id;
+  }
+
+  // Uses idx1 for the frame list and its key-frame flags, when it lists any
+  // frame of the video stream. Offsets are relative to the 'movi' tag or
+  // absolute, told apart by where the first entry's chunk id is found.
+  void readIdx1() {
+    const std::size_t n = idx1_.size / 16;
+    if (n == 0) return;
+    const std::uint8_t* e = c_.bytes_.data() + idx1_.data;
+    const std::uint32_t id0 = decodeFixed32(e);
+    const std::uint32_t off0 = decodeFixed32(e + 8);
+    std::size_t base;
+    if (chunkAt(moviTag_ + std::size_t{off0}, id0)) base = moviTag_;
+    else if (chunkAt(off0, id0)) base = 0;
+    else
+      throw AviError("corrupt index: idx1 entry 0 (" + fourccText(id0) + ", offset " + num(off0) +
+                     ") points at no such chunk, neither relative to 'movi' nor absolute");
+
+    std::vector<FrameRef> frames;
+    for (std::size_t i = 0; i < n; ++i, e += 16) {
+      const std::uint32_t id = decodeFixed32(e);
+      if (streamOf(id) != videoStream_) continue;
+      const std::uint32_t kind = twoCc(id);
+      if (kind != kDc && kind != kDb) continue;
+      const std::size_t pos = base + decodeFixed32(e + 8);
+      if (pos < moviBegin_ || pos > moviEnd_ || moviEnd_ - pos < 8)
+        throw AviError("corrupt index: idx1 entry " + num(i) + " (" + fourccText(id) + ") at offset " + num(pos) +
+                       " is outside 'movi' (" + num(moviBegin_) + ".." + num(moviEnd_) + ")");
+      const std::uint32_t realId = decodeFixed32(c_.bytes_.data() + pos);
+      if (streamOf(realId) != videoStream_ || (twoCc(realId) != kDc && twoCc(realId) != kDb))
+        throw AviError("corrupt index: idx1 entry " + num(i) + " (" + fourccText(id) + ") points at chunk " +
+                       fourccText(realId) + " at offset " + num(pos));
+      const std::uint32_t size = decodeFixed32(c_.bytes_.data() + pos + 4);
+      if (size > moviEnd_ - pos - 8)
+        throw AviError("corrupt index: idx1 entry " + num(i) + ": chunk at offset " + num(pos) + " claims " +
+                       num(size) + " bytes, past the end of 'movi'");
+      if (frames.size() >= static_cast<std::size_t>(kMaxFrames))
+        throw AviError("too many frames: idx1 lists more than " + num(kMaxFrames));
+      const std::uint32_t data = static_cast<std::uint32_t>(pos + 8);
+      std::uint32_t before = 0;
+      {
+        const auto& pcs = c_.paletteChanges_;
+        before = static_cast<std::uint32_t>(
+            std::lower_bound(pcs.begin(), pcs.end(), data,
+                             [](const PaletteChange& pc, std::uint32_t at) { return pc.offset < at; }) -
+            pcs.begin());
+      }
+      frames.push_back({data, size, before, (decodeFixed32(e + 4) & kAviifKeyframe) != 0});
+    }
+    if (!frames.empty()) c_.frames_ = std::move(frames);
+  }
+
+  AviClip& c_;
+  ByteReader r_;
+  bool haveAvih_ = false, haveMovi_ = false, haveIdx1_ = false;
+  std::uint32_t usPerFrame_ = 0;
+  std::vector<std::uint32_t> streamTypes_;
+  int videoStream_ = -1;
+  std::size_t moviTag_ = 0, moviBegin_ = 0, moviEnd_ = 0;
+  Chunk idx1_;
+  std::vector<FrameRef> scanned_;
+};
+
+AviClip::~AviClip() = default;
+
+std::unique_ptr<AviClip> AviClip::open(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) throw AviError("cannot open clip '" + path + "': missing or unreadable");
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw AviError("cannot read clip '" + path + "'");
+  if (static_cast<std::uint64_t>(size) > kMaxFileBytes)
+    throw AviError("clip '" + path + "' is " + num(static_cast<std::uint64_t>(size)) + " bytes, more than " +
+                   num(kMaxFileBytes));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+    throw AviError("cannot read clip '" + path + "'");
+  try {
+    return fromBytes(std::move(bytes));
+  } catch (const AviError& e) {
+    throw AviError("clip '" + path + "': " + e.what());
+  }
+}
+
+std::unique_ptr<AviClip> AviClip::fromBytes(std::vector<std::uint8_t> bytes) {
+  if (bytes.size() > kMaxFileBytes)
+    throw AviError("clip is " + num(bytes.size()) + " bytes, more than " + num(kMaxFileBytes));
+  std::unique_ptr<AviClip> clip(new AviClip());
+  clip->bytes_ = std::move(bytes);
+  Parser(*clip).run();
+
+  const std::size_t pixels = std::size_t(clip->width_) * std::size_t(clip->height_);
+  if (clip->codec_ == Codec::Rgb && clip->bitCount_ > 8) clip->rgb_.assign(pixels, opaque(0, 0, 0));
+  else clip->indices_.assign(pixels, 0);
+  clip->corrupt_.assign(clip->frames_.size(), false);
+  clip->frame_ = QImage(clip->width_, clip->height_, QImage::Format_ARGB32_Premultiplied);
+
+  clip->seekTo(0);
+  clip->transparent_ = clip->rgb_.empty() ? clip->palette_[clip->indices_[0]] : clip->rgb_[0];
+  clip->lutStale_ = true;
+  clip->markAllDirty();
+  return clip;
+}
+
+void AviClip::markDirty(int x0, int y0, int x1, int y1) {
+  if (dirtyX0_ >= dirtyX1_ || dirtyY0_ >= dirtyY1_) {
+    dirtyX0_ = x0; dirtyY0_ = y0; dirtyX1_ = x1; dirtyY1_ = y1;
+    return;
+  }
+  dirtyX0_ = std::min(dirtyX0_, x0);
+  dirtyY0_ = std::min(dirtyY0_, y0);
+  dirtyX1_ = std::max(dirtyX1_, x1);
+  dirtyY1_ = std::max(dirtyY1_, y1);
+}
+
+void AviClip::resetPalette(std::uint32_t changesApplied) {
+  palette_ = initialPalette_;
+  palettesApplied_ = 0;
+  while (palettesApplied_ < changesApplied) applyPaletteChange(paletteChanges_[palettesApplied_++]);
+  lutStale_ = true;
+  markAllDirty();
+}
+
+// AVIPALCHANGE: first entry, entry count (0 = 256), flags, then R,G,B,flags
+// quads. A change that would wrap past entry 255 changes nothing (as FFmpeg).
+void AviClip::applyPaletteChange(const PaletteChange& change) {
+  ByteReader r(std::span<const std::uint8_t>(bytes_.data() + change.offset, change.size));
+  const unsigned first = r.u8();
+  unsigned count = r.u8();
+  r.u16();
+  if (r.overrun()) return;
+  if (count == 0) count = 256;
+  if (first + count > 256) return;
+  count = std::min<unsigned>(count, static_cast<unsigned>(r.remaining() / 4));
+  for (unsigned i = 0; i < count; ++i) {
+    const unsigned red = r.u8(), green = r.u8(), blue = r.u8();
+    r.u8();
+    palette_[first + i] = opaque(red, green, blue);
+  }
+  lutStale_ = true;
+  markAllDirty();
+}
+
+void AviClip::seekTo(int index) {
+  if (index == decoded_) return;
+  // Forwards: go on from the frame held unless a key frame comes first.
+  const bool forwards = decoded_ >= 0 && index > decoded_;
+  const int floor = forwards ? decoded_ + 1 : 0;
+  int key = index;
+  while (key > floor && !frames_[static_cast<std::size_t>(key)].key) --key;
+  int start = decoded_ + 1;
+  if (!forwards || frames_[static_cast<std::size_t>(key)].key) {
+    start = key;
+    if (key == 0) {
+      std::fill(indices_.begin(), indices_.end(), std::uint8_t{0});
+      std::fill(rgb_.begin(), rgb_.end(), opaque(0, 0, 0));
+    }
+    resetPalette(frames_[static_cast<std::size_t>(key)].palettesBefore);
+  }
+  for (int i = start; i <= index; ++i) decodeOne(i);
+  decoded_ = index;
+}
+
+void AviClip::decodeOne(int index) {
+  const FrameRef& f = frames_[static_cast<std::size_t>(index)];
+  if (palettesApplied_ > f.palettesBefore) resetPalette(f.palettesBefore);
+  while (palettesApplied_ < f.palettesBefore) applyPaletteChange(paletteChanges_[palettesApplied_++]);
+  if (f.size == 0) return;  // repeat the previous frame
+  bool ok = true;
+  switch (codec_) {
+    case Codec::Rgb: ok = decodeRgb(f); break;
+    case Codec::Rle8: ok = decodeRle8(f); break;
+    case Codec::Rle4: ok = decodeRle4(f); break;
+  }
+  if (!ok && !corrupt_[static_cast<std::size_t>(index)]) {
+    corrupt_[static_cast<std::size_t>(index)] = true;
+    ++corruptCount_;
+  }
+}
+
+bool AviClip::decodeRgb(const FrameRef& f) {
+  const std::size_t stride = ((std::size_t(width_) * std::size_t(bitCount_) + 31) / 32) * 4;
+  if (f.size < stride * std::size_t(height_)) return false;  // short frame: keep the previous one
+  const std::uint8_t* src = bytes_.data() + f.offset;
+  const std::size_t w = std::size_t(width_);
+  for (int row = 0; row < height_; ++row) {
+    const std::uint8_t* s = src + stride * std::size_t(topDown_ ? row : height_ - 1 - row);
+    const std::size_t o = std::size_t(row) * w;
+    switch (bitCount_) {
+      case 8: std::memcpy(indices_.data() + o, s, w); break;
+      case 16:
+        for (std::size_t x = 0; x < w; ++x) {
+          const unsigned v = decodeFixed16(s + 2 * x);
+          const unsigned r5 = (v >> 10) & 31, g5 = (v >> 5) & 31, b5 = v & 31;
+          rgb_[o + x] = opaque((r5 << 3) | (r5 >> 2), (g5 << 3) | (g5 >> 2), (b5 << 3) | (b5 >> 2));
+        }
+        break;
+      case 24:
+        for (std::size_t x = 0; x < w; ++x) rgb_[o + x] = opaque(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
+        break;
+      default:
+        for (std::size_t x = 0; x < w; ++x) rgb_[o + x] = opaque(s[4 * x + 2], s[4 * x + 1], s[4 * x]);
+        break;
+    }
+  }
+  markAllDirty();
+  return true;
+}
+
+// BI_RLE8, bottom-up. Pairs (n>0, v): n pixels of v. Escapes (0, e): e=0 end
+// of line, 1 end of bitmap, 2 skip (dx, dy), e>=3 e literal pixels padded to a
+// 16-bit boundary. Skipped pixels keep the previous frame. A run, literal or
+// skip that leaves its row or the bitmap stops decoding (corrupt).
+bool AviClip::decodeRle8(const FrameRef& f) {
+  ByteReader r(std::span<const std::uint8_t>(bytes_.data() + f.offset, f.size));
+  const int w = width_, h = height_;
+  int x = 0, y = 0;  // y counts rows from the bottom
+  int minX = w, maxX = 0, minY = h, maxY = 0;
+  bool ok = true;
+  while (r.remaining() >= 2) {
+    const int a = r.u8();
+    const int b = r.u8();
+    if (a != 0) {
+      if (y >= h || a > w - x) { ok = false; break; }
+      std::memset(indices_.data() + std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x), b, std::size_t(a));
+      minX = std::min(minX, x); maxX = std::max(maxX, x + a); minY = std::min(minY, y); maxY = std::max(maxY, y + 1);
+      x += a;
+    } else if (b == 0) {
+      x = 0;
+      if (++y >= h) break;
+    } else if (b == 1) {
+      break;
+    } else if (b == 2) {
+      if (r.remaining() < 2) { ok = false; break; }
+      x += r.u8();
+      y += r.u8();
+      if (y >= h || x >= w) { ok = false; break; }
+    } else {
+      if (y >= h || b > w - x || r.remaining() < std::size_t(b)) { ok = false; break; }
+      const auto lit = r.bytes(std::size_t(b));
+      std::memcpy(indices_.data() + std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x), lit.data(), lit.size());
+      if (b & 1) r.skip(1);
+      minX = std::min(minX, x); maxX = std::max(maxX, x + b); minY = std::min(minY, y); maxY = std::max(maxY, y + 1);
+      x += b;
+    }
+  }
+  if (minX < maxX) markDirty(minX, h - maxY, maxX, h - minY);
+  return ok;
+}
+
+// BI_RLE4: as BI_RLE8 with two pixels per byte, high nibble first; a run
+// alternates the two nibbles of its value.
+bool AviClip::decodeRle4(const FrameRef& f) {
+  ByteReader r(std::span<const std::uint8_t>(bytes_.data() + f.offset, f.size));
+  const int w = width_, h = height_;
+  int x = 0, y = 0;
+  int minX = w, maxX = 0, minY = h, maxY = 0;
+  bool ok = true;
+  while (r.remaining() >= 2) {
+    const int a = r.u8();
+    const int b = r.u8();
+    if (a != 0) {
+      if (y >= h || a > w - x) { ok = false; break; }
+      std::uint8_t* out = indices_.data() + std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x);
+      const std::uint8_t hi = static_cast<std::uint8_t>(b >> 4), lo = static_cast<std::uint8_t>(b & 15);
+      for (int i = 0; i < a; ++i) out[i] = (i & 1) ? lo : hi;
+      minX = std::min(minX, x); maxX = std::max(maxX, x + a); minY = std::min(minY, y); maxY = std::max(maxY, y + 1);
+      x += a;
+    } else if (b == 0) {
+      x = 0;
+      if (++y >= h) break;
+    } else if (b == 1) {
+      break;
+    } else if (b == 2) {
+      if (r.remaining() < 2) { ok = false; break; }
+      x += r.u8();
+      y += r.u8();
+      if (y >= h || x > w) { ok = false; break; }
+    } else {
+      const std::size_t nbytes = (std::size_t(b) + 1) / 2;
+      if (y >= h || b > w - x || r.remaining() < nbytes) { ok = false; break; }
+      const auto lit = r.bytes(nbytes);
+      std::uint8_t* out = indices_.data() + std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x);
+      for (int i = 0; i < b; ++i) out[i] = (i & 1) ? (lit[std::size_t(i / 2)] & 15) : (lit[std::size_t(i / 2)] >> 4);
+      if (nbytes & 1) r.skip(1);
+      minX = std::min(minX, x); maxX = std::max(maxX, x + b); minY = std::min(minY, y); maxY = std::max(maxY, y + 1);
+      x += b;
+    }
+  }
+  if (minX < maxX) markDirty(minX, h - maxY, maxX, h - minY);
+  return ok;
+}
+
+void AviClip::rebuildLut() {
+  for (std::size_t i = 0; i < 256; ++i) lut_[i] = palette_[i] == transparent_ ? 0u : palette_[i];
+  lutStale_ = false;
+}
+
+void AviClip::compose() {
+  if (dirtyX0_ >= dirtyX1_ || dirtyY0_ >= dirtyY1_) return;
+  if (lutStale_) rebuildLut();
+  std::uint8_t* bits = frame_.bits();
+  const std::size_t bpl = std::size_t(frame_.bytesPerLine());
+  const std::size_t w = std::size_t(width_);
+  const std::size_t x0 = std::size_t(dirtyX0_), x1 = std::size_t(dirtyX1_);
+  for (int y = dirtyY0_; y < dirtyY1_; ++y) {
+    QRgb* dst = reinterpret_cast<QRgb*>(bits + std::size_t(y) * bpl);
+    if (rgb_.empty()) {
+      const std::uint8_t* src = indices_.data() + std::size_t(y) * w;
+      for (std::size_t x = x0; x < x1; ++x) dst[x] = lut_[src[x]];
+    } else {
+      const QRgb* src = rgb_.data() + std::size_t(y) * w;
+      const QRgb t = transparent_;
+      for (std::size_t x = x0; x < x1; ++x) dst[x] = src[x] == t ? 0u : src[x];
+    }
+  }
+  dirtyX0_ = dirtyX1_ = dirtyY0_ = dirtyY1_ = 0;
+}
+
+const QImage& AviClip::frame(int index) {
+  seekTo(std::clamp(index, 0, frameCount() - 1));
+  compose();
+  return frame_;
+}
+
+QImage AviClip::frameRgb(int index) {
+  seekTo(std::clamp(index, 0, frameCount() - 1));
+  QImage img(width_, height_, QImage::Format_RGB888);
+  const std::size_t w = std::size_t(width_);
+  for (int y = 0; y < height_; ++y) {
+    std::uint8_t* dst = img.scanLine(y);
+    for (std::size_t x = 0; x < w; ++x) {
+      const QRgb p = rgb_.empty() ? palette_[indices_[std::size_t(y) * w + x]] : rgb_[std::size_t(y) * w + x];
+      dst[3 * x] = static_cast<std::uint8_t>(qRed(p));
+      dst[3 * x + 1] = static_cast<std::uint8_t>(qGreen(p));
+      dst[3 * x + 2] = static_cast<std::uint8_t>(qBlue(p));
+    }
+  }
+  return img;
+}
+
+}  // namespace media

@@ -1,0 +1,125 @@
+// AviClip: reader and decoder of the silent AVI clips that the animation boxes
+// play (the job of the Windows animation control).
+//
+// Accepts RIFF 'AVI ' files with a video stream of BI_RGB (8, 16 = 5-5-5, 24,
+// 32 bits), BI_RLE8 or BI_RLE4 frames; plays the first video stream, ignores
+// all others. Everything read from the file is bounds-checked; open() and
+// fromBytes() refuse a file with one AviError whose message names the bound or
+// field at fault. Decoding never throws: a corrupt frame is decoded as far as it
+// is valid (the rest keeps the previous frame's pixels) and counted in
+// corruptFrames().
+#pragma once
+
+#include <QImage>
+#include <QRgb>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace media {
+
+class AviError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class AviClip {
+ public:
+  // Limits of what open() accepts.
+  static constexpr int kMaxDimension = 4096;
+  static constexpr int kMaxFrames = 100000;
+  static constexpr std::size_t kMaxFileBytes = 256u * 1024u * 1024u;
+
+  enum class Codec { Rgb, Rle8, Rle4 };
+
+  // Throws AviError: file missing or unreadable, larger than kMaxFileBytes, not
+  // an AVI, no video stream, unsupported codec, corrupt headers or index.
+  static std::unique_ptr<AviClip> open(const std::string& path);
+  static std::unique_ptr<AviClip> fromBytes(std::vector<std::uint8_t> bytes);
+
+  ~AviClip();
+  AviClip(const AviClip&) = delete;
+  AviClip& operator=(const AviClip&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int frameCount() const { return static_cast<int>(frames_.size()); }
+  int bitCount() const { return bitCount_; }
+  Codec codec() const { return codec_; }
+  // From strh rate/scale, else avih's microseconds per frame, else 1/12 s.
+  std::chrono::microseconds frameDuration() const { return frameDuration_; }
+  // Colour of the first frame's top-left pixel (opaque).
+  QRgb transparentColor() const { return transparent_; }
+
+  // Frame `index` (clamped to 0..frameCount()-1) as Format_ARGB32_Premultiplied,
+  // every pixel of transparentColor() fully transparent, all others opaque.
+  // The reference stays valid until the next call of frame(); the image is
+  // reused between calls. Sequential access decodes one frame; going backwards
+  // re-decodes from the nearest key frame at or before `index`.
+  const QImage& frame(int index);
+  // Number of distinct frames found corrupt so far (decoding stopped inside).
+  int corruptFrames() const { return corruptCount_; }
+  // Frame `index` as plain decoded RGB (Format_RGB888, no transparency).
+  QImage frameRgb(int index);
+
+ private:
+  struct FrameRef {
+    std::uint32_t offset;   // of the chunk data in bytes_
+    std::uint32_t size;     // chunk data size (0: repeat the previous frame)
+    std::uint32_t palettesBefore;  // palette changes that precede this frame
+    bool key;
+  };
+  struct PaletteChange {
+    std::uint32_t offset;  // of the chunk data
+    std::uint32_t size;
+  };
+  class Parser;
+
+  AviClip() = default;
+  void seekTo(int index);                 // leaves frame `index` in the buffers
+  void decodeOne(int index);              // applies frame `index` to the buffers
+  void resetPalette(std::uint32_t changesApplied);
+  void applyPaletteChange(const PaletteChange& change);
+  bool decodeRgb(const FrameRef& f);
+  bool decodeRle8(const FrameRef& f);
+  bool decodeRle4(const FrameRef& f);
+  void markDirty(int x0, int y0, int x1, int y1);
+  void markAllDirty() { markDirty(0, 0, width_, height_); }
+  void rebuildLut();
+  void compose();
+
+  std::vector<std::uint8_t> bytes_;
+  int width_ = 0;
+  int height_ = 0;
+  int bitCount_ = 0;
+  bool topDown_ = false;
+  Codec codec_ = Codec::Rgb;
+  std::chrono::microseconds frameDuration_{83333};
+  QRgb transparent_ = 0;
+
+  std::vector<FrameRef> frames_;
+  std::vector<PaletteChange> paletteChanges_;
+  std::array<QRgb, 256> initialPalette_{};
+  std::array<QRgb, 256> palette_{};
+  std::array<QRgb, 256> lut_{};  // palette_ with transparentColor() mapped to 0
+  std::uint32_t palettesApplied_ = 0;
+  bool lutStale_ = true;
+
+  // Decoded state, rows top-down: palette indices (paletted codecs) or opaque
+  // RGB (16/24/32-bit BI_RGB).
+  std::vector<std::uint8_t> indices_;
+  std::vector<QRgb> rgb_;
+  int decoded_ = -1;  // frame held in indices_/rgb_
+  std::vector<bool> corrupt_;
+  int corruptCount_ = 0;
+
+  QImage frame_;  // ARGB32_Premultiplied, composed from the decoded state
+  int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0;  // to compose
+};
+
+}  // namespace media

@@ -1,0 +1,185 @@
+// The drawing state machine shared by the WMF and EMF players: the device
+// context (pen, brush, font, colours, mapping, clipping, current position,
+// path), the object table and the GDI primitives, drawn on a QPainter.
+// Hostile values are refused here: non-finite or far-out coordinates skip the
+// primitive, the save stack and the object table are bounded, bitmaps are
+// bounded in size and in total pixels per draw.
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <cstdint>
+#include <vector>
+
+#include "media/MetafileBytes.h"
+
+namespace media::metafile {
+
+inline constexpr int kMaxSaveDepth = 256;
+inline constexpr uint32_t kMaxObjects = 65536;
+inline constexpr int kMaxBitmapSide = 4096;
+inline constexpr int64_t kMaxBitmapPixelsPerDraw = 64LL * 1024 * 1024;
+inline constexpr int kMaxClipElements = 4000;
+
+struct FontSpec {
+  QString family = QStringLiteral("Sans Serif");
+  double height = 16;  // em height in logical units (> 0)
+  int weight = 400;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  double escapement = 0;  // degrees, counter-clockwise
+};
+
+struct GdiObject {
+  enum class Type { Empty, Pen, Brush, Font, Other };
+  Type type = Type::Empty;
+  QPen pen;
+  double penWidth = 0;  // logical units; 0 means one device pixel
+  QBrush brush;
+  FontSpec font;
+};
+
+// Logical to page-device mapping: device = (logical - windowOrg) * scale + viewportOrg.
+enum MapMode { MM_TEXT_ = 1, MM_LOMETRIC_, MM_HIMETRIC_, MM_LOENGLISH_, MM_HIENGLISH_, MM_TWIPS_, MM_ISOTROPIC_, MM_ANISOTROPIC_ };
+
+struct DcState {
+  QPen pen{QColor(Qt::black), 0};
+  double penWidth = 0;
+  QBrush brush{QColor(Qt::white)};
+  FontSpec font;
+  QColor textColor{Qt::black};
+  QColor bkColor{Qt::white};
+  bool opaqueBackground = true;
+  uint32_t textAlign = 0;
+  Qt::FillRule fillRule = Qt::OddEvenFill;
+  int mapMode = MM_TEXT_;
+  QPointF windowOrg{0, 0};
+  QPointF windowExt{1, 1};
+  QPointF viewportOrg{0, 0};
+  QPointF viewportExt{1, 1};
+  QTransform world;
+  QPointF current{0, 0};
+  bool clockwiseArcs = false;
+  bool clipped = false;
+  QPainterPath clip;  // in target coordinates, when clipped
+};
+
+class MetafilePlayer {
+ public:
+  // `deviceToTarget` maps the page-device space of the picture onto the target.
+  MetafilePlayer(QPainter& painter, const QRectF& target, const QTransform& deviceToTarget);
+  ~MetafilePlayer();
+
+ protected:
+  // Page-device units per millimetre (for the metric mapping modes).
+  void setDeviceResolution(double pxPerMmX, double pxPerMmY);
+  // For WMF: the window extent maps onto this fixed frame instead of the viewport.
+  void setWindowFrame(const QRectF& frame);
+
+  DcState& dc() { return dc_; }
+
+  // Object table.
+  void reserveObjects(uint32_t count);
+  bool storeObject(uint32_t index, GdiObject object);
+  // WMF: puts the object into the lowest free slot.
+  void storeObjectInFreeSlot(GdiObject object);
+  void selectObject(uint32_t index);
+  void deleteObject(uint32_t index);
+  void selectStockObject(uint32_t stock);
+
+  static QColor colorRef(uint32_t value);
+  static GdiObject makePen(uint32_t style, double width, QColor color);
+  static GdiObject makeBrush(uint32_t style, QColor color, uint32_t hatch);
+  static GdiObject makePatternBrush(const QImage& image);
+  static FontSpec makeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, bool underline,
+                           bool strike, const QString& face);
+  // A device-independent bitmap from its header (with colour table) and bits,
+  // or a null image when it is malformed or too large.
+  QImage decodeDib(RecordView header, RecordView bits);
+  // A packed DIB: header, colour table and bits in one block.
+  QImage decodePackedDib(RecordView dib);
+
+  // State.
+  void saveDc();
+  void restoreDc(int32_t relative);
+  void setMapMode(int mode);
+  void setWindowOrg(QPointF p) { dc_.windowOrg = p; }
+  void setWindowExt(QPointF e);
+  void setViewportOrg(QPointF p) { dc_.viewportOrg = p; }
+  void setViewportExt(QPointF e);
+  void setWorld(const QTransform& t);
+  void intersectClip(const QRectF& logical);
+  void excludeClip(const QRectF& logical);
+  void setClipDevice(const QPainterPath& deviceSpace, int mode);  // RGN_* modes
+  void resetClip();
+
+  // Paths.
+  void beginPath();
+  void endPath() { inPath_ = false; }
+  void abortPath();
+  void closeFigure();
+  void fillPath(bool fill, bool stroke);
+  void selectClipPath(int mode);
+
+  // Primitives (logical coordinates).
+  void moveTo(QPointF p);
+  void lineTo(QPointF p);
+  void polyline(const QPolygonF& points, bool fromCurrent);
+  void polygon(const QPolygonF& points);
+  void polyPolygon(const std::vector<QPolygonF>& polygons);
+  void polyPolyline(const std::vector<QPolygonF>& polylines);
+  void polyBezier(const QPolygonF& points, bool fromCurrent);
+  void rectangle(const QRectF& r);
+  void roundRect(const QRectF& r, QSizeF corner);
+  void ellipse(const QRectF& r);
+  enum class ArcKind { Arc, ArcTo, Chord, Pie };
+  void arc(const QRectF& box, QPointF start, QPointF end, ArcKind kind);
+  void angleArc(QPointF center, double radius, double startDeg, double sweepDeg);
+  void fillRectWith(const QRectF& logical, const QBrush& brush);
+  void fillRegion(const std::vector<QRectF>& rects, const QBrush& brush);
+  void patBlt(const QRectF& logical, uint32_t rop);
+  void drawBitmap(const QRectF& dest, const QImage& image, const QRectF& source, uint32_t rop);
+  void setPixel(QPointF p, QColor c);
+  void text(QPointF reference, const QString& text, uint32_t options, const QRectF& opaqueRect);
+
+  const std::vector<GdiObject>& objects() const { return objects_; }
+
+ private:
+  QTransform fullTransform() const;
+  QTransform pageTransform() const;
+  bool usable(const QTransform& t) const;
+  bool withinBounds(const QRectF& targetRect) const;
+  void paint(const QPainterPath& path, bool fill, bool stroke);
+  void applyClip();
+  QPen effectivePen(const QTransform& t) const;
+  QBrush effectiveBrush(const QBrush& b, const QTransform& t) const;
+  void setClip(const QPainterPath& targetPath);
+
+  QPainter& painter_;
+  QRectF target_;
+  QTransform deviceToTarget_;
+  double pxPerMmX_ = 96 / 25.4;
+  double pxPerMmY_ = 96 / 25.4;
+  bool windowFrame_ = false;
+  QRectF frame_;
+  DcState dc_;
+  std::vector<DcState> saved_;
+  int droppedSaves_ = 0;
+  std::vector<GdiObject> objects_;
+  bool inPath_ = false;
+  QPainterPath path_;
+  int64_t bitmapPixels_ = 0;
+  bool canDrawText_ = false;
+};
+
+}  // namespace media::metafile

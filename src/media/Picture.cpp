@@ -1,0 +1,88 @@
+#include "media/Picture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+#include "media/MetafilePictures.h"
+
+namespace media {
+namespace {
+
+constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
+constexpr int kMaxBitmapSide = 16384;
+
+std::string utf8(const QString& s) { return s.toStdString(); }
+
+class BitmapPicture final : public Picture {
+ public:
+  explicit BitmapPicture(QImage image) : image_(std::move(image)) {}
+  QSize size() const override { return image_.size(); }
+  bool isVector() const override { return false; }
+  void draw(QPainter& painter, const QRectF& target) const override {
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, image_);
+    painter.restore();
+  }
+
+ private:
+  QImage image_;
+};
+
+std::shared_ptr<const Picture> loadBmp(const QByteArray& bytes, const QString& name) {
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "BMP");
+  const QSize size = reader.size();
+  if (!size.isValid() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide)
+    throwInvalid(name, QStringLiteral("keine lesbare Bitmap"));
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) throwInvalid(name, QStringLiteral("keine lesbare Bitmap"));
+  return std::make_shared<BitmapPicture>(std::move(image));
+}
+
+}  // namespace
+
+PictureError::PictureError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+
+PictureError::Kind PictureError::kind() const { return kind_; }
+
+Picture::~Picture() = default;
+
+void throwInvalid(const QString& name, const QString& reason) {
+  throw PictureError(PictureError::Kind::Invalid,
+                     utf8(QStringLiteral("Die Datei %1 ist kein gültiges Bild (%2)").arg(name, reason)));
+}
+
+std::shared_ptr<const Picture> Picture::fromBytes(const QByteArray& bytes, const QString& extension,
+                                                  const QString& nameForMessages) {
+  QString ext = extension.toLower();
+  if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+  if (bytes.size() > kMaxFileBytes) throwInvalid(nameForMessages, QStringLiteral("Datei zu groß"));
+  if (ext == QLatin1String("bmp")) return loadBmp(bytes, nameForMessages);
+  if (ext == QLatin1String("wmf")) return loadWmf(bytes, nameForMessages);
+  if (ext == QLatin1String("emf")) return loadEmf(bytes, nameForMessages);
+  throw PictureError(PictureError::Kind::UnknownExtension,
+                     utf8(QStringLiteral("Unbekannte Bilddateierweiterung \"%1\" (%2): erlaubt sind .bmp, .wmf und .emf")
+                              .arg(ext.isEmpty() ? QString() : QLatin1Char('.') + ext, nameForMessages)));
+}
+
+std::shared_ptr<const Picture> Picture::loadFromFile(const QString& path) {
+  const QString ext = QFileInfo(path).suffix().toLower();
+  if (ext != QLatin1String("bmp") && ext != QLatin1String("wmf") && ext != QLatin1String("emf"))
+    return fromBytes(QByteArray(), ext, path);  // throws UnknownExtension
+  QFile file(path);
+  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    throw PictureError(PictureError::Kind::CannotOpen,
+                       utf8(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(path)));
+  if (file.size() > kMaxFileBytes) throwInvalid(path, QStringLiteral("Datei zu groß"));
+  const QByteArray bytes = file.readAll();
+  return fromBytes(bytes, ext, path);
+}
+
+}  // namespace media

@@ -1,0 +1,364 @@
+// Placeable Windows metafiles: the 22-byte placeable header (key and checksum)
+// gives the picture's box in logical units and its units per inch; the
+// standard header and every record are framed and checked with libuemf and
+// kept for replay. Metafiles without the placeable header are refused.
+#include <uwmf.h>
+
+#include <QPainter>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "media/MetafilePictures.h"
+#include "media/MetafilePlayer.h"
+
+namespace media {
+namespace {
+
+using metafile::GdiObject;
+using metafile::RecordView;
+
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr size_t kPlaceableSize = 22;
+constexpr size_t kHeaderSize = 18;
+
+class WmfPicture final : public Picture {
+ public:
+  WmfPicture(QByteArray bytes, std::vector<uint32_t> records, QRectF frame, QSize size, uint32_t objects)
+      : bytes_(std::move(bytes)), records_(std::move(records)), frame_(frame), size_(size), objects_(objects) {}
+
+  QSize size() const override { return size_; }
+  bool isVector() const override { return true; }
+  void draw(QPainter& painter, const QRectF& target) const override;
+
+ private:
+  QByteArray bytes_;
+  std::vector<uint32_t> records_;
+  QRectF frame_;  // logical units: the first window, or the placeable box
+  QSize size_;
+  uint32_t objects_;
+};
+
+class WmfPlayer : public metafile::MetafilePlayer {
+ public:
+  WmfPlayer(QPainter& painter, const QRectF& target, const QTransform& deviceToTarget, const QRectF& frame,
+            uint32_t objects)
+      : MetafilePlayer(painter, target, deviceToTarget) {
+    setWindowFrame(frame);
+    reserveObjects(objects);
+  }
+  void play(const RecordView& r);
+
+ private:
+  static QPointF pt(U_POINT16 p) { return QPointF(p.x, p.y); }
+  static QRectF rect(U_RECT16 r) { return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)); }
+  // Offset of `p` inside the record, when it points into it.
+  static std::optional<size_t> offsetOf(const RecordView& r, const char* p) {
+    const auto* b = reinterpret_cast<const char*>(r.data());
+    if (!p || p < b || p > b + r.size()) return std::nullopt;
+    return static_cast<size_t>(p - b);
+  }
+  static bool points(const RecordView& r, const char* data, uint64_t count, QPolygonF& out) {
+    const auto at = offsetOf(r, data);
+    if (!at || !r.contains(*at, count * 4)) return false;
+    for (uint64_t i = 0; i < count; ++i) out.append(QPointF(r.i16(*at + i * 4), r.i16(*at + i * 4 + 2)));
+    return true;
+  }
+  QImage dibAt(const RecordView& r, const char* dib) {
+    const auto at = offsetOf(r, dib);
+    if (!at) return {};
+    return decodePackedDib(r.sub(*at, r.size() - *at));
+  }
+  void drawText(const RecordView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
+                U_RECT16 box);
+};
+
+void WmfPlayer::drawText(const RecordView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
+                         U_RECT16 box) {
+  const auto at = offsetOf(r, string);
+  if (!at || length < 0 || !r.contains(*at, static_cast<uint64_t>(length))) return;
+  const QString s = QString::fromLatin1(reinterpret_cast<const char*>(r.data()) + *at, length);
+  text(pt(dst), s, options & 0x2 ? 0x2 : 0, rect(box));
+}
+
+void WmfPlayer::play(const RecordView& r) {
+  const char* c = reinterpret_cast<const char*>(r.data());
+  U_POINT16 p1{}, p2{}, p3{}, p4{};
+  U_RECT16 box{};
+  uint16_t mode = 0, u1 = 0, u2 = 0;
+  int16_t s1 = 0, s2 = 0;
+  uint32_t rop = 0;
+  U_COLORREF color{};
+  const char* data = nullptr;
+  auto colour = [](U_COLORREF c) { return QColor(c.Red, c.Green, c.Blue); };
+  switch (r.u8(4)) {
+    case U_WMR_SETBKCOLOR:
+      if (U_WMRSETBKCOLOR_get(c, &color)) dc().bkColor = colour(color);
+      break;
+    case U_WMR_SETTEXTCOLOR:
+      if (U_WMRSETTEXTCOLOR_get(c, &color)) dc().textColor = colour(color);
+      break;
+    case U_WMR_SETBKMODE:
+      if (U_WMRSETBKMODE_get(c, &mode)) dc().opaqueBackground = mode == 2;
+      break;
+    case U_WMR_SETPOLYFILLMODE:
+      if (U_WMRSETPOLYFILLMODE_get(c, &mode)) dc().fillRule = mode == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+      break;
+    case U_WMR_SETTEXTALIGN:
+      if (U_WMRSETTEXTALIGN_get(c, &mode)) dc().textAlign = mode;
+      break;
+    case U_WMR_SETWINDOWORG:
+      if (U_WMRSETWINDOWORG_get(c, &p1)) setWindowOrg(pt(p1));
+      break;
+    case U_WMR_SETWINDOWEXT:
+      if (U_WMRSETWINDOWEXT_get(c, &p1)) setWindowExt(pt(p1));
+      break;
+    case U_WMR_OFFSETWINDOWORG:
+      if (U_WMROFFSETWINDOWORG_get(c, &p1)) setWindowOrg(dc().windowOrg + pt(p1));
+      break;
+    case U_WMR_SCALEWINDOWEXT:
+      if (U_WMRSCALEWINDOWEXT_get(c, &p1, &p2) && p1.x != 0 && p1.y != 0)
+        setWindowExt(QPointF(dc().windowExt.x() * p2.x / p1.x, dc().windowExt.y() * p2.y / p1.y));
+      break;
+    case U_WMR_MOVETO:
+      if (U_WMRMOVETO_get(c, &p1)) moveTo(pt(p1));
+      break;
+    case U_WMR_LINETO:
+      if (U_WMRLINETO_get(c, &p1)) lineTo(pt(p1));
+      break;
+    case U_WMR_EXCLUDECLIPRECT:
+      if (U_WMREXCLUDECLIPRECT_get(c, &box)) excludeClip(rect(box));
+      break;
+    case U_WMR_INTERSECTCLIPRECT:
+      if (U_WMRINTERSECTCLIPRECT_get(c, &box)) intersectClip(rect(box));
+      break;
+    case U_WMR_ARC:
+      if (U_WMRARC_get(c, &p1, &p2, &box)) arc(rect(box), pt(p1), pt(p2), ArcKind::Arc);
+      break;
+    case U_WMR_PIE:
+      if (U_WMRPIE_get(c, &p1, &p2, &box)) arc(rect(box), pt(p1), pt(p2), ArcKind::Pie);
+      break;
+    case U_WMR_CHORD:
+      if (U_WMRCHORD_get(c, &p1, &p2, &box)) arc(rect(box), pt(p1), pt(p2), ArcKind::Chord);
+      break;
+    case U_WMR_ELLIPSE:
+      if (U_WMRELLIPSE_get(c, &box)) ellipse(rect(box));
+      break;
+    case U_WMR_RECTANGLE:
+      if (U_WMRRECTANGLE_get(c, &box)) rectangle(rect(box));
+      break;
+    case U_WMR_ROUNDRECT:
+      if (U_WMRROUNDRECT_get(c, &s1, &s2, &box)) roundRect(rect(box), QSizeF(s1, s2));
+      break;
+    case U_WMR_PATBLT:
+      if (U_WMRPATBLT_get(c, &p1, &p2, &rop)) patBlt(QRectF(pt(p1), QSizeF(p2.x, p2.y)), rop);
+      break;
+    case U_WMR_SETPIXEL:
+      if (U_WMRSETPIXEL_get(c, &color, &p1)) setPixel(pt(p1), colour(color));
+      break;
+    case U_WMR_SAVEDC: saveDc(); break;
+    case U_WMR_RESTOREDC:
+      if (U_WMRRESTOREDC_get(c, &s1)) restoreDc(s1);
+      break;
+    case U_WMR_POLYGON:
+    case U_WMR_POLYLINE: {
+      QPolygonF pts;
+      const bool ok = r.u8(4) == U_WMR_POLYGON ? U_WMRPOLYGON_get(c, &u1, &data) : U_WMRPOLYLINE_get(c, &u1, &data);
+      if (!ok || !points(r, data, u1, pts)) break;
+      if (r.u8(4) == U_WMR_POLYGON) polygon(pts);
+      else polyline(pts, false);
+      break;
+    }
+    case U_WMR_POLYPOLYGON: {
+      const uint16_t* counts = nullptr;
+      if (!U_WMRPOLYPOLYGON_get(c, &u1, &counts, &data)) break;
+      const auto countsAt = offsetOf(r, reinterpret_cast<const char*>(counts));
+      if (!countsAt || !r.contains(*countsAt, uint64_t(u1) * 2)) break;
+      std::vector<QPolygonF> polys;
+      const char* next = data;
+      bool ok = true;
+      for (uint16_t i = 0; i < u1 && ok; ++i) {
+        const uint16_t n = r.u16(*countsAt + size_t(i) * 2);
+        QPolygonF pts;
+        ok = points(r, next, n, pts);
+        if (ok) next += size_t(n) * 4;
+        polys.push_back(std::move(pts));
+      }
+      if (ok) polyPolygon(polys);
+      break;
+    }
+    case U_WMR_TEXTOUT:
+      if (U_WMRTEXTOUT_get(c, &p1, &s1, &data)) drawText(r, p1, s1, data, 0, box);
+      break;
+    case U_WMR_EXTTEXTOUT: {
+      const int16_t* dx = nullptr;
+      if (U_WMREXTTEXTOUT_get(c, &p1, &s1, &mode, &data, &dx, &box)) drawText(r, p1, s1, data, mode, box);
+      break;
+    }
+    case U_WMR_SELECTOBJECT:
+      if (U_WMRSELECTOBJECT_get(c, &u1)) selectObject(u1);
+      break;
+    case U_WMR_DELETEOBJECT:
+      if (U_WMRDELETEOBJECT_get(c, &u1)) deleteObject(u1);
+      break;
+    case U_WMR_CREATEPENINDIRECT: {
+      U_PEN pen{};
+      if (!U_WMRCREATEPENINDIRECT_get(c, &pen)) break;
+      storeObjectInFreeSlot(makePen(pen.Style, static_cast<int16_t>(pen.Widthw[0]), colour(pen.Color)));
+      break;
+    }
+    case U_WMR_CREATEBRUSHINDIRECT: {
+      U_WLOGBRUSH brush{};
+      const auto at = U_WMRCREATEBRUSHINDIRECT_get(c, &data) ? offsetOf(r, data) : std::nullopt;
+      if (!at || !r.contains(*at, sizeof brush)) {
+        storeObjectInFreeSlot(makeBrush(0, QColor(Qt::black), 0));
+        break;
+      }
+      std::memcpy(&brush, r.data() + *at, sizeof brush);
+      storeObjectInFreeSlot(makeBrush(brush.Style, colour(brush.Color), brush.Hatch));
+      break;
+    }
+    case U_WMR_CREATEFONTINDIRECT: {
+      const auto at = U_WMRCREATEFONTINDIRECT_get(c, &data) ? offsetOf(r, data) : std::nullopt;
+      GdiObject font;
+      font.type = GdiObject::Type::Font;
+      if (at && r.contains(*at, 18)) {
+        QString face;
+        for (size_t i = *at + 18; i < r.size() && i < *at + 18 + 32; ++i) {
+          const uint8_t ch = r.u8(i);
+          if (ch == 0) break;
+          face.append(QChar(ch));
+        }
+        font.font = makeFont(r.i16(*at), r.i16(*at + 4), r.i16(*at + 8), r.u8(*at + 10), r.u8(*at + 11),
+                             r.u8(*at + 12), face);
+      }
+      storeObjectInFreeSlot(font);
+      break;
+    }
+    case U_WMR_DIBCREATEPATTERNBRUSH: {
+      const char* bm16 = nullptr;
+      QImage image;
+      if (U_WMRDIBCREATEPATTERNBRUSH_get(c, &u1, &u2, &bm16, &data) && data) image = dibAt(r, data);
+      storeObjectInFreeSlot(makePatternBrush(image));
+      break;
+    }
+    case U_WMR_CREATEPALETTE:
+    case U_WMR_CREATEPATTERNBRUSH:
+    case U_WMR_CREATEREGION:
+    case U_WMR_CREATEBITMAPINDIRECT:
+    case U_WMR_CREATEBITMAP: {
+      GdiObject other;
+      other.type = GdiObject::Type::Other;
+      storeObjectInFreeSlot(other);
+      break;
+    }
+    case U_WMR_DIBSTRETCHBLT:
+      if (U_WMRDIBSTRETCHBLT_get(c, &p1, &p2, &p3, &p4, &rop, &data)) {
+        const QRectF dest(pt(p1), QSizeF(p2.x, p2.y));
+        if (data) drawBitmap(dest, dibAt(r, data), QRectF(pt(p3), QSizeF(p4.x, p4.y)), rop);
+        else patBlt(dest, rop);
+      }
+      break;
+    case U_WMR_DIBBITBLT:
+      if (U_WMRDIBBITBLT_get(c, &p1, &p2, &p3, &rop, &data)) {
+        const QRectF dest(pt(p1), QSizeF(p2.x, p2.y));
+        if (data) drawBitmap(dest, dibAt(r, data), QRectF(pt(p3), QSizeF(p2.x, p2.y)), rop);
+        else patBlt(dest, rop);
+      }
+      break;
+    case U_WMR_STRETCHDIB:
+      if (U_WMRSTRETCHDIB_get(c, &p1, &p2, &p3, &p4, &u1, &rop, &data) && data && u1 == 0)
+        drawBitmap(QRectF(pt(p1), QSizeF(p2.x, p2.y)), dibAt(r, data), QRectF(pt(p3), QSizeF(p4.x, p4.y)), rop);
+      break;
+    case U_WMR_SETDIBTODEV:
+      if (U_WMRSETDIBTODEV_get(c, &p1, &p2, &p3, &u1, &u2, &mode, &data) && data && u1 == 0)
+        drawBitmap(QRectF(pt(p1), QSizeF(p2.x, p2.y)), dibAt(r, data), QRectF(pt(p3), QSizeF(p2.x, p2.y)),
+                   0x00CC0020);
+      break;
+    default: break;  // escapes, palettes, regions and the rest draw nothing
+  }
+}
+
+void WmfPicture::draw(QPainter& painter, const QRectF& target) const {
+  if (target.isEmpty() || frame_.width() == 0 || frame_.height() == 0) return;
+  const QTransform deviceToTarget =
+      QTransform::fromTranslate(-frame_.left(), -frame_.top()) *
+      QTransform::fromScale(target.width() / frame_.width(), target.height() / frame_.height()) *
+      QTransform::fromTranslate(target.left(), target.top());
+  WmfPlayer player(painter, target, deviceToTarget, frame_, objects_);
+  const auto* base = reinterpret_cast<const uint8_t*>(bytes_.constData());
+  for (uint32_t offset : records_) {
+    const RecordView all(base + offset, static_cast<size_t>(bytes_.size()) - offset);
+    player.play(all.sub(0, uint64_t(all.u32(0)) * 2));
+  }
+}
+
+QString at(uint64_t offset) { return QStringLiteral("Datensatz bei Byte %1").arg(offset); }
+
+}  // namespace
+
+std::shared_ptr<const Picture> loadWmf(const QByteArray& bytes, const QString& name) {
+  const auto* base = reinterpret_cast<const uint8_t*>(bytes.constData());
+  const RecordView file(base, static_cast<size_t>(bytes.size()));
+  if (file.size() < kPlaceableSize + kHeaderSize) throwInvalid(name, QStringLiteral("zu kurz für einen WMF-Kopf"));
+  if (file.u32(0) != kPlaceableKey)
+    throwInvalid(name, QStringLiteral("Windows-Metadatei ohne den Kopf für platzierbare Metadateien"));
+  uint16_t checksum = 0;
+  for (size_t i = 0; i < 10; ++i) checksum ^= file.u16(i * 2);
+  if (checksum != file.u16(20)) throwInvalid(name, QStringLiteral("falsche Prüfsumme im Kopf"));
+
+  const QRectF box(QPointF(file.i16(6), file.i16(8)), QPointF(file.i16(10), file.i16(12)));
+  const uint16_t inch = file.u16(14);
+  if (box.width() == 0 || box.height() == 0) throwInvalid(name, QStringLiteral("leerer Bildrahmen"));
+  if (inch == 0) throwInvalid(name, QStringLiteral("keine Einheiten je Zoll angegeben"));
+
+  U_WMRPLACEABLE placeable{};
+  U_WMRHEADER header{};
+  const int headerBytes = wmfheader_get(bytes.constData(), bytes.constData() + bytes.size(), &placeable, &header);
+  if (headerBytes <= 0 || static_cast<size_t>(headerBytes) != kPlaceableSize + kHeaderSize ||
+      (header.iType != 1 && header.iType != 2) || header.Size16w != 9)
+    throwInvalid(name, QStringLiteral("ungültiger WMF-Kopf"));
+
+  std::vector<uint32_t> records;
+  uint64_t offset = kPlaceableSize + kHeaderSize;
+  bool ended = false;
+  std::optional<QPointF> windowOrg, windowExt;
+  const char* end = bytes.constData() + bytes.size();
+  while (offset < file.size()) {
+    if (file.size() - offset < 6) throwInvalid(name, at(offset) + QStringLiteral(" ist abgeschnitten"));
+    const uint64_t size = uint64_t(file.u32(offset)) * 2;
+    if (size < 6) throwInvalid(name, at(offset) + QStringLiteral(" hat eine ungültige Länge"));
+    if (size > file.size() - offset)
+      throwInvalid(name, at(offset) + QStringLiteral(" reicht über das Dateiende hinaus"));
+    const char* record = bytes.constData() + offset;
+    if (U_WMRRECSAFE_get(record, end) != size) throwInvalid(name, at(offset) + QStringLiteral(" ist beschädigt"));
+    const uint8_t type = file.u8(offset + 4);
+    if (type == U_WMR_EOF) {
+      ended = true;
+      break;
+    }
+    U_POINT16 p{};
+    if (type == U_WMR_SETWINDOWORG && !windowOrg && U_WMRSETWINDOWORG_get(record, &p)) windowOrg = QPointF(p.x, p.y);
+    if (type == U_WMR_SETWINDOWEXT && !windowExt && U_WMRSETWINDOWEXT_get(record, &p) && p.x != 0 && p.y != 0)
+      windowExt = QPointF(p.x, p.y);
+    records.push_back(static_cast<uint32_t>(offset));
+    offset += size;
+  }
+  if (!ended) throwInvalid(name, QStringLiteral("der Ende-Datensatz fehlt"));
+
+  // The window the file first sets is its drawing's frame; without one the
+  // placeable box is.
+  QRectF frame = box;
+  if (windowExt) {
+    const QPointF org = windowOrg.value_or(QPointF(0, 0));
+    frame = QRectF(org.x(), org.y(), windowExt->x(), windowExt->y());
+  } else if (windowOrg) {
+    frame.moveTopLeft(*windowOrg);
+  }
+  const QSize size(
+      std::clamp(static_cast<int>(std::lround(std::fabs(box.width()) * 96.0 / inch)), 1, 16384),
+      std::clamp(static_cast<int>(std::lround(std::fabs(box.height()) * 96.0 / inch)), 1, 16384));
+  return std::make_shared<WmfPicture>(bytes, std::move(records), frame, size, header.nObjects);
+}
+
+}  // namespace media

@@ -1,0 +1,126 @@
+// The controls as the screens use them: labels that size themselves and click
+// once per single click, timers without backlog, number and date texts.
+#include <QLineEdit>
+#include <QLocale>
+#include <QThread>
+
+#include "support/AppFixture.h"
+
+namespace {
+
+class TControlsForm : public TForm {
+ public:
+  TLabel* Label1;
+  TLabel* Label2;
+  TEdit* Edit1;
+  int clicks = 0;
+  explicit TControlsForm(TComponent* Owner) : TForm(Owner) {
+    SetColor(0xFFE8FF);
+    Label1 = new TLabel(this);
+    Label1->SetLeft(100);
+    Label1->SetTop(100);
+    Label1->Font()->SetHeight(19);
+    Label1->Font()->SetStyle(fsBold);
+    Label1->SetCaption("a) in");
+    Label1->OnClick = [this](TObject*) { ++clicks; };
+    Edit1 = new TEdit(this);
+    Edit1->SetBounds(120, 110, 40, 21);
+    Label2 = new TLabel(this);
+    Label2->SetBounds(110, 105, 200, 20);
+    Label2->SetCaption("unter dem Eingabefeld");
+  }
+};
+TControlsForm* Controls = nullptr;
+
+class ControlsTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    app_->CreateForm(Controls);
+    Controls->Show();
+  }
+};
+
+TEST_F(ControlsTest, AnAutoSizeLabelFitsEachCaption) {
+  QSize shortSize = Controls->Label1->TextExtent();
+  EXPECT_EQ(Controls->Label1->Width(), shortSize.width());
+  Controls->Label1->SetCaption("How much money");
+  EXPECT_GT(Controls->Label1->Width(), shortSize.width());
+  EXPECT_EQ(Controls->Label1->Left(), 100) << "grows to the right";
+  Controls->Label1->SetAutoSize(false);
+  Controls->Label1->SetWidth(42);
+  Controls->Label1->SetCaption("a much longer caption than the box");
+  EXPECT_EQ(Controls->Label1->Width(), 42);
+}
+
+TEST_F(ControlsTest, ALabelTakesItsScreensColourUntilItHasItsOwn) {
+  EXPECT_EQ(Controls->Label1->Color(), 0xFFE8FFu);
+  Controls->Label1->SetColor(0xFFAAFF);
+  EXPECT_EQ(Controls->Label1->Color(), 0xFFAAFFu);
+}
+
+TEST_F(ControlsTest, ASingleClickFiresOnceADoubleClickOnceAndAHiddenLabelNever) {
+  ClickOn(Controls->Label1);
+  EXPECT_EQ(Controls->clicks, 1);
+  DoubleClickOn(Controls->Label1);
+  EXPECT_EQ(Controls->clicks, 2) << "the second press of a double click fires nothing";
+  Controls->Label1->SetVisible(false);
+  ClickAtScreenPoint(QPoint(102, 102));
+  EXPECT_EQ(Controls->clicks, 2);
+}
+
+TEST_F(ControlsTest, APressThatIsReleasedOutsideTheLabelIsNoClick) {
+  QWidget* w = Controls->Label1->Widget();
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() + 30, 2));
+  EXPECT_EQ(Controls->clicks, 0);
+}
+
+TEST_F(ControlsTest, WindowedControlsLieAboveLabelsCreatedAfterThem) {
+  QWidget* at = app_->Stage()->childAt(QPoint(130, 115));
+  EXPECT_EQ(TControl::FromWidget(at), Controls->Edit1);
+}
+
+TEST_F(ControlsTest, TheEditBoxKeepsLongAndOddTextAsTyped) {
+  QString name(10000, QLatin1Char('x'));
+  Controls->Edit1->SetText(name);
+  EXPECT_EQ(Controls->Edit1->Text(), name);
+  Controls->Edit1->SetText(QStringLiteral("Jörg\tM\u00fcller\u0007"));
+  EXPECT_EQ(Controls->Edit1->Text(), QStringLiteral("Jörg\tM\u00fcller\u0007"));
+}
+
+TEST(NumberAndDateText, NumbersArePlainDecimalAndDatesUseTheShortFormat) {
+  EXPECT_EQ(IntToStr(0), "0");
+  EXPECT_EQ(IntToStr(7), "7");
+  EXPECT_EQ(IntToStr(131), "131");
+  EXPECT_EQ(IntToStr(-5), "-5");
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(DateToStr(QDate(2026, 12, 31)), "31.12.26");
+  QLocale::setDefault(QLocale::system());
+  EXPECT_EQ(Date(), QDate::currentDate());
+}
+
+class TimerTest : public AppFixture {};
+
+TEST_F(TimerTest, DefaultsAreOneSecondAndEnabled) {
+  TTimer timer(nullptr);
+  EXPECT_EQ(timer.Interval(), 1000);
+  EXPECT_TRUE(timer.Enabled());
+  EXPECT_TRUE(timer.Armed());
+  timer.SetEnabled(false);
+  EXPECT_FALSE(timer.Armed());
+}
+
+TEST_F(TimerTest, ABusyHandlerLeavesAtMostOneTickPending) {
+  TTimer timer(nullptr);
+  timer.SetInterval(20);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) { ++ticks; };
+  Pump(30);
+  int before = ticks;
+  QThread::msleep(300);  // a handler that blocks for fifteen periods
+  Pump(5);
+  EXPECT_LE(ticks - before, 1);
+}
+
+}  // namespace

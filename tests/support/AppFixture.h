@@ -1,0 +1,113 @@
+// The real application with all 25 screens, built afresh for each test, and
+// the means to drive it as a student does: real mouse events on the controls'
+// widgets, message boxes answered as they appear.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "core/Program.h"
+#include "core/Unit1.h"
+#include "platform/Vcl.h"
+
+// Answers every message box that opens (modal, with its own event loop) and
+// keeps its text.
+class MessageBoxWatcher {
+ public:
+  MessageBoxWatcher() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts_ << box->text();
+        titles_ << box->windowTitle();
+        if (onBox_) onBox_(box);
+        box->accept();
+      }
+    });
+    timer_.start();
+  }
+  const QStringList& Texts() const { return texts_; }
+  const QStringList& Titles() const { return titles_; }
+  void Clear() {
+    texts_.clear();
+    titles_.clear();
+  }
+  // Runs while a box is open, before it is answered (the box's own loop runs).
+  void OnBox(std::function<void(QMessageBox*)> f) { onBox_ = std::move(f); }
+
+ private:
+  QTimer timer_;
+  QStringList texts_;
+  QStringList titles_;
+  std::function<void(QMessageBox*)> onBox_;
+};
+
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(); }
+  void TearDown() override { app_.reset(); }
+
+  // Builds the application and its screens; shows the title screen as the
+  // event loop would at start.
+  void Start() {
+    app_ = std::make_unique<TApplication>();
+    app_->Initialize();
+    CreateForms();
+    if (app_->MainForm()) {
+      app_->Stage()->showFullScreen();
+      app_->MainForm()->Show();
+    }
+  }
+
+  // Lets the event loop run for a while.
+  static void Pump(int milliseconds = 0) {
+    QElapsedTimer t;
+    t.start();
+    do {
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (t.elapsed() < milliseconds);
+  }
+
+  // A single left click at a point of the control (its centre by default),
+  // through the window system's mouse events.
+  static void ClickOn(TControl* control, QPoint at = QPoint(-1, -1)) {
+    QWidget* w = control->Widget();
+    if (at.x() < 0) at = w->rect().center();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+  }
+
+  // A left click at a point of the screen the student sees, delivered to
+  // whatever control lies there.
+  static void ClickAtScreenPoint(QPoint point) {
+    QWidget* stage = Application->Stage();
+    QWidget* target = stage->childAt(point);
+    if (!target) target = stage;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(stage, point));
+  }
+
+  // A double click as the window system delivers it: press, release, then a
+  // second press that comes with a double-click event, and its release.
+  static void DoubleClickOn(TControl* control) {
+    QWidget* w = control->Widget();
+    QPoint at = w->rect().center();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &dbl);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+  }
+
+  static TForm* Top() { return Application->TopForm(); }
+
+  std::unique_ptr<TApplication> app_;
+};
