@@ -1,0 +1,17 @@
+# Picture loader tests. The real-world metafiles are read from the shared
+# corpus at test time; the shipped pictures come from the `pictures` target.
+set(PICTURE_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus)
+
+function(add_picture_test name)
+  add_executable(${name} ${ARGN} ${CMAKE_CURRENT_LIST_DIR}/picture_test_main.cpp)
+  target_link_libraries(${name} PRIVATE media GTest::gtest Qt6::Gui)
+  target_compile_definitions(${name} PRIVATE
+    PICTURE_CORPUS_DIR="${PICTURE_CORPUS_DIR}"
+    PICTURE_DATA_DIR="${DATA_DIR}")
+  if(TARGET pictures)
+    add_dependencies(${name} pictures)
+  endif()
+  gtest_discover_tests(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()
+
+add_picture_test(picture_corpus_tests ${CMAKE_CURRENT_LIST_DIR}/picture_corpus_test.cpp)
