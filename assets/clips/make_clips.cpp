@@ -356,12 +356,14 @@ void drawKugel(QPainter& p, int f, int n) {  // a bouncing ball
   ellipse(p, c + QPointF(-25, -28 * ry / 60), 12, 8, Pink);
 }
 
-void drawVogel(QPainter& p, int f, int n) {  // a bird flapping across
+void drawVogel(QPainter& p, int f, int n) {  // a bird flapping in a figure eight
   const double t = double(f) / n;
-  const QPointF c(-90 + 780 * t, 200 + 45 * std::sin(2 * kPi * t));
+  const double a = 2 * kPi * t;
+  const QPointF c(300 + 190 * std::sin(a), 200 + 70 * std::sin(2 * a));
   const double flap = std::sin(2 * kPi * 5 * t);
   p.save();
   p.translate(c);
+  p.scale(std::cos(a) >= 0 ? 1 : -1, 1);
   polygon(p, QPolygonF({QPointF(-40, 0), QPointF(-85, -22), QPointF(-78, 0), QPointF(-85, 22)}), NavyBlue);
   polygon(p, QPolygonF({QPointF(-25, -5), QPointF(25, -5), QPointF(5, -5 - 75 * flap)}), Blue);  // far wing
   ellipse(p, QPointF(0, 0), 50, 28, Blue);

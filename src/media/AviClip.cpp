@@ -529,7 +529,10 @@ bool AviClip::decodeRle8(const FrameRef& f) {
       x += a;
     } else if (b == 0) {
       x = 0;
-      if (++y >= h) break;
+      if (++y >= h) {  // past the top row only an end of bitmap may follow
+        ok = r.remaining() == 0 || (r.u8() == 0 && r.u8() == 1);
+        break;
+      }
     } else if (b == 1) {
       break;
     } else if (b == 2) {
@@ -570,7 +573,10 @@ bool AviClip::decodeRle4(const FrameRef& f) {
       x += a;
     } else if (b == 0) {
       x = 0;
-      if (++y >= h) break;
+      if (++y >= h) {  // past the top row only an end of bitmap may follow
+        ok = r.remaining() == 0 || (r.u8() == 0 && r.u8() == 1);
+        break;
+      }
     } else if (b == 1) {
       break;
     } else if (b == 2) {

@@ -1,0 +1,162 @@
+// Decoding of hand-built AVIs: every BI_RGB depth, top-down and bottom-up,
+// RLE8 and RLE4 escapes, palette changes, 'rec ' lists, both idx1 offset
+// conventions, no idx1, an audio stream before the video, seeking.
+#include "AviTestFiles.h"
+#include "media/AviClip.h"
+#include "media/AviWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using avitest::AviSpec;
+using avitest::Bytes;
+
+// Two 3x2 frames of 24-bit BGR, rows as stored (bottom-up unless top-down).
+AviSpec rgb24(bool topDown) {
+  AviSpec s;
+  s.width = 3;
+  s.height = topDown ? -2 : 2;
+  s.bitCount = 24;
+  const Bytes rowA = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0};  // padded to 12
+  const Bytes rowB = {10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0};
+  Bytes f = rowA;
+  f.insert(f.end(), rowB.begin(), rowB.end());
+  s.frames = {f, f};
+  return s;
+}
+
+TEST(Decode, Rgb24BottomUp) {
+  auto clip = media::AviClip::fromBytes(avitest::buildAvi(rgb24(false)));
+  const QImage f = clip->frameRgb(0);
+  EXPECT_EQ(f.pixel(0, 1), qRgb(3, 2, 1));  // first stored row is the bottom one
+  EXPECT_EQ(f.pixel(2, 0), qRgb(90, 80, 70));
+  EXPECT_EQ(clip->transparentColor(), qRgb(30, 20, 10));
+  EXPECT_EQ(clip->frame(0).pixel(0, 0), 0u);
+  EXPECT_EQ(clip->frame(0).pixel(1, 0), qRgb(60, 50, 40));
+}
+
+TEST(Decode, Rgb24TopDown) {
+  auto clip = media::AviClip::fromBytes(avitest::buildAvi(rgb24(true)));
+  EXPECT_EQ(clip->height(), 2);
+  const QImage f = clip->frameRgb(0);
+  EXPECT_EQ(f.pixel(0, 0), qRgb(3, 2, 1));
+  EXPECT_EQ(f.pixel(2, 1), qRgb(90, 80, 70));
+}
+
+TEST(Decode, Rgb32And16) {
+  AviSpec s;
+  s.width = 2;
+  s.height = 1;
+  s.bitCount = 32;
+  s.frames = {{1, 2, 3, 99, 4, 5, 6, 0}};
+  auto c32 = media::AviClip::fromBytes(avitest::buildAvi(s));
+  EXPECT_EQ(c32->frameRgb(0).pixel(1, 0), qRgb(6, 5, 4));
+  s.bitCount = 16;
+  s.frames = {{0x1f, 0x7c, 0xe0, 0x03}};  // 0x7c1f: red 31, blue 31; 0x03e0: green 31
+  auto c16 = media::AviClip::fromBytes(avitest::buildAvi(s));
+  EXPECT_EQ(c16->frameRgb(0).pixel(0, 0), qRgb(255, 0, 255));
+  EXPECT_EQ(c16->frameRgb(0).pixel(1, 0), qRgb(0, 255, 0));
+}
+
+TEST(Decode, Rle8Escapes) {
+  AviSpec s;
+  s.width = 6;
+  s.height = 3;
+  s.compression = 1;
+  s.palette = avitest::greyPalette(256);
+  // bottom row: run of 2 x 5, literal 7 8 9 (padded), run 1 x 6; EOL;
+  // middle row: skip to (2, top row); run 2 x 4; end of bitmap.
+  s.frames = {{2, 5, 0, 3, 7, 8, 9, 0, 1, 6, 0, 0, 0, 2, 2, 1, 2, 4, 0, 1}};
+  auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
+  const QImage f = clip->frameRgb(0);
+  const int bottom[] = {5, 5, 7, 8, 9, 6};
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(f.pixel(x, 2), s.palette[std::size_t(bottom[x])]) << x;
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(f.pixel(x, 1), s.palette[0]) << x;  // skipped: initial 0
+  EXPECT_EQ(f.pixel(1, 0), s.palette[0]);
+  EXPECT_EQ(f.pixel(2, 0), s.palette[4]);
+  EXPECT_EQ(f.pixel(3, 0), s.palette[4]);
+  EXPECT_EQ(f.pixel(4, 0), s.palette[0]);
+  EXPECT_EQ(clip->corruptFrames(), 0);
+}
+
+TEST(Decode, Rle4RunsAndLiterals) {
+  AviSpec s;
+  s.width = 8;
+  s.height = 1;
+  s.bitCount = 4;
+  s.compression = 2;
+  s.palette = avitest::greyPalette(16);
+  // run of 3 alternating 1,2; literal of 5 pixels 3 4 5 6 7 (3 bytes + pad).
+  s.frames = {{3, 0x12, 0, 5, 0x34, 0x56, 0x70, 0, 0, 1}};
+  auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
+  const QImage f = clip->frameRgb(0);
+  const int expected[] = {1, 2, 1, 3, 4, 5, 6, 7};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(f.pixel(x, 0), s.palette[std::size_t(expected[x])]) << x;
+  EXPECT_EQ(clip->corruptFrames(), 0);
+}
+
+TEST(Decode, PaletteChangeAppliesFromTheNextFrame) {
+  AviSpec s = {};
+  s.width = 2;
+  s.height = 1;
+  s.palette = avitest::greyPalette(256);
+  s.frames = {{0, 1, 0, 0}, {0, 1, 0, 0}, {0, 1, 0, 0}};
+  // entry 1 becomes pure red before frame 1
+  s.paletteChanges = {{1, {1, 1, 0, 0, 255, 0, 0, 0}}};
+  auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
+  EXPECT_EQ(clip->frameRgb(0).pixel(1, 0), s.palette[1]);
+  EXPECT_EQ(clip->frameRgb(1).pixel(1, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(clip->frameRgb(2).pixel(1, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(clip->frameRgb(0).pixel(1, 0), s.palette[1]);  // backwards: palette reset
+  EXPECT_EQ(clip->frame(2).pixel(0, 0), 0u);
+}
+
+class Layout : public ::testing::TestWithParam<int> {};
+
+TEST_P(Layout, SameFramesWhateverTheLayout) {
+  AviSpec s;
+  s.width = 4;
+  s.height = 2;
+  s.palette = avitest::greyPalette(256);
+  for (int i = 0; i < 4; ++i) s.frames.push_back(Bytes(8, std::uint8_t(10 * i + 1)));
+  switch (GetParam()) {
+    case 0: break;
+    case 1: s.absoluteIdx1 = true; break;
+    case 2: s.idx1 = false; break;
+    case 3: s.recLists = true; break;
+    case 4: s.recLists = true; s.absoluteIdx1 = true; break;
+    case 5: s.audioFirst = true; break;
+  }
+  auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
+  ASSERT_EQ(clip->frameCount(), 4);
+  for (int i : {0, 3, 1, 2}) EXPECT_EQ(clip->frameRgb(i).pixel(3, 1), s.palette[std::size_t(10 * i + 1)]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Layout, ::testing::Range(0, 6));
+
+TEST(Decode, ZeroSizeChunkRepeatsThePreviousFrame) {
+  AviSpec s;
+  s.width = 2;
+  s.height = 1;
+  s.palette = avitest::greyPalette(256);
+  s.frames = {{5, 6, 0, 0}, {}, {7, 8, 0, 0}};
+  auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
+  ASSERT_EQ(clip->frameCount(), 3);
+  EXPECT_EQ(clip->frameRgb(1), clip->frameRgb(0));
+  EXPECT_EQ(clip->frameRgb(2).pixel(0, 0), s.palette[7]);
+  EXPECT_EQ(clip->frameRgb(1).pixel(0, 0), s.palette[5]);
+}
+
+TEST(Decode, FrameDurationFromHeaders) {
+  AviSpec s;
+  s.palette = avitest::greyPalette(2);
+  s.frames = {Bytes(32, 0)};
+  s.rate = 25;
+  s.scale = 2;
+  EXPECT_EQ(media::AviClip::fromBytes(avitest::buildAvi(s))->frameDuration().count(), 80000);
+  s.rate = 0;  // strh has no rate and avih none either: 1/12 s
+  EXPECT_EQ(media::AviClip::fromBytes(avitest::buildAvi(s))->frameDuration().count(), 83333);
+}
+
+}  // namespace
