@@ -2,8 +2,8 @@
 // only argument: six metafiles through libuemf's writer and one bitmap through
 // Qt. The drawings are fixed data, so every build writes the same bytes.
 //
-// All drawings use a logical canvas of 2890 x 3130 units, ten units to a pixel
-// of the 289 x 313 picture box, y downwards.
+// All drawings are designed on a canvas of 2890 x 3130 units, ten units to a
+// pixel of the 289 x 313 picture box, y downwards.
 #include <uemf.h>
 #include <uwmf.h>
 
@@ -75,19 +75,16 @@ class Canvas {
 
 U_COLORREF cref(Rgb c) { return U_RGB(c.r, c.g, c.b); }
 
+// EMF: logical units are pixels of a 192 dpi reference device (MM_TEXT), two
+// to a pixel of the picture box, so that every reader maps them alike.
 class EmfCanvas final : public Canvas {
  public:
   explicit EmfCanvas(const std::string& path) : path_(path) {
     if (emf_start(path.c_str(), 1 << 20, 1 << 18, &et_) || emf_htable_create(128, 128, &eht_)) fail("emf_start " + path);
-    // Frame: 289 x 313 pixels at 96 dpi, in 0.01 mm. Reference device: 96 dpi.
-    const U_RECTL bounds = rectl_set(point32_set(0, 0), point32_set(288, 312));
+    // Frame: 289 x 313 pixels at 96 dpi, in 0.01 mm.
+    const U_RECTL bounds = rectl_set(point32_set(0, 0), point32_set(s(W) - 1, s(H) - 1));
     const U_RECTL frame = rectl_set(point32_set(0, 0), point32_set(289 * 2540 / 96, 313 * 2540 / 96));
-    append(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(1920, 1080), sizel_set(508, 286), 0));
-    append(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
-    append(U_EMRSETWINDOWORGEX_set(point32_set(0, 0)));
-    append(U_EMRSETWINDOWEXTEX_set(sizel_set(W, H)));
-    append(U_EMRSETVIEWPORTORGEX_set(point32_set(0, 0)));
-    append(U_EMRSETVIEWPORTEXTEX_set(sizel_set(289, 313)));
+    append(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(3840, 2160), sizel_set(508, 286), 0));
     append(U_EMRSETBKMODE_set(U_TRANSPARENT));
     append(U_EMRSETPOLYFILLMODE_set(U_WINDING));
   }
@@ -100,12 +97,12 @@ class EmfCanvas final : public Canvas {
   void fill(Rgb c) override { replace(brush_, createbrushindirect_set(&next_, eht_, logbrush_set(U_BS_SOLID, cref(c), 0))); }
   void noFill() override { replace(brush_, createbrushindirect_set(&next_, eht_, logbrush_set(U_BS_NULL, cref({0, 0, 0}), 0))); }
   void pen(Rgb c, int width) override {
-    replace(pen_, createpen_set(&next_, eht_, logpen_set(U_PS_SOLID | U_PS_GEOMETRIC, point32_set(width, 0), cref(c))));
+    replace(pen_, createpen_set(&next_, eht_, logpen_set(U_PS_SOLID | U_PS_GEOMETRIC, point32_set(s(width), 0), cref(c))));
   }
   void noPen() override { replace(pen_, createpen_set(&next_, eht_, logpen_set(U_PS_NULL, point32_set(0, 0), cref({0, 0, 0})))); }
   void rect(int l, int t, int r, int b) override { append(U_EMRRECTANGLE_set(box(l, t, r, b))); }
   void roundRect(int l, int t, int r, int b, int rx, int ry) override {
-    append(U_EMRROUNDRECT_set(box(l, t, r, b), sizel_set(2 * rx, 2 * ry)));
+    append(U_EMRROUNDRECT_set(box(l, t, r, b), sizel_set(s(2 * rx), s(2 * ry))));
   }
   void ellipse(int l, int t, int r, int b) override { append(U_EMRELLIPSE_set(box(l, t, r, b))); }
   void polygon(const Pts& p) override {
@@ -119,7 +116,7 @@ class EmfCanvas final : public Canvas {
   void curveShape(const Pts& p) override {
     const auto q = pts16(p);
     append(U_EMRBEGINPATH_set());
-    append(U_EMRMOVETOEX_set(point32_set(p[0].x, p[0].y)));
+    append(U_EMRMOVETOEX_set(point32_set(q[0].x, q[0].y)));
     append(U_EMRPOLYBEZIERTO16_set(bounds(p), q.size() - 1, q.data() + 1));
     append(U_EMRCLOSEFIGURE_set());
     append(U_EMRENDPATH_set());
@@ -129,9 +126,9 @@ class EmfCanvas final : public Canvas {
     const auto q = pts16(p);
     append(U_EMRPOLYBEZIER16_set(bounds(p), q.size(), q.data()));
   }
-  void text(int x, int y, const char* s, int height, Rgb c) override {
+  void text(int x, int y, const char* str, int height, Rgb c) override {
     uint16_t* face = U_Utf8ToUtf16le("Liberation Sans", 0, nullptr);
-    const U_LOGFONT lf = logfont_set(-height, 0, 0, 0, U_FW_BOLD, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
+    const U_LOGFONT lf = logfont_set(-s(height), 0, 0, 0, U_FW_BOLD, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
                                      U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH | U_FF_SWISS, face);
     std::free(face);
     uint32_t font = 0;
@@ -140,11 +137,9 @@ class EmfCanvas final : public Canvas {
     append(U_EMRSETTEXTCOLOR_set(cref(c)));
     append(U_EMRSETTEXTALIGN_set(U_TA_CENTER | U_TA_BASELINE));
     size_t len = 0;
-    uint16_t* wide = U_Utf8ToUtf16le(s, 0, &len);
-    // Advances for the reference device, where the text is a tenth of its logical height.
-    uint32_t* dx = dx_set(-height / 10, U_FW_BOLD, len);
-    for (size_t i = 0; i < len; ++i) dx[i] *= 10;
-    char* et = emrtext_set(point32_set(x, y), len, 2, wide, U_ETO_NONE, U_RCL_DEF, dx);
+    uint16_t* wide = U_Utf8ToUtf16le(str, 0, &len);
+    uint32_t* dx = dx_set(-s(height), U_FW_BOLD, len);
+    char* et = emrtext_set(point32_set(s(x), s(y)), len, 2, wide, U_ETO_NONE, U_RCL_DEF, dx);
     append(U_EMREXTTEXTOUTW_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et)));
     std::free(et);
     std::free(dx);
@@ -154,6 +149,7 @@ class EmfCanvas final : public Canvas {
   }
 
  private:
+  static int s(int v) { return static_cast<int>(std::lround(v / 5.0)); }
   void append(char* rec) {
     if (!rec || emf_append(reinterpret_cast<PU_ENHMETARECORD>(rec), et_, 1)) fail("emf_append " + path_);
   }
@@ -163,15 +159,15 @@ class EmfCanvas final : public Canvas {
     if (slot) append(deleteobject_set(&slot, eht_));
     slot = next_;
   }
-  static U_RECTL box(int l, int t, int r, int b) { return rectl_set(point32_set(l, t), point32_set(r, b)); }
+  static U_RECTL box(int l, int t, int r, int b) { return rectl_set(point32_set(s(l), s(t)), point32_set(s(r), s(b))); }
   static U_RECTL bounds(const Pts& p) {
     int l = p[0].x, t = p[0].y, r = l, b = t;
     for (const Pt& q : p) l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), b = std::max(b, q.y);
-    return box(l / 10, t / 10, r / 10, b / 10);
+    return box(l, t, r, b);
   }
   static std::vector<U_POINT16> pts16(const Pts& p) {
     std::vector<U_POINT16> q;
-    for (const Pt& a : p) q.push_back(point16_set(a.x, a.y));
+    for (const Pt& a : p) q.push_back(point16_set(s(a.x), s(a.y)));
     return q;
   }
   std::string path_;
@@ -192,7 +188,6 @@ class WmfCanvas final : public Canvas {
     append(U_WMRSETMAPMODE_set(U_MM_ANISOTROPIC));
     append(U_WMRSETWINDOWORG_set(point16_set(0, 0)));
     append(U_WMRSETWINDOWEXT_set(point16_set(W, H)));
-    append(U_WMRSETBKMODE_set(U_TRANSPARENT));
     append(U_WMRSETPOLYFILLMODE_set(U_WINDING));
   }
   ~WmfCanvas() override {
@@ -214,9 +209,11 @@ class WmfCanvas final : public Canvas {
     const auto q = pts16(p);
     append(U_WMRPOLYGON_set(q.size(), q.data()));
   }
+  // Lines as MoveTo and LineTo, which every reader strokes without filling.
   void polyline(const Pts& p) override {
     const auto q = pts16(p);
-    append(U_WMRPOLYLINE_set(q.size(), q.data()));
+    append(U_WMRMOVETO_set(q[0]));
+    for (size_t i = 1; i < q.size(); ++i) append(U_WMRLINETO_set(q[i]));
   }
   void curveShape(const Pts& p) override { polygon(flatten(p)); }
   void curve(const Pts& p) override { polyline(flatten(p)); }
@@ -292,7 +289,7 @@ void note(Canvas& c, int x, int y, Rgb colour) {
 void dancers(Canvas& c) {
   background(c, {255, 240, 200}, {200, 140, 90}, 2500);
   c.pen({160, 100, 60}, 20);
-  for (int x = 0; x < W; x += 360) c.polyline({{x, 2500}, {x - 250, H}});
+  for (int x = 300; x < W; x += 360) c.polyline({{x, 2500}, {x - 250, H}});
   dancer(c, 950, {220, 40, 120}, {120, 60, 20}, true, -60);
   dancer(c, 1950, {40, 110, 210}, {40, 30, 20}, false, 60);
   note(c, 500, 600, {150, 40, 180});

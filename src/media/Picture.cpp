@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "media/MetafileBytes.h"
 #include "media/MetafilePictures.h"
 
 namespace media {
@@ -33,7 +34,39 @@ class BitmapPicture final : public Picture {
   QImage image_;
 };
 
+// Qt's reader fills in missing rows of a cut-off bitmap; the picture box
+// refuses such a file instead, so the pixel data must all be there.
+void checkBmpComplete(const QByteArray& bytes, const QString& name) {
+  const metafile::RecordView file(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                  static_cast<size_t>(bytes.size()));
+  if (file.size() < 26 || file.u8(0) != 'B' || file.u8(1) != 'M')
+    throwInvalid(name, QStringLiteral("keine lesbare Bitmap"));
+  const uint64_t fileSize = file.u32(2);
+  const uint64_t offBits = file.u32(10);
+  const uint32_t headerSize = file.u32(14);
+  int64_t width = 0, height = 0;
+  uint32_t bitCount = 0, compression = 0;
+  if (headerSize == 12) {
+    width = file.u16(18);
+    height = file.i16(20);
+    bitCount = file.u16(24);
+  } else {
+    width = file.i32(18);
+    height = file.i32(22);
+    bitCount = file.u16(28);
+    compression = file.u32(30);
+  }
+  if (file.overrun()) throwInvalid(name, QStringLiteral("keine lesbare Bitmap"));
+  uint64_t needed = fileSize;
+  if (compression == 0 || compression == 3) {
+    const uint64_t stride = ((uint64_t(std::llabs(width)) * bitCount + 31) / 32) * 4;
+    needed = offBits + stride * uint64_t(std::llabs(height));
+  }
+  if (needed > file.size()) throwInvalid(name, QStringLiteral("die Bitmap ist abgeschnitten"));
+}
+
 std::shared_ptr<const Picture> loadBmp(const QByteArray& bytes, const QString& name) {
+  checkBmpComplete(bytes, name);
   QByteArray copy = bytes;
   QBuffer buffer(&copy);
   buffer.open(QIODevice::ReadOnly);

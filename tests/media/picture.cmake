@@ -15,3 +15,4 @@ function(add_picture_test name)
 endfunction()
 
 add_picture_test(picture_corpus_tests ${CMAKE_CURRENT_LIST_DIR}/picture_corpus_test.cpp)
+add_picture_test(picture_loader_tests ${CMAKE_CURRENT_LIST_DIR}/picture_loader_test.cpp)
