@@ -432,7 +432,8 @@ void MetafilePlayer::fillPath(bool fill, bool stroke) {
 void MetafilePlayer::selectClipPath(int mode) {
   inPath_ = false;
   const QTransform t = fullTransform();
-  if (!usable(t)) return;
+  // Without a path (none begun, or already used up) the clip stays as it is.
+  if (!usable(t) || path_.elementCount() < 2) return;
   QPainterPath p = path_;
   p.setFillRule(dc_.fillRule);
   p.closeSubpath();

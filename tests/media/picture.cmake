@@ -16,3 +16,4 @@ endfunction()
 
 add_picture_test(picture_corpus_tests ${CMAKE_CURRENT_LIST_DIR}/picture_corpus_test.cpp)
 add_picture_test(picture_loader_tests ${CMAKE_CURRENT_LIST_DIR}/picture_loader_test.cpp)
+add_picture_test(picture_player_tests ${CMAKE_CURRENT_LIST_DIR}/picture_player_test.cpp)

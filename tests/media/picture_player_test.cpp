@@ -1,0 +1,299 @@
+// Replaying metafile records: mapping modes, world transforms, saved states,
+// clipping, paths, bitmaps and the object table, each checked by where a red
+// square lands; and hostile records, after which drawing goes on unharmed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "media/Picture.h"
+#include "picture_fixtures.h"
+
+namespace {
+
+using media::Picture;
+using picture_test::EmfBuilder;
+using picture_test::render;
+
+const U_COLORREF kRed = U_RGB(255, 0, 0);
+const U_COLORREF kBlue = U_RGB(0, 0, 255);
+
+U_RECTL R(int l, int t, int r, int b) { return rectl_set(point32_set(l, t), point32_set(r, b)); }
+
+// Each case draws a red square that should cover (10,10)-(50,50) of the
+// 100 x 100 target, however its records get there.
+struct EmfCase {
+  const char* label;
+  std::function<void(EmfBuilder&)> records;
+};
+
+void redSquare(EmfBuilder& e) { e.noPen().brush(1, kRed).rect(10, 10, 50, 50); }
+
+QByteArray stretchDibRed(int destL, int destT, int destW, int destH, int bmpW, int bmpH) {
+  // A 24-bit bitmap, all red, with rows padded to four bytes.
+  const int stride = (bmpW * 3 + 3) / 4 * 4;
+  QByteArray px(stride * bmpH, '\0');
+  for (int y = 0; y < bmpH; ++y)
+    for (int x = 0; x < bmpW; ++x) px[y * stride + x * 3 + 2] = char(255);
+  U_BITMAPINFOHEADER bih = bitmapinfoheader_set(bmpW, bmpH, 1, 24, U_BI_RGB, px.size(), 0, 0, 0, 0);
+  PU_BITMAPINFO bmi = bitmapinfo_set(bih, nullptr);
+  char* rec = U_EMRSTRETCHDIBITS_set(R(destL, destT, destL + destW, destT + destH), point32_set(destL, destT),
+                                     point32_set(destW, destH), point32_set(0, 0), point32_set(bmpW, bmpH),
+                                     U_DIB_RGB_COLORS, U_SRCCOPY, bmi, px.size(), px.data());
+  std::free(bmi);
+  uint32_t size;
+  std::memcpy(&size, rec + 4, 4);
+  QByteArray out(rec, size);
+  std::free(rec);
+  return out;
+}
+
+void expectRedSquare(const QImage& image) {
+  EXPECT_EQ(image.pixel(30, 30), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(12, 48), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(70, 70), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(30, 70), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(70, 30), qRgb(255, 255, 255));
+}
+
+class EmfReplay : public ::testing::TestWithParam<EmfCase> {};
+
+TEST_P(EmfReplay, RedSquareLandsInTheTopLeftQuarter) {
+  EmfBuilder emf;
+  GetParam().records(emf);
+  const auto picture = Picture::fromBytes(emf.finish(), QStringLiteral("emf"), QStringLiteral("test.emf"));
+  expectRedSquare(render(*picture));
+}
+
+// After hostile records only the red square drawn last is certain.
+class EmfHostile : public ::testing::TestWithParam<EmfCase> {};
+
+TEST_P(EmfHostile, DrawingGoesOnAfterwards) {
+  EmfBuilder emf;
+  GetParam().records(emf);
+  const auto picture = Picture::fromBytes(emf.finish(), QStringLiteral("emf"), QStringLiteral("test.emf"));
+  const QImage image = render(*picture);
+  EXPECT_EQ(image.pixel(30, 30), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(12, 48), qRgb(255, 0, 0));
+}
+
+const EmfCase kMappingCases[] = {
+    {"device units", [](EmfBuilder& e) { redSquare(e); }},
+    {"anisotropic window onto viewport",
+     [](EmfBuilder& e) {
+       e.add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+       e.add(U_EMRSETWINDOWEXTEX_set(sizel_set(1000, 1000)));
+       e.add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(100, 100)));
+       e.noPen().brush(1, kRed).rect(100, 100, 500, 500);
+     }},
+    {"anisotropic with y upwards",
+     [](EmfBuilder& e) {
+       e.add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+       e.add(U_EMRSETWINDOWORGEX_set(point32_set(0, 1000)));
+       e.add(U_EMRSETWINDOWEXTEX_set(sizel_set(1000, -1000)));
+       e.add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(100, 100)));
+       e.noPen().brush(1, kRed).rect(100, 900, 500, 500);
+     }},
+    {"isotropic keeps the smaller scale",
+     [](EmfBuilder& e) {
+       e.add(U_EMRSETMAPMODE_set(U_MM_ISOTROPIC));
+       e.add(U_EMRSETWINDOWEXTEX_set(sizel_set(100, 1000)));
+       e.add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(100, 100)));
+       e.noPen().brush(1, kRed).rect(100, 100, 500, 500);
+     }},
+    {"tenths of a millimetre, y upwards",
+     [](EmfBuilder& e) {
+       e.add(U_EMRSETMAPMODE_set(U_MM_LOMETRIC));
+       e.noPen().brush(1, kRed).rect(100, -100, 500, -500);
+     }},
+    {"viewport origin",
+     [](EmfBuilder& e) {
+       e.add(U_EMRSETVIEWPORTORGEX_set(point32_set(10, 10)));
+       e.noPen().brush(1, kRed).rect(0, 0, 40, 40);
+     }},
+    {"world transform scales",
+     [](EmfBuilder& e) {
+       e.add(U_EMRSETWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 0, 0)));
+       e.noPen().brush(1, kRed).rect(5, 5, 25, 25);
+     }},
+    {"world transform modified by a translation",
+     [](EmfBuilder& e) {
+       e.add(U_EMRSETWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 0, 0)));
+       e.add(U_EMRMODIFYWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 10, 10), U_MWT_RIGHTMULTIPLY));
+       e.noPen().brush(1, kRed).rect(0, 0, 20, 20);
+     }},
+    {"restored state undoes a transform",
+     [](EmfBuilder& e) {
+       e.add(U_EMRSAVEDC_set());
+       e.add(U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 500, 500)));
+       e.add(U_EMRRESTOREDC_set(-1));
+       redSquare(e);
+     }},
+    {"intersected clip",
+     [](EmfBuilder& e) {
+       e.add(U_EMRINTERSECTCLIPRECT_set(R(10, 10, 50, 50)));
+       e.noPen().brush(1, kRed).rect(0, 0, 100, 100);
+     }},
+    {"excluded clip",
+     [](EmfBuilder& e) {
+       e.add(U_EMREXCLUDECLIPRECT_set(R(50, 0, 100, 100)));
+       e.add(U_EMREXCLUDECLIPRECT_set(R(0, 50, 50, 100)));
+       e.noPen().brush(1, kRed).rect(10, 10, 100, 100);
+     }},
+    {"filled path",
+     [](EmfBuilder& e) {
+       const U_POINT16 pts[4] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+       e.noPen().brush(1, kRed);
+       e.add(U_EMRBEGINPATH_set());
+       e.add(U_EMRPOLYGON16_set(R(10, 10, 50, 50), 4, pts));
+       e.add(U_EMRENDPATH_set());
+       e.add(U_EMRFILLPATH_set(R(10, 10, 50, 50)));
+     }},
+    {"stretched bitmap", [](EmfBuilder& e) { e.raw(stretchDibRed(10, 10, 40, 40, 2, 2)); }},
+    {"selecting a stock brush, then the created one again",
+     [](EmfBuilder& e) {
+       e.noPen().brush(1, kRed);
+       e.add(U_EMRSELECTOBJECT_set(U_BLACK_BRUSH));
+       e.add(U_EMRSELECTOBJECT_set(1));
+       e.rect(10, 10, 50, 50);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mapping, EmfReplay, ::testing::ValuesIn(kMappingCases), [](const auto& info) {
+  std::string n = info.param.label;
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+});
+
+// Hostile records are accepted at load where libuemf passes them, and drawing
+// afterwards still works.
+const EmfCase kHostileCases[] = {
+    {"saved states far beyond the bound",
+     [](EmfBuilder& e) {
+       for (int i = 0; i < 20000; ++i) e.add(U_EMRSAVEDC_set());
+       e.add(U_EMRRESTOREDC_set(-1000000));
+       e.add(U_EMRRESTOREDC_set(7));
+       redSquare(e);
+     }},
+    {"object indexes out of every table",
+     [](EmfBuilder& e) {
+       e.add(U_EMRCREATEBRUSHINDIRECT_set(0xFFFFFFF0u, logbrush_set(U_BS_SOLID, kBlue, 0)));
+       e.add(U_EMRCREATEPEN_set(0x7FFFFFFF, logpen_set(U_PS_SOLID, point32_set(1, 0), kBlue)));
+       e.add(U_EMRSELECTOBJECT_set(0x7FFFFFFF));
+       e.add(U_EMRSELECTOBJECT_set(0x8000FFFFu));
+       e.add(U_EMRDELETEOBJECT_set(0xFFFFFFF0u));
+       redSquare(e);
+     }},
+    {"world transform of NaN and infinities",
+     [](EmfBuilder& e) {
+       const float nan = std::numeric_limits<float>::quiet_NaN();
+       const float inf = std::numeric_limits<float>::infinity();
+       e.add(U_EMRSETWORLDTRANSFORM_set(xform_set(nan, 0, 0, nan, 0, 0)));
+       e.add(U_EMRMODIFYWORLDTRANSFORM_set(xform_set(inf, 0, 0, 1, 0, 0), U_MWT_LEFTMULTIPLY));
+       e.add(U_EMRSETWORLDTRANSFORM_set(xform_set(0, 0, 0, 0, 0, 0)));
+       redSquare(e);
+     }},
+    {"coordinates at the ends of the integer range",
+     [](EmfBuilder& e) {
+       e.brush(2, kBlue);
+       e.add(U_EMRELLIPSE_set(R(-2147483647, -2147483647, 2147483647, 2147483647)));
+       e.add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+       e.add(U_EMRSETWINDOWEXTEX_set(sizel_set(1, 1)));
+       e.add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(2147483647, 2147483647)));
+       e.add(U_EMRRECTANGLE_set(R(-1000, -1000, 1000, 1000)));
+       e.add(U_EMRSETMAPMODE_set(U_MM_TEXT));
+       redSquare(e);
+     }},
+    {"bitmap wider than allowed", [](EmfBuilder& e) {
+       e.raw(stretchDibRed(0, 0, 100, 100, 5000, 1));
+       redSquare(e);
+     }},
+    {"path never ended, then filled",
+     [](EmfBuilder& e) {
+       e.add(U_EMRBEGINPATH_set());
+       e.add(U_EMRFILLPATH_set(R(0, 0, 0, 0)));
+       e.add(U_EMRSTROKEPATH_set(R(0, 0, 0, 0)));
+       e.add(U_EMRSELECTCLIPPATH_set(U_RGN_AND));
+       e.add(U_EMRSELECTCLIPPATH_set(U_RGN_COPY));
+       redSquare(e);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hostile, EmfHostile, ::testing::ValuesIn(kHostileCases), [](const auto& info) {
+  std::string n = info.param.label;
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+});
+
+// ---- WMF ------------------------------------------------------------------------
+
+// A placeable WMF whose box is (0,0)-(100,100) at 96 units per inch.
+QByteArray placeableWmf(const std::vector<char*>& records, uint16_t objects) {
+  QByteArray body;
+  for (char* r : records) {
+    body.append(r, U_wmr_size(reinterpret_cast<U_METARECORD*>(r)));
+    std::free(r);
+  }
+  char* eof = U_WMREOF_set();
+  body.append(eof, 6);
+  std::free(eof);
+  QByteArray out(22 + 18, '\0');
+  auto put16 = [&](int at, uint16_t v) { std::memcpy(out.data() + at, &v, 2); };
+  auto put32 = [&](int at, uint32_t v) { std::memcpy(out.data() + at, &v, 4); };
+  put32(0, 0x9AC6CDD7);
+  put16(10, 100);
+  put16(12, 100);
+  put16(14, 96);
+  uint16_t sum = 0;
+  for (int i = 0; i < 10; ++i) {
+    uint16_t w;
+    std::memcpy(&w, out.constData() + i * 2, 2);
+    sum ^= w;
+  }
+  put16(20, sum);
+  put16(22, 1);
+  put16(24, 9);
+  put16(26, 0x300);
+  put32(28, (18 + body.size()) / 2);
+  put16(32, objects);
+  put32(34, 64);
+  return out + body;
+}
+
+TEST(WmfReplay, WindowMapsOntoTheBoxAndCreatedObjectsFillTheLowestFreeSlot) {
+  const std::vector<char*> records = {
+      U_WMRSETWINDOWORG_set(point16_set(0, 0)),
+      U_WMRSETWINDOWEXT_set(point16_set(1000, 1000)),
+      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kBlue, 0)),  // slot 0
+      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kBlue, 0)),  // slot 1
+      U_WMRDELETEOBJECT_set(0),
+      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kRed, 0)),  // slot 0 again
+      U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),          // slot 2
+      U_WMRSELECTOBJECT_set(0),
+      U_WMRSELECTOBJECT_set(2),
+      U_WMRRECTANGLE_set(U_RECT16_set(point16_set(100, 100), point16_set(500, 500))),
+  };
+  const auto picture = Picture::fromBytes(placeableWmf(records, 3), QStringLiteral("wmf"), QStringLiteral("t.wmf"));
+  EXPECT_EQ(picture->size(), QSize(100, 100));
+  expectRedSquare(render(*picture));
+}
+
+TEST(WmfReplay, PolygonCountBeyondItsRecordDrawsNothingButTheRest) {
+  const U_POINT16 pts[3] = {{0, 0}, {100, 0}, {0, 100}};
+  char* poly = U_WMRPOLYGON_set(3, pts);
+  const uint16_t huge = 60000;
+  std::memcpy(poly + 6, &huge, 2);
+  const std::vector<char*> records = {
+      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kBlue, 0)), U_WMRSELECTOBJECT_set(0), poly,
+      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kRed, 0)),  U_WMRSELECTOBJECT_set(1),
+      U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),           U_WMRSELECTOBJECT_set(2),
+      U_WMRRECTANGLE_set(U_RECT16_set(point16_set(10, 10), point16_set(50, 50))),
+  };
+  const auto picture = Picture::fromBytes(placeableWmf(records, 3), QStringLiteral("wmf"), QStringLiteral("t.wmf"));
+  expectRedSquare(render(*picture));
+}
+
+}  // namespace
