@@ -365,6 +365,23 @@ void EmfPicture::draw(QPainter& painter, const QRectF& target) const {
 
 QString at(uint64_t offset) { return QStringLiteral("Datensatz bei Byte %1").arg(offset); }
 
+bool drawsSomething(uint32_t type) {
+  switch (type) {
+    case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO:
+    case U_EMR_POLYLINETO: case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYGON: case U_EMR_SETPIXELV:
+    case U_EMR_ANGLEARC: case U_EMR_ELLIPSE: case U_EMR_RECTANGLE: case U_EMR_ROUNDRECT: case U_EMR_ARC:
+    case U_EMR_CHORD: case U_EMR_PIE: case U_EMR_LINETO: case U_EMR_ARCTO: case U_EMR_POLYDRAW:
+    case U_EMR_FILLPATH: case U_EMR_STROKEANDFILLPATH: case U_EMR_STROKEPATH: case U_EMR_FILLRGN:
+    case U_EMR_PAINTRGN: case U_EMR_BITBLT: case U_EMR_STRETCHBLT: case U_EMR_SETDIBITSTODEVICE:
+    case U_EMR_STRETCHDIBITS: case U_EMR_EXTTEXTOUTA: case U_EMR_EXTTEXTOUTW: case U_EMR_POLYBEZIER16:
+    case U_EMR_POLYGON16: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16: case U_EMR_POLYLINETO16:
+    case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16: case U_EMR_POLYDRAW16:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& name) {
@@ -405,7 +422,7 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
 
   std::vector<uint32_t> records;
   uint64_t offset = headerSize;
-  bool ended = false;
+  bool ended = false, drawing = false, plusOnly = false;
   while (offset < file.size()) {
     if (file.size() - offset < 8) throwInvalid(name, at(offset) + QStringLiteral(" ist abgeschnitten"));
     const uint32_t type = file.u32(offset);
@@ -418,6 +435,8 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
       if (!U_emf_record_safe(bytes.constData() + offset))
         throwInvalid(name, at(offset) + QStringLiteral(" ist beschädigt"));
       records.push_back(static_cast<uint32_t>(offset));
+      drawing = drawing || drawsSomething(type);
+      plusOnly = plusOnly || (type == U_EMR_COMMENT && size >= 16 && file.u32(offset + 12) == 0x2B464D45);
     }
     offset += size;
     if (type == U_EMR_EOF) {
@@ -426,6 +445,11 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
     }
   }
   if (!ended) throwInvalid(name, QStringLiteral("der Ende-Datensatz fehlt"));
+  // GDI+ drawings (EMF+) are shown through the EMF records written beside
+  // them; a file with none of those has nothing this player can show.
+  if (!drawing && plusOnly)
+    throwInvalid(name, QStringLiteral("nur EMF+-Zeichnung ohne EMF-Ersatzdarstellung"));
+  if (!drawing) throwInvalid(name, QStringLiteral("die Datei enthält keine Zeichnung"));
   return std::make_shared<EmfPicture>(bytes, std::move(records), frameDevice, size, pxPerMmX, pxPerMmY, handles);
 }
 

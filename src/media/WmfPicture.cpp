@@ -295,6 +295,20 @@ void WmfPicture::draw(QPainter& painter, const QRectF& target) const {
 
 QString at(uint64_t offset) { return QStringLiteral("Datensatz bei Byte %1").arg(offset); }
 
+bool drawsSomething(uint8_t type) {
+  switch (type) {
+    case U_WMR_LINETO: case U_WMR_ARC: case U_WMR_ELLIPSE: case U_WMR_FLOODFILL: case U_WMR_PIE:
+    case U_WMR_RECTANGLE: case U_WMR_ROUNDRECT: case U_WMR_PATBLT: case U_WMR_SETPIXEL: case U_WMR_TEXTOUT:
+    case U_WMR_BITBLT: case U_WMR_STRETCHBLT: case U_WMR_POLYGON: case U_WMR_POLYLINE: case U_WMR_FILLREGION:
+    case U_WMR_FRAMEREGION: case U_WMR_PAINTREGION: case U_WMR_CHORD: case U_WMR_EXTTEXTOUT:
+    case U_WMR_SETDIBTODEV: case U_WMR_POLYPOLYGON: case U_WMR_DIBBITBLT: case U_WMR_DIBSTRETCHBLT:
+    case U_WMR_STRETCHDIB: case U_WMR_EXTFLOODFILL:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<const Picture> loadWmf(const QByteArray& bytes, const QString& name) {
@@ -321,7 +335,7 @@ std::shared_ptr<const Picture> loadWmf(const QByteArray& bytes, const QString& n
 
   std::vector<uint32_t> records;
   uint64_t offset = kPlaceableSize + kHeaderSize;
-  bool ended = false;
+  bool ended = false, drawing = false;
   std::optional<QPointF> windowOrg, windowExt;
   const char* end = bytes.constData() + bytes.size();
   while (offset < file.size()) {
@@ -342,9 +356,11 @@ std::shared_ptr<const Picture> loadWmf(const QByteArray& bytes, const QString& n
     if (type == U_WMR_SETWINDOWEXT && !windowExt && U_WMRSETWINDOWEXT_get(record, &p) && p.x != 0 && p.y != 0)
       windowExt = QPointF(p.x, p.y);
     records.push_back(static_cast<uint32_t>(offset));
+    drawing = drawing || drawsSomething(type);
     offset += size;
   }
   if (!ended) throwInvalid(name, QStringLiteral("der Ende-Datensatz fehlt"));
+  if (!drawing) throwInvalid(name, QStringLiteral("die Datei enthält keine Zeichnung"));
 
   // The window the file first sets is its drawing's frame; without one the
   // placeable box is.

@@ -24,17 +24,18 @@ QStringList corpusFiles(const QString& folder) {
   return files;
 }
 
-// Pixels that differ from the white background after drawing.
+// Pixels painted by the picture (in any colour, white too) at the size of the
+// picture box, on a transparent background.
 int inkedPixels(const Picture& picture) {
-  QImage image(160, 120, QImage::Format_ARGB32);
-  image.fill(Qt::white);
+  QImage image(289, 313, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
   QPainter painter(&image);
   picture.draw(painter, QRectF(0, 0, image.width(), image.height()));
   painter.end();
   int inked = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) != qRgb(255, 255, 255)) ++inked;
+      if (qAlpha(image.pixel(x, y)) != 0) ++inked;
   return inked;
 }
 

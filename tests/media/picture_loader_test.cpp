@@ -171,3 +171,28 @@ TEST(PictureLoad, EmfRecordThatFailsTheSafetyCheckIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PictureLoad, MetafilesWithoutAnyDrawingAreRefused) {
+  picture_test::EmfBuilder emf;
+  emf.add(U_EMRSELECTOBJECT_set(U_BLACK_BRUSH));
+  std::string message;
+  EXPECT_EQ(kindOf([&] { Picture::fromBytes(emf.finish(), QStringLiteral("emf"), QStringLiteral("leer.emf")); },
+                   &message),
+            PictureError::Kind::Invalid);
+  EXPECT_NE(message.find("keine Zeichnung"), std::string::npos) << message;
+
+  // Only a GDI+ comment, without the EMF drawing that normally comes beside it.
+  picture_test::EmfBuilder plus;
+  QByteArray comment(28, '\0');
+  const uint32_t head[5] = {U_EMR_COMMENT, 28, 16, 0x2B464D45, 0};
+  std::memcpy(comment.data(), head, sizeof head);
+  plus.raw(comment);
+  EXPECT_EQ(kindOf([&] { Picture::fromBytes(plus.finish(), QStringLiteral("emf"), QStringLiteral("plus.emf")); },
+                   &message),
+            PictureError::Kind::Invalid);
+  EXPECT_NE(message.find("EMF+"), std::string::npos) << message;
+}
+
+}  // namespace
