@@ -1,0 +1,45 @@
+# Fuzz targets of the picture loaders (clang, -DEINSTUFUNG_FUZZ=ON). The media
+# library is rebuilt here with the fuzzer's coverage instrumentation. Seeds:
+# the shared corpus of real-world metafiles and the shipped pictures.
+if(CMAKE_CXX_COMPILER_ID MATCHES Clang)
+  set(PICTURE_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_library(media_picture_fuzz STATIC
+    ${CMAKE_SOURCE_DIR}/src/media/Picture.cpp
+    ${CMAKE_SOURCE_DIR}/src/media/MetafilePlayer.cpp
+    ${CMAKE_SOURCE_DIR}/src/media/EmfPicture.cpp
+    ${CMAKE_SOURCE_DIR}/src/media/WmfPicture.cpp)
+  target_include_directories(media_picture_fuzz PUBLIC ${CMAKE_SOURCE_DIR}/src ${UEMF_INCLUDE_DIR})
+  target_link_libraries(media_picture_fuzz PUBLIC Qt6::Gui ${UEMF_LIBRARY})
+  target_compile_options(media_picture_fuzz PRIVATE ${PICTURE_FUZZ_FLAGS})
+
+  set(PICTURE_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus)
+  foreach(kind emf wmf)
+    add_executable(${kind}_fuzz ${CMAKE_CURRENT_LIST_DIR}/${kind}_fuzz.cpp)
+    target_compile_options(${kind}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+    target_link_options(${kind}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${kind}_fuzz PRIVATE media_picture_fuzz)
+    if(TARGET pictures)
+      add_dependencies(${kind}_fuzz pictures)
+    endif()
+  endforeach()
+
+  # Runs start from the shared corpus of real-world metafiles and the shipped
+  # pictures; the first folder, in the build tree, receives what a run finds,
+  # so the shared corpus is never written to.
+  set(seeds_emf ${PICTURE_CORPUS_DIR}/emf ${PICTURE_CORPUS_DIR}/emf-bad)
+  set(seeds_wmf ${PICTURE_CORPUS_DIR}/wmf ${PICTURE_CORPUS_DIR}/wmf-nonplaceable)
+  set(shipped_emf schule.emf flowers.emf phone.emf man.emf cakes.emf)
+  set(shipped_wmf dancers2.wmf)
+  foreach(kind emf wmf)
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/${kind}_fuzz_corpus)
+    file(MAKE_DIRECTORY ${work})
+    list(TRANSFORM shipped_${kind} PREPEND ${DATA_DIR}/ OUTPUT_VARIABLE shipped)
+    add_test(NAME fuzz_${kind}_seeds COMMAND ${CMAKE_COMMAND} -E copy ${shipped} ${work})
+    set_tests_properties(fuzz_${kind}_seeds PROPERTIES FIXTURES_SETUP fuzz_${kind}_seeds)
+    add_test(NAME fuzz_${kind}
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+              $<TARGET_FILE:${kind}_fuzz> -max_total_time=30 -rss_limit_mb=1024 -timeout=10
+              ${work} ${seeds_${kind}})
+    set_tests_properties(fuzz_${kind} PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED fuzz_${kind}_seeds)
+  endforeach()
+endif()
