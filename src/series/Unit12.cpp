@@ -1,14 +1,123 @@
 #include "series/Unit12.h"
 
 #include "core/Unit1.h"
+#include "screens/Unit13.h"
+#include "series/Series.h"
 
 TForm12* Form12 = nullptr;
 
+namespace Unit12 {
+int QuestionIndex = 0;
+}  // namespace Unit12
+
+namespace {
+using namespace series;
+
+// Row k goes up when QuestionIndex becomes k: the stem, a) to d), and the
+// options that score on it.
+constexpr Question Questions[] = {
+    {"Would you mind ... me the sugar, please?", "pass", "to pass", "passing", "to passing", c},
+    {"He´s ill. He´s ... bed.", "in the", "into", "on", "in", d},
+    {"Have a nice weekend. - Bye, and ... !", "that´s all right", "here you are", "the same to you", "you´re welcome", c},
+    {"I´d like to learn a language. - Why .. you go to the vhs?", "are", "don´t", "won´t", "wouldn´t", b},
+    {"I phoned my brother. - Sorry ... did you phone??", "what", "where", "whose", "who", d},
+    {"Lemon juice or orange juice? - I .. orange juice, please.", "would have", "have", "´ll have", "´ve got", c},
+    {"Will you be in Birmingham next week? - No, I .... .", "wouldn´t", "won´t", "want", "thought not", b},
+    {"Waiter, could I have the ..., please?", "bill", "card", "receipt", "prescription", a},
+    {"He is looking forward to .. his friend again.", "meet", "met", "meeting", "see ", c},
+    {"Barnaby Quist is taller ... P. Wendrock", "as", "how", "to", "than", d},
+    {"He´s never been .. Australia.", "to", "by", "at", "on", a},
+    {"She has decided ... the golden watch.", "to steal", "stealing", "stole", "steals", a},
+    {"... come to school before eleven o´clock in the morning.", "Can´t", "Wouldn´t", "Don´t", "Doesn´t", c},
+    {"When I arrive in London, ... you at once.", "I call", "I´ll call", "I would call", "I have called", b},
+    {"Do you like skinheads? - Sorry, I can´t ... them. ", "hate", "want", "stand", "terrible", c},
+};
+
+constexpr Definition<TForm12> Series = {
+    .questionIndex = &Unit12::QuestionIndex,
+    .advanceButton = &TForm12::Button1,
+    .scoreBox = &TForm12::Edit1,
+    .stemLabel = &TForm12::Label1,
+    .optionLabels = {&TForm12::Label3, &TForm12::Label5, &TForm12::Label2, &TForm12::Label6},
+    .pictureBox = &TForm12::Image1,
+    .questions = Questions,
+    .show = ShowBehaviour::scoreBeforeAdvance,
+    .successor = []() -> TForm* { return Form13; },
+};
+
+}  // namespace
+
 TForm12::TForm12(TComponent* Owner) : TForm(Owner) {
+  Unit12::QuestionIndex = 0;
+
   SetCaption("Form12");
   SetClientSize(688, 453);
   SetColor(0xFFFFCC);
 
+  Image1 = new TImage(this);
+  Image1->SetBounds(384, 130, 289, 313);
+  Image1->SetStretch(true);
+
+  // The design captions are replaced by question 1 before the screen is first
+  // painted.
+  Label1 = new TLabel(this);
+  Label1->SetBounds(388, 457, 332, 22);
+  Label1->SetTransparent(true);
+  Label1->SetCaption("The house .............. on top of the hill.");
+  Label1->Font()->SetName("Arial");
+  Label1->Font()->SetHeight(19);
+  Label1->Font()->SetStyle(fsBold);
+  Label1->Font()->SetColor(clRed);
+
+  Label3 = new TLabel(this);
+  Label3->SetBounds(428, 505, 103, 22);
+  Label3->SetColor(0xFFAAFF);
+  Label3->SetCaption("a) do stand");
+  Label3->Font()->Assign(*Label1->Font());
+  Label3->OnClick = Handler(&TForm12::Label3Click);
+
+  Label5 = new TLabel(this);
+  Label5->SetBounds(428, 545, 86, 22);
+  Label5->SetColor(0xFFAAFF);
+  Label5->SetCaption("b) stands");
+  Label5->Font()->Assign(*Label1->Font());
+  Label5->OnClick = Handler(&TForm12::Label5Click);
+
+  Label2 = new TLabel(this);
+  Label2->SetBounds(428, 585, 74, 22);
+  Label2->SetColor(0xFFAAFF);
+  Label2->SetCaption("c) stand");
+  Label2->Font()->Assign(*Label1->Font());
+  Label2->OnClick = Handler(&TForm12::Label2Click);
+
+  Label6 = new TLabel(this);
+  Label6->SetBounds(428, 625, 125, 22);
+  Label6->SetColor(0xFFAAFF);
+  Label6->SetCaption("d) is standing");
+  Label6->Font()->Assign(*Label1->Font());
+  Label6->OnClick = Handler(&TForm12::Label6Click);
+
+  Label4 = new TLabel(this);
+  Label4->SetBounds(192, 58, 94, 13);
+  Label4->SetCaption("erreichte Punktzahl:");
+
+  Button1 = new TButton(this);
+  Button1->SetBounds(672, 66, 49, 25);
+  Button1->SetCaption("Button1");
+  Button1->SetVisible(false);
+  Button1->SetTabOrder(0);
+  Button1->OnClick = Handler(&TForm12::Button1Click);
+
+  Edit1 = new TEdit(this);
+  Edit1->SetBounds(248, 74, 33, 21);
+  Edit1->SetTabOrder(1);
+
+  OnShow = Handler(&TForm12::FormShow);
 }
 
-
+void TForm12::FormShow(TObject* /*Sender*/) { series::Start(*this, Series); }
+void TForm12::Button1Click(TObject* /*Sender*/) { series::Advance(*this, Series); }
+void TForm12::Label3Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::a); }
+void TForm12::Label5Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::b); }
+void TForm12::Label2Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::c); }
+void TForm12::Label6Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::d); }

@@ -1,14 +1,122 @@
 #include "series/Unit15.h"
 
 #include "core/Unit1.h"
+#include "screens/Unit16.h"
+#include "series/Series.h"
 
 TForm15* Form15 = nullptr;
 
+namespace Unit15 {
+int QuestionIndex = 0;
+}  // namespace Unit15
+
+namespace {
+using namespace series;
+
+// Row k goes up when QuestionIndex becomes k: the stem, a) to d), and the
+// options that score on it.
+constexpr Question Questions[] = {
+    {"The farmer ... clean the stable before 6 in 1960", "has", "can", "used to", "has to", c},
+    {"I´d like ... information, please.", "any", "an", "some", "a little bit", c},
+    {"How long ... in France last September?", "stayed you", "did you stay", "stay you", "do you stay", b},
+    {"He´s never been .. holiday.", "in", "for", "by", "on", d},
+    {"... I had a hammer, I would hammer in the morning.", "When", "If", "As", "Where", b},
+    {"I´d like to be all right again - Why don´t you take .. cycling?", "in", "start", "on", "up", d},
+    {"Can we speak to George? - Sorry, he .. to his parents at the moment.", "´s talking", "has talked", "talks", "talked", a},
+    {"Listen, what .....?", "does he sing", "sings she", "does she", "is she singing", d},
+    {"My teeth are all right, so I ... see the dentist again.", "need not to", "don´t have to", "mustn´t", "don´t need ", b},
+    {"I think, Peter .. go to University. He´s such a good pupil.", "need", "should", "ought", "need to", b},
+    {"I´d like a girl-friend .. has 4 large bungalows.", "what", "who", "which", "whose", b},
+    {"If there is no wind, we won´t .. go sailing.", "be able to", "can", "cannot", "can´t", a},
+    {"This car is not hers, it is ....", "my", "mine", "mines", "me", b},
+    {"If the sun ... we will go swimming.", "shines", "would be shining", "will shine", "would shine", a},
+    {"I´ve got a problem. My car is out of order. -- ....? ", "What does it look like", "Is it the right size", "What´s the matter", "What do you mind", c},
+};
+
+constexpr Definition<TForm15> Series = {
+    .questionIndex = &Unit15::QuestionIndex,
+    .advanceButton = &TForm15::Button1,
+    .scoreBox = &TForm15::Edit1,
+    .stemLabel = &TForm15::Label1,
+    .optionLabels = {&TForm15::Label3, &TForm15::Label5, &TForm15::Label2, &TForm15::Label6},
+    .pictureBox = &TForm15::Image1,
+    .questions = Questions,
+    .show = ShowBehaviour::scoreAfterAdvance,
+    .successor = []() -> TForm* { return Form16; },
+};
+
+}  // namespace
+
 TForm15::TForm15(TComponent* Owner) : TForm(Owner) {
+  Unit15::QuestionIndex = 0;
+
   SetCaption("Form15");
   SetClientSize(688, 453);
   SetColor(0xFFDFFF);
 
+  Image1 = new TImage(this);
+  Image1->SetBounds(330, 130, 289, 313);
+  Image1->SetStretch(true);
+
+  // Empty at design; question 1 fills it before the screen is first painted,
+  // and replaces the design captions of the answers.
+  Label1 = new TLabel(this);
+  Label1->SetBounds(334, 463, 5, 22);
+  Label1->SetTransparent(true);
+  Label1->Font()->SetName("Arial");
+  Label1->Font()->SetHeight(19);
+  Label1->Font()->SetStyle(fsBold);
+  Label1->Font()->SetColor(clRed);
+
+  Label3 = new TLabel(this);
+  Label3->SetBounds(374, 527, 103, 22);
+  Label3->SetColor(0xFFAAFF);
+  Label3->SetCaption("a) do stand");
+  Label3->Font()->Assign(*Label1->Font());
+  Label3->OnClick = Handler(&TForm15::Label3Click);
+
+  Label5 = new TLabel(this);
+  Label5->SetBounds(374, 559, 86, 22);
+  Label5->SetColor(0xFFAAFF);
+  Label5->SetCaption("b) stands");
+  Label5->Font()->Assign(*Label1->Font());
+  Label5->OnClick = Handler(&TForm15::Label5Click);
+
+  Label2 = new TLabel(this);
+  Label2->SetBounds(374, 591, 74, 22);
+  Label2->SetColor(0xFFAAFF);
+  Label2->SetCaption("c) stand");
+  Label2->Font()->Assign(*Label1->Font());
+  Label2->OnClick = Handler(&TForm15::Label2Click);
+
+  Label6 = new TLabel(this);
+  Label6->SetBounds(374, 623, 125, 22);
+  Label6->SetColor(0xFFAAFF);
+  Label6->SetCaption("d) is standing");
+  Label6->Font()->Assign(*Label1->Font());
+  Label6->OnClick = Handler(&TForm15::Label6Click);
+
+  Label4 = new TLabel(this);
+  Label4->SetBounds(322, 74, 94, 13);
+  Label4->SetCaption("erreichte Punktzahl:");
+
+  Button1 = new TButton(this);
+  Button1->SetBounds(618, 66, 49, 25);
+  Button1->SetCaption("Button1");
+  Button1->SetVisible(false);
+  Button1->SetTabOrder(0);
+  Button1->OnClick = Handler(&TForm15::Button1Click);
+
+  Edit1 = new TEdit(this);
+  Edit1->SetBounds(378, 90, 33, 21);
+  Edit1->SetTabOrder(1);
+
+  OnShow = Handler(&TForm15::FormShow);
 }
 
-
+void TForm15::FormShow(TObject* /*Sender*/) { series::Start(*this, Series); }
+void TForm15::Button1Click(TObject* /*Sender*/) { series::Advance(*this, Series); }
+void TForm15::Label3Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::a); }
+void TForm15::Label5Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::b); }
+void TForm15::Label2Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::c); }
+void TForm15::Label6Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::d); }

@@ -1,14 +1,117 @@
 #include "series/Unit22.h"
 
 #include "core/Unit1.h"
+#include "statements/Unit23.h"
+#include "series/Series.h"
 
 TForm22* Form22 = nullptr;
 
+namespace Unit22 {
+int QuestionIndex = 0;
+}  // namespace Unit22
+
+namespace {
+using namespace series;
+
+// Row k goes up when QuestionIndex becomes k: the stem, a) to d), and the
+// options that score on it.
+constexpr Question Questions[] = {
+    {"It depends .. you, where we will have the party.", "on", "by", "from", "with", a},
+    {"Many funny stories are based .. comic situations.", "in", "by", "on", "from", c},
+    {"The patient´s recovery was ...!", "slowly", "slow", "in a slow way", "hardly", b},
+    {"He could not go to University because he had .. his final exam.", "failed", "passed", "given", "succeeded in", a},
+    {"He was ... to hospital.", "brought", "taken", "delivered", "transportation", b},
+    {"... the doctor did his best, the patient´s recovery was slow.", "As", "Because", "Though", "Altogether", c},
+    {"Can you explain this? Can you give an ...?", "explain", "explainment", "explation", "explanation", d},
+    {"............? - My brother reads the paper every morning.", "Who does the paper read", "Who reads the paper", "Who do the paper read", "Where reads the paper", b},
+    {"... he goes out in the evening.", "Useful", "Usually", "Use", "As useful", b},
+};
+
+constexpr Definition<TForm22> Series = {
+    .questionIndex = &Unit22::QuestionIndex,
+    .advanceButton = &TForm22::Button1,
+    .scoreBox = &TForm22::Edit1,
+    .stemLabel = &TForm22::Label1,
+    .optionLabels = {&TForm22::Label3, &TForm22::Label5, &TForm22::Label2, &TForm22::Label6},
+    .pictureBox = &TForm22::Image1,
+    .questions = Questions,
+    .show = ShowBehaviour::standard,
+    .successor = []() -> TForm* { return Form23; },
+};
+
+}  // namespace
+
 TForm22::TForm22(TComponent* Owner) : TForm(Owner) {
+  Unit22::QuestionIndex = 0;
+
   SetCaption("Form22");
   SetClientSize(688, 453);
   SetColor(0x9ECDCD);
 
+  Image1 = new TImage(this);
+  Image1->SetBounds(392, 170, 289, 313);
+  Image1->SetStretch(true);
+
+  // The design captions are replaced by question 1 before the screen is first
+  // painted.
+  Label1 = new TLabel(this);
+  Label1->SetBounds(388, 487, 332, 22);
+  Label1->SetTransparent(true);
+  Label1->SetCaption("The house .............. on top of the hill.");
+  Label1->Font()->SetName("Arial");
+  Label1->Font()->SetHeight(19);
+  Label1->Font()->SetStyle(fsBold);
+  Label1->Font()->SetColor(clRed);
+
+  Label3 = new TLabel(this);
+  Label3->SetBounds(492, 519, 103, 22);
+  Label3->SetColor(0xFFAAFF);
+  Label3->SetCaption("a) do stand");
+  Label3->Font()->Assign(*Label1->Font());
+  Label3->OnClick = Handler(&TForm22::Label3Click);
+
+  Label5 = new TLabel(this);
+  Label5->SetBounds(492, 551, 86, 22);
+  Label5->SetColor(0xFFAAFF);
+  Label5->SetCaption("b) stands");
+  Label5->Font()->Assign(*Label1->Font());
+  Label5->OnClick = Handler(&TForm22::Label5Click);
+
+  Label2 = new TLabel(this);
+  Label2->SetBounds(492, 583, 74, 22);
+  Label2->SetColor(0xFFAAFF);
+  Label2->SetCaption("c) stand");
+  Label2->Font()->Assign(*Label1->Font());
+  Label2->OnClick = Handler(&TForm22::Label2Click);
+
+  Label6 = new TLabel(this);
+  Label6->SetBounds(492, 615, 125, 22);
+  Label6->SetColor(0xFFAAFF);
+  Label6->SetCaption("d) is standing");
+  Label6->Font()->Assign(*Label1->Font());
+  Label6->OnClick = Handler(&TForm22::Label6Click);
+
+  Label4 = new TLabel(this);
+  Label4->SetBounds(384, 106, 94, 13);
+  Label4->SetCaption("erreichte Punktzahl:");
+
+  Button1 = new TButton(this);
+  Button1->SetBounds(647, 106, 49, 25);
+  Button1->SetCaption("Button1");
+  Button1->SetVisible(false);
+  Button1->SetTabOrder(0);
+  Button1->OnClick = Handler(&TForm22::Button1Click);
+
+  Edit1 = new TEdit(this);
+  Edit1->SetBounds(440, 122, 33, 21);
+  Edit1->SetTabOrder(1);
+
+  OnShow = Handler(&TForm22::FormShow);
 }
 
-
+void TForm22::FormShow(TObject* /*Sender*/) { series::Start(*this, Series); }
+void TForm22::Button1Click(TObject* /*Sender*/) { series::Advance(*this, Series); }
+void TForm22::Label3Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::a); }
+void TForm22::Label5Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::b); }
+void TForm22::Label2Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::c); }
+void TForm22::Label6Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::d); }

@@ -1,14 +1,116 @@
 #include "series/Unit4.h"
 
 #include "core/Unit1.h"
+#include "screens/Unit5.h"
+#include "series/Series.h"
 
 TForm4* Form4 = nullptr;
 
+namespace Unit4 {
+int QuestionIndex = 0;
+}  // namespace Unit4
+
+namespace {
+using namespace series;
+
+// Row k goes up when QuestionIndex becomes k: the stem, a) to d), and the
+// options that score on it.
+constexpr Question Questions[] = {
+    {"Thank you very much .... the good biscuit", "in", "from", "for", "at", c},
+    {".... is your pretty daughter? - She is in America", "What", "Whose", "Where", "Who", c},
+    {"Welcome ... San Francisco", "of", "to", "from", "in", b},
+    {"Has Elizabeth got a bike? - Yes, she ...", "is", "got", "has", "have", c},
+    {"I have not got my sunglasses her - Oh, ...!", "I have", "I have got", "have I", "yes", a},
+    {".... go fishing this afternoon - Yes, a splendid idea", "We are", "Let´s", "We", "You and me", b},
+    {".. is this computer? - 800 pounds.", "How many", "How much money", "How much", "What", c},
+    {"... boys in England often kiss girls?", "Are", "Does", "Have", "Do", d},
+    {"The house .... on top of the hill.", "do stand", "stand", "stands", "is standing", c},
+    {"Does your husband often look at girls? - No, he ..!", "do", "does", "doesn´t", "don´t", c},
+    {"I always go to work .. car.", "by", "with the", "by the", "with", a},
+};
+
+constexpr Definition<TForm4> Series = {
+    .questionIndex = &Unit4::QuestionIndex,
+    .advanceButton = &TForm4::Button1,
+    .scoreBox = &TForm4::Edit1,
+    .stemLabel = &TForm4::Label1,
+    .optionLabels = {&TForm4::Label3, &TForm4::Label4, &TForm4::Label5, &TForm4::Label6},
+    .pictureBox = nullptr,
+    .questions = Questions,
+    .show = ShowBehaviour::standard,
+    .successor = []() -> TForm* { return Form5; },
+};
+
+}  // namespace
+
 TForm4::TForm4(TComponent* Owner) : TForm(Owner) {
+  Unit4::QuestionIndex = 0;
+
   SetCaption("Form4");
   SetClientSize(729, 453);
   SetColor(0xFFE8FF);
 
+  Button1 = new TButton(this);
+  Button1->SetBounds(584, 56, 57, 33);
+  Button1->SetCaption("Button1");
+  Button1->SetVisible(false);
+  Button1->SetTabOrder(0);
+  Button1->OnClick = Handler(&TForm4::Button1Click);
+
+  Edit1 = new TEdit(this);
+  Edit1->SetBounds(128, 48, 41, 21);
+  Edit1->SetTabOrder(1);
+
+  Label2 = new TLabel(this);
+  Label2->SetBounds(40, 32, 125, 13);
+  Label2->SetCaption("bisher erreichte Punktzahl:");
+
+  // The question grows to the right with its text; the design captions are
+  // replaced by question 1 before the screen is first painted.
+  Label1 = new TLabel(this);
+  Label1->SetBounds(325, 244, 387, 24);
+  Label1->SetTransparent(true);
+  Label1->SetCaption("Thank you very much ... the good biscuit!");
+  Label1->Font()->SetName("MS Sans Serif");
+  Label1->Font()->SetHeight(19);
+  Label1->Font()->SetStyle(fsBold);
+  Label1->Font()->SetColor(clRed);
+
+  // The answers: coloured boxes that fit their texts.
+  Label3 = new TLabel(this);
+  Label3->SetBounds(411, 322, 42, 24);
+  Label3->SetColor(0xFFAAFF);
+  Label3->SetCaption("a) in");
+  Label3->Font()->Assign(*Label1->Font());
+  Label3->OnClick = Handler(&TForm4::Label3Click);
+
+  Label4 = new TLabel(this);
+  Label4->SetBounds(411, 357, 67, 24);
+  Label4->SetColor(0xFFAAFF);
+  Label4->SetCaption("b) from");
+  Label4->Font()->Assign(*Label1->Font());
+  Label4->OnClick = Handler(&TForm4::Label4Click);
+
+  Label5 = new TLabel(this);
+  Label5->SetBounds(411, 394, 49, 24);
+  Label5->SetColor(0xFFAAFF);
+  Label5->SetCaption("c) for");
+  Label5->Font()->Assign(*Label1->Font());
+  Label5->OnClick = Handler(&TForm4::Label5Click);
+
+  Label6 = new TLabel(this);
+  Label6->SetBounds(411, 429, 42, 24);
+  Label6->SetColor(0xFFAAFF);
+  Label6->SetCaption("d) at");
+  Label6->Font()->Assign(*Label1->Font());
+  Label6->OnClick = Handler(&TForm4::Label6Click);
+
+  OnShow = Handler(&TForm4::FormShow);
 }
 
-
+void TForm4::FormShow(TObject* /*Sender*/) { series::Start(*this, Series); }
+void TForm4::Button1Click(TObject* /*Sender*/) { series::Advance(*this, Series); }
+void TForm4::Label3Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::a); }
+void TForm4::Label4Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::b); }
+void TForm4::Label5Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::c); }
+void TForm4::Label6Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::d); }
