@@ -161,7 +161,7 @@ void drawZwischen(QPainter& p, int f, int n) {  // a cheering child in confetti
   const double a = 2 * kPi * f / n;
   std::uint32_t seed = 1234;
   const Colour confetti[] = {Red, Yellow, Blue, Green, Purple, Orange, Pink};
-  for (int i = 0; i < 70; ++i) {
+  for (int i = 0; i < 45; ++i) {
     const double x = lcg(seed) % 800;
     const double y0 = lcg(seed) % 520;
     const int laps = 1 + int(lcg(seed) % 2);
@@ -185,7 +185,7 @@ void drawZwischen(QPainter& p, int f, int n) {  // a cheering child in confetti
   for (int side : {-1, 1}) {
     p.save();
     p.translate(c + QPointF(side * 45, -40));
-    p.rotate(side * (180 - arms));
+    p.rotate(-side * (180 - arms));
     polygon(p, QPolygonF(QRectF(-10, 0, 20, 80)), Orange);
     ellipse(p, QPointF(0, 86), 14, 14, Skin);
     p.restore();

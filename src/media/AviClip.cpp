@@ -397,30 +397,24 @@ std::unique_ptr<AviClip> AviClip::fromBytes(std::vector<std::uint8_t> bytes) {
   clip->corrupt_.assign(clip->frames_.size(), false);
   clip->frame_ = QImage(clip->width_, clip->height_, QImage::Format_ARGB32_Premultiplied);
 
+  // Decode frame 0 (with nothing transparent yet) to learn the transparent
+  // colour, then redraw it with the transparency table.
   clip->seekTo(0);
   clip->transparent_ = clip->rgb_.empty() ? clip->palette_[clip->indices_[0]] : clip->rgb_[0];
   clip->lutStale_ = true;
-  clip->markAllDirty();
+  clip->compose();
   return clip;
 }
 
-void AviClip::markDirty(int x0, int y0, int x1, int y1) {
-  if (dirtyX0_ >= dirtyX1_ || dirtyY0_ >= dirtyY1_) {
-    dirtyX0_ = x0; dirtyY0_ = y0; dirtyX1_ = x1; dirtyY1_ = y1;
-    return;
-  }
-  dirtyX0_ = std::min(dirtyX0_, x0);
-  dirtyY0_ = std::min(dirtyY0_, y0);
-  dirtyX1_ = std::max(dirtyX1_, x1);
-  dirtyY1_ = std::max(dirtyY1_, y1);
-}
-
 void AviClip::resetPalette(std::uint32_t changesApplied) {
+  const std::array<QRgb, 256> before = palette_;
   palette_ = initialPalette_;
   palettesApplied_ = 0;
   while (palettesApplied_ < changesApplied) applyPaletteChange(paletteChanges_[palettesApplied_++]);
-  lutStale_ = true;
-  markAllDirty();
+  if (palette_ != before) {
+    lutStale_ = true;
+    recompose_ = true;
+  }
 }
 
 // AVIPALCHANGE: first entry, entry count (0 = 256), flags, then R,G,B,flags
@@ -440,7 +434,7 @@ void AviClip::applyPaletteChange(const PaletteChange& change) {
     palette_[first + i] = opaque(red, green, blue);
   }
   lutStale_ = true;
-  markAllDirty();
+  recompose_ = true;
 }
 
 void AviClip::seekTo(int index) {
@@ -451,11 +445,14 @@ void AviClip::seekTo(int index) {
   int key = index;
   while (key > floor && !frames_[static_cast<std::size_t>(key)].key) --key;
   int start = decoded_ + 1;
+  out_ = reinterpret_cast<QRgb*>(frame_.bits());  // detaches if a caller holds a copy
+  outStride_ = std::size_t(frame_.bytesPerLine()) / sizeof(QRgb);
   if (!forwards || frames_[static_cast<std::size_t>(key)].key) {
     start = key;
     if (key == 0) {
       std::fill(indices_.begin(), indices_.end(), std::uint8_t{0});
       std::fill(rgb_.begin(), rgb_.end(), opaque(0, 0, 0));
+      recompose_ = true;
     }
     resetPalette(frames_[static_cast<std::size_t>(key)].palettesBefore);
   }
@@ -467,6 +464,7 @@ void AviClip::decodeOne(int index) {
   const FrameRef& f = frames_[static_cast<std::size_t>(index)];
   if (palettesApplied_ > f.palettesBefore) resetPalette(f.palettesBefore);
   while (palettesApplied_ < f.palettesBefore) applyPaletteChange(paletteChanges_[palettesApplied_++]);
+  if (lutStale_) rebuildLut();
   if (f.size == 0) return;  // repeat the previous frame
   bool ok = true;
   switch (codec_) {
@@ -485,72 +483,82 @@ bool AviClip::decodeRgb(const FrameRef& f) {
   if (f.size < stride * std::size_t(height_)) return false;  // short frame: keep the previous one
   const std::uint8_t* src = bytes_.data() + f.offset;
   const std::size_t w = std::size_t(width_);
+  const QRgb t = transparent_;
   for (int row = 0; row < height_; ++row) {
     const std::uint8_t* s = src + stride * std::size_t(topDown_ ? row : height_ - 1 - row);
     const std::size_t o = std::size_t(row) * w;
+    QRgb* out = out_ + std::size_t(row) * outStride_;
+    if (bitCount_ == 8) {
+      std::memcpy(indices_.data() + o, s, w);
+      for (std::size_t x = 0; x < w; ++x) out[x] = lut_[s[x]];
+      continue;
+    }
+    QRgb* rgb = rgb_.data() + o;
     switch (bitCount_) {
-      case 8: std::memcpy(indices_.data() + o, s, w); break;
       case 16:
         for (std::size_t x = 0; x < w; ++x) {
           const unsigned v = decodeFixed16(s + 2 * x);
           const unsigned r5 = (v >> 10) & 31, g5 = (v >> 5) & 31, b5 = v & 31;
-          rgb_[o + x] = opaque((r5 << 3) | (r5 >> 2), (g5 << 3) | (g5 >> 2), (b5 << 3) | (b5 >> 2));
+          rgb[x] = opaque((r5 << 3) | (r5 >> 2), (g5 << 3) | (g5 >> 2), (b5 << 3) | (b5 >> 2));
         }
         break;
       case 24:
-        for (std::size_t x = 0; x < w; ++x) rgb_[o + x] = opaque(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
+        for (std::size_t x = 0; x < w; ++x) rgb[x] = opaque(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
         break;
       default:
-        for (std::size_t x = 0; x < w; ++x) rgb_[o + x] = opaque(s[4 * x + 2], s[4 * x + 1], s[4 * x]);
+        for (std::size_t x = 0; x < w; ++x) rgb[x] = opaque(s[4 * x + 2], s[4 * x + 1], s[4 * x]);
         break;
     }
+    for (std::size_t x = 0; x < w; ++x) out[x] = rgb[x] == t ? 0u : rgb[x];
   }
-  markAllDirty();
   return true;
 }
 
 // BI_RLE8, bottom-up. Pairs (n>0, v): n pixels of v. Escapes (0, e): e=0 end
 // of line, 1 end of bitmap, 2 skip (dx, dy), e>=3 e literal pixels padded to a
 // 16-bit boundary. Skipped pixels keep the previous frame. A run, literal or
-// skip that leaves its row or the bitmap stops decoding (corrupt).
+// skip that leaves its row or the bitmap stops decoding (corrupt). Each pixel
+// goes to the index buffer and, through the transparency table, to frame_.
 bool AviClip::decodeRle8(const FrameRef& f) {
   ByteReader r(std::span<const std::uint8_t>(bytes_.data() + f.offset, f.size));
   const int w = width_, h = height_;
   int x = 0, y = 0;  // y counts rows from the bottom
-  int minX = w, maxX = 0, minY = h, maxY = 0;
-  bool ok = true;
+  std::uint8_t* idx = indices_.data() + std::size_t(h - 1) * std::size_t(w);
+  QRgb* out = out_ + std::size_t(h - 1) * outStride_;
   while (r.remaining() >= 2) {
     const int a = r.u8();
     const int b = r.u8();
     if (a != 0) {
-      if (y >= h || a > w - x) { ok = false; break; }
-      std::memset(indices_.data() + std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x), b, std::size_t(a));
-      minX = std::min(minX, x); maxX = std::max(maxX, x + a); minY = std::min(minY, y); maxY = std::max(maxY, y + 1);
+      if (y >= h || a > w - x) return false;
+      std::memset(idx + x, b, std::size_t(a));
+      std::fill_n(out + x, a, lut_[std::size_t(b)]);
       x += a;
     } else if (b == 0) {
       x = 0;
-      if (++y >= h) {  // past the top row only an end of bitmap may follow
-        ok = r.remaining() == 0 || (r.u8() == 0 && r.u8() == 1);
-        break;
-      }
+      if (++y >= h)  // past the top row only an end of bitmap may follow
+        return r.remaining() == 0 || (r.u8() == 0 && r.u8() == 1);
+      idx -= w;
+      out -= outStride_;
     } else if (b == 1) {
-      break;
+      return true;
     } else if (b == 2) {
-      if (r.remaining() < 2) { ok = false; break; }
-      x += r.u8();
-      y += r.u8();
-      if (y >= h || x >= w) { ok = false; break; }
+      if (r.remaining() < 2) return false;
+      const int dx = r.u8(), dy = r.u8();
+      x += dx;
+      y += dy;
+      if (y >= h || x >= w) return false;
+      idx -= std::ptrdiff_t(dy) * w;
+      out -= std::ptrdiff_t(dy) * std::ptrdiff_t(outStride_);
     } else {
-      if (y >= h || b > w - x || r.remaining() < std::size_t(b)) { ok = false; break; }
-      const auto lit = r.bytes(std::size_t(b));
-      std::memcpy(indices_.data() + std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x), lit.data(), lit.size());
+      if (y >= h || b > w - x || r.remaining() < std::size_t(b)) return false;
+      const std::uint8_t* lit = r.bytes(std::size_t(b)).data();
+      std::memcpy(idx + x, lit, std::size_t(b));
+      for (int i = 0; i < b; ++i) out[x + i] = lut_[lit[i]];
       if (b & 1) r.skip(1);
-      minX = std::min(minX, x); maxX = std::max(maxX, x + b); minY = std::min(minY, y); maxY = std::max(maxY, y + 1);
       x += b;
     }
   }
-  if (minX < maxX) markDirty(minX, h - maxY, maxX, h - minY);
-  return ok;
+  return true;  // no end-of-bitmap code: accepted, as FFmpeg does
 }
 
 // BI_RLE4: as BI_RLE8 with two pixels per byte, high nibble first; a run
@@ -559,44 +567,40 @@ bool AviClip::decodeRle4(const FrameRef& f) {
   ByteReader r(std::span<const std::uint8_t>(bytes_.data() + f.offset, f.size));
   const int w = width_, h = height_;
   int x = 0, y = 0;
-  int minX = w, maxX = 0, minY = h, maxY = 0;
-  bool ok = true;
+  auto put = [&](int px, std::uint8_t v) {
+    const std::size_t row = std::size_t(h - 1 - y);
+    indices_[row * std::size_t(w) + std::size_t(px)] = v;
+    out_[row * outStride_ + std::size_t(px)] = lut_[v];
+  };
   while (r.remaining() >= 2) {
     const int a = r.u8();
     const int b = r.u8();
     if (a != 0) {
-      if (y >= h || a > w - x) { ok = false; break; }
-      std::uint8_t* out = indices_.data() + std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x);
+      if (y >= h || a > w - x) return false;
       const std::uint8_t hi = static_cast<std::uint8_t>(b >> 4), lo = static_cast<std::uint8_t>(b & 15);
-      for (int i = 0; i < a; ++i) out[i] = (i & 1) ? lo : hi;
-      minX = std::min(minX, x); maxX = std::max(maxX, x + a); minY = std::min(minY, y); maxY = std::max(maxY, y + 1);
+      for (int i = 0; i < a; ++i) put(x + i, (i & 1) ? lo : hi);
       x += a;
     } else if (b == 0) {
       x = 0;
-      if (++y >= h) {  // past the top row only an end of bitmap may follow
-        ok = r.remaining() == 0 || (r.u8() == 0 && r.u8() == 1);
-        break;
-      }
+      if (++y >= h) return r.remaining() == 0 || (r.u8() == 0 && r.u8() == 1);
     } else if (b == 1) {
-      break;
+      return true;
     } else if (b == 2) {
-      if (r.remaining() < 2) { ok = false; break; }
+      if (r.remaining() < 2) return false;
       x += r.u8();
       y += r.u8();
-      if (y >= h || x > w) { ok = false; break; }
+      if (y >= h || x > w) return false;
     } else {
       const std::size_t nbytes = (std::size_t(b) + 1) / 2;
-      if (y >= h || b > w - x || r.remaining() < nbytes) { ok = false; break; }
+      if (y >= h || b > w - x || r.remaining() < nbytes) return false;
       const auto lit = r.bytes(nbytes);
-      std::uint8_t* out = indices_.data() + std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x);
-      for (int i = 0; i < b; ++i) out[i] = (i & 1) ? (lit[std::size_t(i / 2)] & 15) : (lit[std::size_t(i / 2)] >> 4);
+      for (int i = 0; i < b; ++i)
+        put(x + i, static_cast<std::uint8_t>((i & 1) ? (lit[std::size_t(i / 2)] & 15) : (lit[std::size_t(i / 2)] >> 4)));
       if (nbytes & 1) r.skip(1);
-      minX = std::min(minX, x); maxX = std::max(maxX, x + b); minY = std::min(minY, y); maxY = std::max(maxY, y + 1);
       x += b;
     }
   }
-  if (minX < maxX) markDirty(minX, h - maxY, maxX, h - minY);
-  return ok;
+  return true;
 }
 
 void AviClip::rebuildLut() {
@@ -604,30 +608,29 @@ void AviClip::rebuildLut() {
   lutStale_ = false;
 }
 
+// Redraws all of frame_ from the decoded state (after a palette change).
 void AviClip::compose() {
-  if (dirtyX0_ >= dirtyX1_ || dirtyY0_ >= dirtyY1_) return;
   if (lutStale_) rebuildLut();
   std::uint8_t* bits = frame_.bits();
   const std::size_t bpl = std::size_t(frame_.bytesPerLine());
   const std::size_t w = std::size_t(width_);
-  const std::size_t x0 = std::size_t(dirtyX0_), x1 = std::size_t(dirtyX1_);
-  for (int y = dirtyY0_; y < dirtyY1_; ++y) {
+  for (int y = 0; y < height_; ++y) {
     QRgb* dst = reinterpret_cast<QRgb*>(bits + std::size_t(y) * bpl);
     if (rgb_.empty()) {
       const std::uint8_t* src = indices_.data() + std::size_t(y) * w;
-      for (std::size_t x = x0; x < x1; ++x) dst[x] = lut_[src[x]];
+      for (std::size_t x = 0; x < w; ++x) dst[x] = lut_[src[x]];
     } else {
       const QRgb* src = rgb_.data() + std::size_t(y) * w;
       const QRgb t = transparent_;
-      for (std::size_t x = x0; x < x1; ++x) dst[x] = src[x] == t ? 0u : src[x];
+      for (std::size_t x = 0; x < w; ++x) dst[x] = src[x] == t ? 0u : src[x];
     }
   }
-  dirtyX0_ = dirtyX1_ = dirtyY0_ = dirtyY1_ = 0;
+  recompose_ = false;
 }
 
 const QImage& AviClip::frame(int index) {
   seekTo(std::clamp(index, 0, frameCount() - 1));
-  compose();
+  if (recompose_) compose();
   return frame_;
 }
 

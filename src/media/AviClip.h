@@ -88,8 +88,6 @@ class AviClip {
   bool decodeRgb(const FrameRef& f);
   bool decodeRle8(const FrameRef& f);
   bool decodeRle4(const FrameRef& f);
-  void markDirty(int x0, int y0, int x1, int y1);
-  void markAllDirty() { markDirty(0, 0, width_, height_); }
   void rebuildLut();
   void compose();
 
@@ -118,8 +116,12 @@ class AviClip {
   std::vector<bool> corrupt_;
   int corruptCount_ = 0;
 
-  QImage frame_;  // ARGB32_Premultiplied, composed from the decoded state
-  int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0;  // to compose
+  // ARGB32_Premultiplied, written by the decoders along with indices_/rgb_
+  // (so it always shows frame decoded_), redrawn whole after a palette change.
+  QImage frame_;
+  QRgb* out_ = nullptr;  // frame_'s pixels while decoding
+  std::size_t outStride_ = 0;
+  bool recompose_ = false;
 };
 
 }  // namespace media

@@ -148,7 +148,9 @@ void AviWriter::addFrame(std::span<const std::uint8_t> pixels) {
   Bytes key = encodeRle8Key(pixels, width_, height_);
   if (!previous_.empty()) {
     Bytes delta = encodeRle8Delta(previous_, pixels, width_, height_);
-    if (delta.size() < key.size()) {
+    // A delta frame decodes faster (only changed pixels are written), so it
+    // is kept unless it is more than 3 times the key frame.
+    if (delta.size() < key.size() * 3) {
       chunks_.push_back({std::move(delta), false});
       previous_.assign(pixels.begin(), pixels.end());
       return;

@@ -4,8 +4,8 @@
 // LIST movi { 00dc... }, idx1 }, AVIF_HASINDEX set.
 //
 // The first frame is a key frame; each later frame is written as a delta frame
-// (changed spans only, skips over unchanged pixels) when that is smaller than a
-// key frame. The bytes depend only on the frames, size, rate and palette.
+// (changed spans only, skips over unchanged pixels) unless that is more than
+// 3 times the size of a key frame (a delta frame decodes faster). The bytes depend only on the frames, size, rate and palette.
 #pragma once
 
 #include <QRgb>
