@@ -10,10 +10,20 @@ extern int Score;
 extern int ElapsedSeconds;
 extern int ElapsedMinutes;
 
+// Created in this order, which is also the stacking and tab order: the labels,
+// the two clips (no tab stops), then "weiter", which takes the focus.
 class TForm1 : public TForm {
  public:
-  TTimer* Timer1;
+  TLabel* Label2;  // the title
+  TLabel* Label1;
+  TLabel* Label3;
+  TLabel* Label4;
+  TLabel* Label5;
+  TLabel* Label6;  // the edition line
+  TAnimate* Animate2;
+  TAnimate* Animate1;
   TButton* Button1;
+  TTimer* Timer1;
 
   void FormCreate(TObject* Sender);
   void Timer1Timer(TObject* Sender);

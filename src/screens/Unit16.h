@@ -1,9 +1,11 @@
+// An interlude between two levels: a clip and "weiter", the level gate.
 #pragma once
 
 #include "platform/Vcl.h"
 
 class TForm16 : public TForm {
  public:
+  TAnimate* Animate1;
   TButton* Button1;
 
   void Button1Click(TObject* Sender);

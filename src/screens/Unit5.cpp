@@ -10,9 +10,24 @@ TForm5::TForm5(TComponent* Owner) : TForm(Owner) {
   SetCaption("Form5");
   SetClientSize(688, 453);
   SetColor(0xFFD2FF);
+
+  // It plays twice from program start, then keeps showing frame 37; its frames
+  // are advanced by timer events of the event loop.
+  Animate1 = new TAnimate(this);
+  Animate1->SetBounds(121, 78, 800, 480);
+  Animate1->SetFileName("zwischen1n6.avi");
+  Animate1->SetStopFrame(37);
+  Animate1->SetRepetitions(2);
+  Animate1->SetTimers(true);
+  Animate1->SetActive(true);
+
   Button1 = new TButton(this);
   Button1->SetBounds(801, 646, 137, 49);
   Button1->SetCaption("weiter");
+  Button1->Font()->SetName("Arial");
+  Button1->Font()->SetHeight(16);
+  Button1->Font()->SetStyle(fsBold);
+  Button1->Font()->SetColor(clRed);
   Button1->OnClick = Handler(&TForm5::Button1Click);
 }
 
