@@ -9,10 +9,14 @@ target_compile_options(avi_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -fno
 target_link_options(avi_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 target_link_libraries(avi_fuzz PRIVATE Qt6::Gui)
 
-add_executable(avi_seeds ${CMAKE_CURRENT_LIST_DIR}/avi_seeds.cpp)
-target_link_libraries(avi_seeds PRIVATE media Qt6::Gui)
+# The seed writer is a plain program: built from its own sources without the
+# coverage instrumentation that the fuzz build adds everywhere.
+add_executable(avi_seeds ${CMAKE_CURRENT_LIST_DIR}/avi_seeds.cpp ${CMAKE_SOURCE_DIR}/src/media/AviWriter.cpp)
+target_include_directories(avi_seeds PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(avi_seeds PRIVATE -fno-sanitize=fuzzer-no-link)
+target_link_libraries(avi_seeds PRIVATE Qt6::Gui)
 
-set(AVI_SEED_DIR ${CMAKE_CURRENT_BINARY_DIR}/avi_seeds)
+set(AVI_SEED_DIR ${CMAKE_CURRENT_BINARY_DIR}/avi_seed_corpus)
 set(AVI_CORPUS_DIR ${CMAKE_CURRENT_BINARY_DIR}/avi_corpus)
 file(MAKE_DIRECTORY ${AVI_SEED_DIR} ${AVI_CORPUS_DIR})
 add_custom_command(
