@@ -1,0 +1,1 @@
+target_sources(screens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/statements/StatementScreen.cpp)
