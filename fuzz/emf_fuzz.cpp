@@ -1,4 +1,42 @@
-// libFuzzer target: any bytes as an enhanced metafile, drawn when accepted.
-#include "picture_fuzz.inc"
+// libFuzzer target: any bytes as an enhanced metafile, drawn when the loader accepts
+// them. A GUI application on the offscreen platform lets text be drawn too.
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <cstdlib>
+
+#include "media/Picture.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static QGuiApplication* app = new QGuiApplication(*argc, *argv);
+  (void)app;
+  // Qt and fontconfig build their font caches on first use and keep them;
+  // doing that here keeps those lasting allocations out of the leak checks.
+  QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  for (const char* family : {"Sans Serif", "Arial", "Times New Roman", "Courier New", "Symbol", "David"}) {
+    QFont font{QString::fromLatin1(family)};
+    font.setPixelSize(100);
+    painter.setFont(font);
+    painter.drawText(QPointF(0, 40), QStringLiteral("Aa\u00e4\u05d0"));
+  }
+  return 0;
+}
+
+static int fuzzPicture(const uint8_t* data, size_t size, const char* extension) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  try {
+    const auto picture = media::Picture::fromBytes(bytes, QString::fromLatin1(extension), QStringLiteral("fuzz"));
+    QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    picture->draw(painter, QRectF(0, 0, 64, 48));
+  } catch (const media::PictureError&) {
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzzPicture(data, size, "emf"); }

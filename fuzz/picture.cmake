@@ -30,6 +30,10 @@ if(CMAKE_CXX_COMPILER_ID MATCHES Clang)
   set(seeds_wmf ${PICTURE_CORPUS_DIR}/wmf ${PICTURE_CORPUS_DIR}/wmf-nonplaceable)
   set(shipped_emf schule.emf flowers.emf phone.emf man.emf cakes.emf)
   set(shipped_wmf dancers2.wmf)
+  # Qt keeps the fontconfig patterns of every font family it has looked up
+  # for the rest of the process; those are not leaks of the picture code.
+  set(lsan_supp ${CMAKE_CURRENT_BINARY_DIR}/picture_fuzz_lsan.supp)
+  file(WRITE ${lsan_supp} "leak:libfontconfig.so\n")
   foreach(kind emf wmf)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${kind}_fuzz_corpus)
     file(MAKE_DIRECTORY ${work})
@@ -37,8 +41,9 @@ if(CMAKE_CXX_COMPILER_ID MATCHES Clang)
     add_test(NAME fuzz_${kind}_seeds COMMAND ${CMAKE_COMMAND} -E copy ${shipped} ${work})
     set_tests_properties(fuzz_${kind}_seeds PROPERTIES FIXTURES_SETUP fuzz_${kind}_seeds)
     add_test(NAME fuzz_${kind}
-      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=${lsan_supp}
               $<TARGET_FILE:${kind}_fuzz> -max_total_time=30 -rss_limit_mb=1024 -timeout=10
+              -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${kind}_
               ${work} ${seeds_${kind}})
     set_tests_properties(fuzz_${kind} PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED fuzz_${kind}_seeds)
   endforeach()
