@@ -1,0 +1,386 @@
+// The eight question series, answered as a student does: real clicks on the
+// option labels of the real screens.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/AppFixture.h"
+
+#include "results/Unit24.h"
+#include "screens/Unit11.h"
+#include "screens/Unit13.h"
+#include "screens/Unit16.h"
+#include "screens/Unit18.h"
+#include "screens/Unit5.h"
+#include "screens/Unit7.h"
+#include "screens/Unit8.h"
+#include "series/Unit10.h"
+#include "series/Unit12.h"
+#include "series/Unit15.h"
+#include "series/Unit17.h"
+#include "series/Unit19.h"
+#include "series/Unit22.h"
+#include "series/Unit4.h"
+#include "series/Unit6.h"
+#include "statements/Unit14.h"
+#include "statements/Unit20.h"
+#include "statements/Unit23.h"
+
+namespace {
+
+// The level gate that follows a series: its "weiter" button, its threshold and
+// the screen it leads to when passed.
+struct NextGate {
+  std::function<TButton*()> button;
+  int threshold;
+  std::function<TForm*()> passed;
+};
+
+struct SeriesCase {
+  const char* name;
+  std::function<TForm*()> form;
+  std::function<std::array<TLabel*, 4>()> options;  // a) to d)
+  std::function<TLabel*()> stem;
+  std::function<TEdit*()> scoreBox;
+  std::function<TWinControl*()> focus;  // the control that takes the focus on show
+  int* questionIndex;
+  // The answers, in order, that score every time; '-' for an opening question
+  // that nothing scores on. Its length is the number of clicks that end the
+  // series.
+  const char* key;
+  std::array<int, 4> sameOptionTotals;  // clicking a), b), c) or d) throughout
+  // What the student sees first.
+  const char* firstStem;
+  std::array<const char*, 4> firstOptions;
+  bool firstScoreShown;  // the score box shows Score on first sight
+  std::function<TForm*()> successor;
+  std::function<std::vector<TControl*>()> inert;  // clicks here do nothing
+  std::optional<NextGate> gate;
+  // The successor's own score box, written by its show handler.
+  std::function<TEdit*()> successorScoreBox = nullptr;
+};
+
+int OptionOf(char letter) { return letter - 'a'; }
+
+std::vector<SeriesCase> Cases() {
+  return {
+      {"Form4", [] { return Form4; },
+       [] { return std::array{Form4->Label3, Form4->Label4, Form4->Label5, Form4->Label6}; },
+       [] { return Form4->Label1; }, [] { return Form4->Edit1; }, [] { return Form4->Edit1; },
+       &Unit4::QuestionIndex, "ccbcabcdcca", {2, 2, 6, 1},
+       "Thank you very much .... the good biscuit", {"in", "from", "for", "at"}, true,
+       [] { return Form5; }, [] { return std::vector<TControl*>{Form4->Label1, Form4->Label2}; },
+       NextGate{[] { return Form5->Button1; }, 6, [] { return Form6; }}},
+      {"Form6", [] { return Form6; },
+       [] { return std::array{Form6->Label3, Form6->Label5, Form6->Label2, Form6->Label6}; },
+       [] { return Form6->Label1; }, [] { return Form6->Edit1; }, [] { return Form6->Edit1; },
+       &Unit6::QuestionIndex, "aabbabcbcdcac", {4, 4, 4, 2},
+       "Where ... Peter the day before yesterday?", {"was", "has been", "were", "is"}, true,
+       [] { return Form7; },
+       [] { return std::vector<TControl*>{Form6->Label1, Form6->Label4, Form6->Image1}; },
+       NextGate{[] { return Form7->Button1; }, 17, [] { return Form8; }}},
+      {"Form10", [] { return Form10; },
+       [] { return std::array{Form10->Label3, Form10->Label4, Form10->Label5, Form10->Label6}; },
+       [] { return Form10->Label1; }, [] { return Form10->Edit1; }, [] { return Form10->Edit1; },
+       &Unit10::QuestionIndex, "cccddbabcdbcbabc", {2, 5, 6, 3},
+       "She .. to read her weekly magazine", {"must", "have", "would prefer", "can"}, true,
+       [] { return Form11; }, [] { return std::vector<TControl*>{Form10->Label1, Form10->Label2}; },
+       NextGate{[] { return Form11->Button1; }, 26, [] { return Form12; }}},
+      {"Form12", [] { return Form12; },
+       [] { return std::array{Form12->Label3, Form12->Label5, Form12->Label2, Form12->Label6}; },
+       [] { return Form12->Label1; }, [] { return Form12->Edit1; }, [] { return Form12->Edit1; },
+       &Unit12::QuestionIndex, "cdcbdcbacdaacbc", {3, 3, 6, 3},
+       "Would you mind ... me the sugar, please?", {"pass", "to pass", "passing", "to passing"}, true,
+       [] { return Form13; },
+       [] { return std::vector<TControl*>{Form12->Label1, Form12->Label4, Form12->Image1}; },
+       NextGate{[] { return Form13->Button1; }, 35, [] { return Form14; }}},
+      {"Form15", [] { return Form15; },
+       [] { return std::array{Form15->Label3, Form15->Label5, Form15->Label2, Form15->Label6}; },
+       [] { return Form15->Label1; }, [] { return Form15->Edit1; }, [] { return Form15->Edit1; },
+       &Unit15::QuestionIndex, "ccbdbdadbbbabac", {3, 6, 3, 3},
+       "The farmer ... clean the stable before 6 in 1960", {"has", "can", "used to", "has to"}, true,
+       [] { return Form16; },
+       [] { return std::vector<TControl*>{Form15->Label1, Form15->Label4, Form15->Image1}; },
+       NextGate{[] { return Form16->Button1; }, 45, [] { return Form17; }}},
+      {"Form17", [] { return Form17; },
+       [] { return std::array{Form17->Label3, Form17->Label5, Form17->Label2, Form17->Label6}; },
+       [] { return Form17->Label1; }, [] { return Form17->Edit2; }, [] { return Form17->Edit1; },
+       &Unit17::QuestionIndex, "abbcccacccabdbc", {3, 4, 7, 1},
+       "... you have seen, nobody wants to marry your daughter!", {"As", "How", "Like", "Likely"}, true,
+       [] { return Form18; },
+       [] { return std::vector<TControl*>{Form17->Label1, Form17->Label7, Form17->Image1}; },
+       NextGate{[] { return Form18->Button1; }, 65, [] { return Form19; }}},
+      {"Form19", [] { return Form19; },
+       [] { return std::array{Form19->Label3, Form19->Label5, Form19->Label2, Form19->Label6}; },
+       [] { return Form19->Label1; }, [] { return Form19->Edit1; }, [] { return Form19->Edit1; },
+       &Unit19::QuestionIndex, "-abdcbaccddaaaaabc", {7, 3, 4, 3},
+       "The house .............. on top of the hill.", {"a) do stand", "b) stands", "c) stand", "d) is standing"},
+       false, [] { return Form20; },
+       [] { return std::vector<TControl*>{Form19->Label1, Form19->Label4, Form19->Image1}; }, std::nullopt},
+      {"Form22", [] { return Form22; },
+       [] { return std::array{Form22->Label3, Form22->Label5, Form22->Label2, Form22->Label6}; },
+       [] { return Form22->Label1; }, [] { return Form22->Edit1; }, [] { return Form22->Edit1; },
+       &Unit22::QuestionIndex, "acbabcdbb", {2, 4, 2, 1},
+       "It depends .. you, where we will have the party.", {"on", "by", "from", "with"}, true,
+       [] { return Form23; },
+       [] { return std::vector<TControl*>{Form22->Label1, Form22->Label4, Form22->Image1}; }, std::nullopt,
+       [] { return Form23->Edit1; }},
+  };
+}
+
+class Series : public AppFixture, public ::testing::WithParamInterface<SeriesCase> {
+ protected:
+  // Clicks the option with the letter on the screen on show.
+  void Answer(char letter) {
+    const SeriesCase& s = GetParam();
+    ClickOn(s.options()[letter == '-' ? 0 : OptionOf(letter)]);
+  }
+  int Clicks() const { return static_cast<int>(std::strlen(GetParam().key)); }
+};
+
+TEST_P(Series, FirstSightShowsTheFirstQuestionAndTheScoreCarriedIn) {
+  const SeriesCase& s = GetParam();
+  Score = 7;
+  s.form()->Show();
+  EXPECT_EQ(Top(), s.form());
+  EXPECT_EQ(s.stem()->Caption(), QString::fromUtf8(s.firstStem));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s.options()[i]->Caption(), QString::fromUtf8(s.firstOptions[i])) << i;
+  EXPECT_EQ(s.scoreBox()->Text(), s.firstScoreShown ? QString("7") : QString());
+  EXPECT_EQ(*s.questionIndex, s.firstScoreShown ? 1 : 0);
+  EXPECT_EQ(s.form()->ActiveControl(), s.focus()) << "the advance button never takes the focus";
+  EXPECT_EQ(Score, 7);
+}
+
+TEST_P(Series, AnsweringEveryQuestionWithItsScoringOptionScoresEachAndHandsOver) {
+  const SeriesCase& s = GetParam();
+  Score = 0;
+  s.form()->Show();
+  int expected = 0;
+  for (int k = 0; k < Clicks(); ++k) {
+    const char letter = s.key[k];
+    const QString stemBefore = s.stem()->Caption();
+    Answer(letter);
+    if (letter != '-') ++expected;
+    ASSERT_EQ(Score, expected) << "answer " << k + 1;
+    EXPECT_EQ(s.scoreBox()->Text(), QString::number(expected)) << "answer " << k + 1;
+    if (k + 1 < Clicks()) {
+      EXPECT_NE(s.stem()->Caption(), stemBefore) << "the next question is up after answer " << k + 1;
+      EXPECT_FALSE(s.options()[0]->Caption().startsWith("a)")) << "no design caption after answer " << k + 1;
+    }
+  }
+  EXPECT_EQ(Top(), s.successor());
+  EXPECT_FALSE(s.form()->Visible());
+  EXPECT_EQ(*s.questionIndex, (s.firstScoreShown ? 1 : 0) + Clicks());
+}
+
+TEST_P(Series, ClickingTheSameOptionThroughoutScoresWhereThatOptionIsRight) {
+  const SeriesCase& s = GetParam();
+  for (int option = 0; option < 4; ++option) {
+    Start();
+    Score = 0;
+    s.form()->Show();
+    for (int k = 0; k < Clicks(); ++k) ClickOn(s.options()[option]);
+    EXPECT_EQ(Score, s.sameOptionTotals[option]) << "option " << char('a' + option);
+    EXPECT_EQ(Top(), s.successor());
+  }
+}
+
+// The last answer's point is added after the successor has been shown; every
+// later reading counts it.
+TEST_P(Series, TheLastPointIsAddedAfterTheSuccessorsShowAndCountsAtTheNextGate) {
+  const SeriesCase& s = GetParam();
+  s.form()->Show();
+  for (int k = 0; k + 1 < Clicks(); ++k) Answer(s.key[k]);
+  const int before = s.gate ? s.gate->threshold - 1 : 40;
+  Score = before;
+  int scoreAtShow = -1;
+  bool seriesVisibleAtShow = true;
+  TForm* successor = s.successor();
+  TNotifyEvent show = successor->OnShow;
+  successor->OnShow = [&](TObject* sender) {
+    scoreAtShow = Score;
+    seriesVisibleAtShow = s.form()->Visible();
+    if (show) show(sender);
+  };
+  Answer(s.key[Clicks() - 1]);
+  EXPECT_EQ(scoreAtShow, before);
+  EXPECT_FALSE(seriesVisibleAtShow) << "the series screen closes before its successor is shown";
+  EXPECT_EQ(Score, before + 1);
+  EXPECT_EQ(Top(), successor);
+  EXPECT_EQ(s.scoreBox()->Text(), QString::number(before + 1)) << "the hidden score box keeps the total";
+  if (s.successorScoreBox)
+    EXPECT_EQ(s.successorScoreBox()->Text(), QString::number(before)) << "shown without the last point";
+  if (s.gate) {
+    s.gate->button()->Click();
+    EXPECT_EQ(Top(), s.gate->passed()) << "the gate counts the last point";
+  }
+}
+
+TEST_P(Series, ClicksOffTheOptionsDoNothing) {
+  const SeriesCase& s = GetParam();
+  Score = 3;
+  s.form()->Show();
+  const int index = *s.questionIndex;
+  const QString stem = s.stem()->Caption();
+  const QString box = s.scoreBox()->Text();
+  for (TControl* control : s.inert()) ClickOn(control);
+  ClickAtScreenPoint(QPoint(8, 8));  // the background
+  EXPECT_EQ(*s.questionIndex, index);
+  EXPECT_EQ(s.stem()->Caption(), stem);
+  EXPECT_EQ(s.scoreBox()->Text(), box);
+  EXPECT_EQ(Score, 3);
+  EXPECT_EQ(Top(), s.form());
+}
+
+TEST_P(Series, ADoubleClickOnAnOptionAnswersOnce) {
+  const SeriesCase& s = GetParam();
+  Score = 0;
+  s.form()->Show();
+  const int index = *s.questionIndex;
+  DoubleClickOn(s.options()[s.key[0] == '-' ? 0 : OptionOf(s.key[0])]);
+  EXPECT_EQ(*s.questionIndex, index + 1);
+  EXPECT_EQ(Score, s.key[0] == '-' ? 0 : 1);
+}
+
+// The score box is an ordinary edit box: what is typed into it is only shown,
+// and the next answer writes the score over it.
+TEST_P(Series, TextTypedIntoTheScoreBoxChangesNothingAndIsOverwritten) {
+  const SeriesCase& s = GetParam();
+  Score = 4;
+  s.form()->Show();
+  s.scoreBox()->SetFocus();
+  QTest::keyClicks(s.scoreBox()->Widget(), "99");
+  EXPECT_TRUE(s.scoreBox()->Text().endsWith("99"));
+  EXPECT_EQ(Score, 4);
+  Answer(s.key[0]);
+  const int expected = s.key[0] == '-' ? 4 : 5;
+  EXPECT_EQ(Score, expected);
+  EXPECT_EQ(s.scoreBox()->Text(), QString::number(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(EightSeries, Series, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- departures
+
+class SeriesScreens : public AppFixture {};
+
+TEST_F(SeriesScreens, TheOpeningQuestionOfForm19ScoresForNoOptionAndLeadsToQuestion1) {
+  for (int option = 0; option < 4; ++option) {
+    Start();
+    Score = 66;
+    Form19->Show();
+    EXPECT_EQ(Unit19::QuestionIndex, 0);
+    EXPECT_EQ(Form19->Edit1->Text(), QString());
+    EXPECT_TRUE(Form19->Image1->Picture()->Empty());
+    std::array labels{Form19->Label3, Form19->Label5, Form19->Label2, Form19->Label6};
+    ClickOn(labels[option]);
+    EXPECT_EQ(Score, 66) << "option " << char('a' + option);
+    EXPECT_EQ(Unit19::QuestionIndex, 1);
+    EXPECT_EQ(Form19->Edit1->Text(), "66");
+    EXPECT_EQ(Form19->Label1->Caption(), QString::fromUtf8("That´s the car .. he bought the day before."));
+    EXPECT_EQ(Form19->Label3->Caption(), "that");
+    EXPECT_EQ(Form19->Label6->Caption(), "whom");
+  }
+}
+
+TEST_F(SeriesScreens, Form17WritesItsScoreIntoEdit2WhileTheUnseenEdit1TakesTheFocus) {
+  Score = 50;
+  Form17->Show();
+  EXPECT_EQ(Form17->ActiveControl(), Form17->Edit1);
+  EXPECT_LT(Form17->Edit1->Top() + Form17->Edit1->Height(), 0) << "above the screen's top edge";
+  EXPECT_EQ(Form17->Edit2->Text(), "50");
+  QTest::keyClicks(Form17->Edit1->Widget(), "12");
+  ClickOn(Form17->Label3);  // a) "As" scores on question 1
+  EXPECT_EQ(Score, 51);
+  EXPECT_EQ(Form17->Edit2->Text(), "51");
+  EXPECT_EQ(Form17->Edit1->Text(), "12") << "Edit1 takes no part in the series";
+  EXPECT_EQ(Form17->Label4->Caption(), "erreichte Punktzahl:");
+}
+
+TEST_F(SeriesScreens, Form10StartsTheWaitOfForm11AtItsSixteenthAnswerBeforeHandingOver) {
+  Form10->Show();
+  for (int k = 0; k < 15; ++k) ClickOn(Form10->Label3);
+  EXPECT_FALSE(Form11->Timer1->Enabled()) << "not before the last answer";
+  EXPECT_EQ(Top(), Form10);
+  bool enabledAtShow = false;
+  bool form10VisibleAtShow = true;
+  Form11->OnShow = [&](TObject*) {
+    enabledAtShow = Form11->Timer1->Enabled();
+    form10VisibleAtShow = Form10->Visible();
+  };
+  ClickOn(Form10->Label5);
+  EXPECT_TRUE(enabledAtShow);
+  EXPECT_FALSE(form10VisibleAtShow);
+  EXPECT_TRUE(Form11->Timer1->Armed());
+  EXPECT_EQ(Form11->Timer1->Interval(), 20000);
+  EXPECT_EQ(Top(), Form11);
+}
+
+// Form6's pictures: what is on show after each answer.
+class Form6Pictures : public AppFixture {};
+
+TEST_F(Form6Pictures, QuestionsWithoutAPictureKeepThePreviousOne) {
+  Form6->Show();
+  EXPECT_TRUE(Form6->Image1->Picture()->Empty()) << "question 1 has none";
+  EXPECT_TRUE(Form6->Image1->Stretch());
+  const std::vector<int> loads{2, 3, 5, 6, 7, 8, 9, 11};
+  const media::Picture* previous = nullptr;
+  for (int question = 2; question <= 13; ++question) {
+    ClickOn(Form6->Label3);
+    ASSERT_EQ(Unit6::QuestionIndex, question);
+    const media::Picture* shown = Form6->Image1->Picture()->Graphic();
+    ASSERT_NE(shown, nullptr) << "question " << question;
+    bool loaded = std::find(loads.begin(), loads.end(), question) != loads.end();
+    if (loaded) EXPECT_NE(shown, previous) << "question " << question << " loads its picture";
+    else EXPECT_EQ(shown, previous) << "question " << question << " keeps the one before";
+    previous = shown;
+  }
+}
+
+// Runs the test in a copy of the data folder without one file.
+class DataFolderWithout {
+ public:
+  explicit DataFolderWithout(const QString& missing) : original_(QDir::currentPath()) {
+    QDir source(original_);
+    for (const QString& name : source.entryList(QDir::Files))
+      if (name != missing) QFile::copy(source.filePath(name), QDir(copy_.path()).filePath(name));
+    QDir::setCurrent(copy_.path());
+  }
+  ~DataFolderWithout() { QDir::setCurrent(original_); }
+
+ private:
+  QString original_;
+  QTemporaryDir copy_;
+};
+
+TEST_F(Form6Pictures, AMissingPictureShowsTheQuestionWithoutItAnErrorAndNoPoint) {
+  DataFolderWithout folder("dancers2.wmf");
+  MessageBoxWatcher boxes;
+  Score = 6;
+  Form6->Show();
+  ClickOn(Form6->Label3);  // a) "was" is right on question 1
+  EXPECT_EQ(boxes.Texts(), QStringList{QString::fromUtf8("Datei dancers2.wmf kann nicht geöffnet werden")});
+  EXPECT_EQ(Unit6::QuestionIndex, 2);
+  EXPECT_EQ(Form6->Label1->Caption(), "He was staying ... his friends.");
+  EXPECT_EQ(Form6->Label6->Caption(), "to");
+  EXPECT_TRUE(Form6->Image1->Picture()->Empty());
+  EXPECT_EQ(Score, 6) << "the answer that led there earns nothing";
+  EXPECT_EQ(Form6->Edit1->Text(), "6");
+  EXPECT_EQ(Top(), Form6);
+  // The series goes on: a) "with" is right on question 2, and question 3's
+  // picture loads.
+  ClickOn(Form6->Label3);
+  EXPECT_EQ(Score, 7);
+  EXPECT_FALSE(Form6->Image1->Picture()->Empty());
+  EXPECT_EQ(boxes.Texts().size(), 1);
+}
+
+}  // namespace
