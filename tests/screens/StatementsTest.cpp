@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -342,6 +343,10 @@ TEST_P(ReadingScreen, TheStatementsAndBoxesReadAsWritten) {
     EXPECT_EQ(s.right[i]->Top(), s.statements[i]->Top());
     EXPECT_EQ(s.wrong[i]->Top(), s.statements[i]->Top());
     EXPECT_TRUE(s.statements[i]->Visible() && s.right[i]->Visible() && s.wrong[i]->Visible());
+    // Nothing the student reads is cut off, and no statement runs into its boxes.
+    for (TLabel* label : {s.statements[i], s.right[i], s.wrong[i]})
+      EXPECT_LE(label->TextExtent().width(), label->Width()) << label->Caption().toStdString();
+    EXPECT_LT(s.statements[i]->Left() + s.statements[i]->Width(), std::min(s.right[i]->Left(), s.wrong[i]->Left()));
   }
 }
 
@@ -462,7 +467,8 @@ TEST_F(ReadingScreens, TheControlsStandWhereTheScreensPlaceThem) {
       {"Form20 Edit1", {[] { return Form20->Edit1; }, 264, 152, 65, 21}},
       {"Form20 Memo1", {[] { return Form20->Memo1; }, 259, 217, 423, 163}},
       {"Form20 Label1", {[] { return Form20->Label1; }, 234, 416, 495, 20}},
-      {"Form20 Label5", {[] { return Form20->Label5; }, 234, 520, 503, 20}},
+      // Wider than its designed 503 pixels, so that its text is not cut off.
+      {"Form20 Label5", {[] { return Form20->Label5; }, 234, 520, 518, 20}},
       {"Form20 Label6", {[] { return Form20->Label6; }, 811, 416, 33, 20}},
       {"Form20 Label10", {[] { return Form20->Label10; }, 811, 520, 33, 20}},
       {"Form20 Label11", {[] { return Form20->Label11; }, 863, 416, 33, 20}},
