@@ -525,13 +525,24 @@ bool AviClip::decodeRle8(const FrameRef& f) {
   int x = 0, y = 0;  // y counts rows from the bottom
   std::uint8_t* idx = indices_.data() + std::size_t(h - 1) * std::size_t(w);
   QRgb* out = out_ + std::size_t(h - 1) * outStride_;
+  const std::array<QRgb, 256> lut = lut_;  // a local copy: byte stores cannot alias it
   while (r.remaining() >= 2) {
     const int a = r.u8();
     const int b = r.u8();
     if (a != 0) {
       if (y >= h || a > w - x) return false;
-      std::memset(idx + x, b, std::size_t(a));
-      std::fill_n(out + x, a, lut_[std::size_t(b)]);
+      const QRgb c = lut[b];
+      std::uint8_t* ip = idx + x;
+      QRgb* op = out + x;
+      if (a <= 16) {  // short runs: a plain loop beats the calls' set-up
+        for (int i = 0; i < a; ++i) {
+          ip[i] = static_cast<std::uint8_t>(b);
+          op[i] = c;
+        }
+      } else {
+        std::memset(ip, b, std::size_t(a));
+        std::fill_n(op, a, c);
+      }
       x += a;
     } else if (b == 0) {
       x = 0;
@@ -553,7 +564,7 @@ bool AviClip::decodeRle8(const FrameRef& f) {
       if (y >= h || b > w - x || r.remaining() < std::size_t(b)) return false;
       const std::uint8_t* lit = r.bytes(std::size_t(b)).data();
       std::memcpy(idx + x, lit, std::size_t(b));
-      for (int i = 0; i < b; ++i) out[x + i] = lut_[lit[i]];
+      for (int i = 0; i < b; ++i) out[x + i] = lut[lit[i]];
       if (b & 1) r.skip(1);
       x += b;
     }
