@@ -15,6 +15,12 @@ DESTDIR="$WORK/stage" cmake --install "$build" --component program --prefix /usr
 grep -v '^#' "$expected" | LC_ALL=C sort >"$WORK/wanted"
 diff -u "$WORK/wanted" "$WORK/found" || fail "the installed files differ from $expected (- missing, + unexpected)"
 
+# Every file the build writes for the program to read must be installed.
+for f in "$build"/data/*; do
+    [ -f "$WORK/stage/usr/share/englisch-einstufung/$(basename "$f")" ] ||
+        fail "$(basename "$f") is in the build's data folder but not installed"
+done
+
 appstreamcli validate-tree --no-net "$WORK/stage" || fail "appstreamcli validate-tree found faults in the installed tree"
 
 # Move the tree; nothing may still point into the old place.
