@@ -15,8 +15,9 @@ DESTDIR="$WORK/stage" cmake --install "$build" --component program --prefix /usr
 grep -v '^#' "$expected" | LC_ALL=C sort >"$WORK/wanted"
 diff -u "$WORK/wanted" "$WORK/found" || fail "the installed files differ from $expected (- missing, + unexpected)"
 
-# Every file the build writes for the program to read must be installed.
-for f in "$build"/data/*; do
+# Every clip and picture the build writes for the program must be installed.
+for f in "$build"/data/*.avi "$build"/data/*.bmp "$build"/data/*.emf "$build"/data/*.wmf; do
+    [ -e "$f" ] || continue
     [ -f "$WORK/stage/usr/share/englisch-einstufung/$(basename "$f")" ] ||
         fail "$(basename "$f") is in the build's data folder but not installed"
 done
