@@ -173,10 +173,15 @@ class ReadingScreens : public AppFixture {
   // The offscreen display is narrower than the reading screens, whose boxes
   // reach x 896; give the stage the size of a 1024x768 display, on which the
   // student sees every control.
+  // The stage leaves its full-screen state first, or the window system would
+  // give it the display's size again at the next events.
   static void WidenStage() {
     QWidget* stage = Application->Stage();
+    stage->setWindowState(Qt::WindowNoState);
+    Pump();
     stage->setGeometry(0, 0, 1024, 768);
-    for (int i = 0; i < 200 && stage->width() != 1024; ++i) Pump(5);
+    for (int i = 0; i < 200 && stage->size() != QSize(1024, 768); ++i) Pump(5);
+    Pump();
     ASSERT_EQ(stage->size(), QSize(1024, 768));
   }
 
