@@ -19,3 +19,5 @@ add_picture_test(picture_loader_tests ${CMAKE_CURRENT_LIST_DIR}/picture_loader_t
 add_picture_test(picture_player_tests ${CMAKE_CURRENT_LIST_DIR}/picture_player_test.cpp)
 add_picture_test(picture_reference_tests ${CMAKE_CURRENT_LIST_DIR}/picture_reference_test.cpp)
 target_compile_definitions(picture_reference_tests PRIVATE PICTURE_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+add_picture_test(picture_generator_tests ${CMAKE_CURRENT_LIST_DIR}/picture_generator_test.cpp)
+target_compile_definitions(picture_generator_tests PRIVATE MAKE_PICTURES="$<TARGET_FILE:make_pictures>")
