@@ -2,8 +2,6 @@
 // box, the hand-over to the next screen, and the passages and statements the
 // student reads.
 #include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
 
 #include <algorithm>
 #include <array>
