@@ -1,12 +1,16 @@
 // Test entry for the in-process tests: one Qt application on the offscreen
-// platform for the whole test binary, in the data folder, so the screens find
-// their clips and pictures as the program does.
+// platform for the whole test binary, with a 1280×1024 display at 96 dpi (the
+// default offscreen display is 800×800, too small for the screens' layouts),
+// in the data folder, so the screens find their clips and pictures as the
+// program does.
 #include <QApplication>
 #include <QDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (platform.isEmpty() || platform == "offscreen")
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" EINSTUFUNG_TEST_SUPPORT_DIR "/offscreen-1280x1024.json");
   QApplication app(argc, argv);
   QDir::setCurrent(QStringLiteral(EINSTUFUNG_DATA_DIR));
   testing::InitGoogleTest(&argc, argv);
