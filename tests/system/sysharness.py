@@ -1,0 +1,407 @@
+"""Drives the built placement test in a real X server, as a student would.
+
+Xvfb is the display, xdotool moves and clicks the mouse and types, ImageMagick's
+`import` takes screenshots of the root window, tesseract reads text back from
+them. Everything waits on state (the picture on screen, a window appearing,
+the process ending) with a time limit; nothing relies on a fixed sleep alone.
+
+Python 3 standard library only.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+
+class HarnessError(AssertionError):
+    """A check of the system test failed."""
+
+
+def log(*args):
+    print("[%7.2f]" % (time.monotonic() - _T0), *args, flush=True)
+
+
+_T0 = time.monotonic()
+
+
+def hexcolour(rgb):
+    return "#%02X%02X%02X" % rgb
+
+
+def parse_colour(text):
+    text = text.lstrip("#")
+    return (int(text[0:2], 16), int(text[2:4], 16), int(text[4:6], 16))
+
+
+def close_to(a, b, tolerance=6):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+class Shot:
+    """One screenshot of the whole display, as RGB bytes."""
+
+    def __init__(self, width, height, data):
+        self.width = width
+        self.height = height
+        self.data = data
+
+    @staticmethod
+    def from_ppm(blob):
+        # P6 <w> <h> <max> <one whitespace> <data>; comments are not written by import.
+        fields = []
+        pos = 0
+        while len(fields) < 4:
+            while blob[pos:pos + 1].isspace():
+                pos += 1
+            start = pos
+            while not blob[pos:pos + 1].isspace():
+                pos += 1
+            fields.append(blob[start:pos])
+        pos += 1
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise HarnessError("unexpected screenshot format %r" % fields[:4])
+        w, h = int(fields[1]), int(fields[2])
+        return Shot(w, h, blob[pos:pos + 3 * w * h])
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def region(self, x, y, w, h):
+        """The bytes of a rectangle, row by row (clipped to the display)."""
+        x2, y2 = min(x + w, self.width), min(y + h, self.height)
+        x, y = max(x, 0), max(y, 0)
+        rows = []
+        for yy in range(y, y2):
+            i = 3 * (yy * self.width + x)
+            rows.append(self.data[i:i + 3 * (x2 - x)])
+        return b"".join(rows)
+
+    def colours(self, x, y, w, h):
+        """The set of distinct colours in a rectangle."""
+        raw = self.region(x, y, w, h)
+        return {raw[i:i + 3] for i in range(0, len(raw), 3)}
+
+    def count(self, x, y, w, h, colour, tolerance=6):
+        raw = self.region(x, y, w, h)
+        n = 0
+        for i in range(0, len(raw), 3):
+            if close_to(raw[i:i + 3], colour, tolerance):
+                n += 1
+        return n
+
+    def crop_ppm(self, x, y, w, h, scale=1):
+        """A rectangle as a PPM file, enlarged by an integer factor."""
+        x2, y2 = min(x + w, self.width), min(y + h, self.height)
+        x, y = max(x, 0), max(y, 0)
+        w, h = x2 - x, y2 - y
+        out = bytearray(b"P6\n%d %d\n255\n" % (w * scale, h * scale))
+        for yy in range(y, y2):
+            i = 3 * (yy * self.width + x)
+            row = self.data[i:i + 3 * w]
+            if scale > 1:
+                row = b"".join(row[j:j + 3] * scale for j in range(0, len(row), 3))
+            out += row * scale
+        return bytes(out)
+
+    def crop_pgm(self, x, y, w, h, scale=1):
+        """A rectangle as a grey PGM file for OCR, enlarged by an integer
+        factor. Selected text (light on the blue highlight) is turned into dark
+        on light like the rest."""
+        x2, y2 = min(x + w, self.width), min(y + h, self.height)
+        x, y = max(x, 0), max(y, 0)
+        w, h = x2 - x, y2 - y
+
+        def selected(p):
+            return p[2] - p[0] > 60 and p[2] > 120
+
+        sel = [(xx, yy) for yy in range(y, y2) for xx in range(x, x2) if selected(self.pixel(xx, yy))]
+        if sel:
+            sx1, sx2 = min(p[0] for p in sel), max(p[0] for p in sel)
+            sy1, sy2 = min(p[1] for p in sel), max(p[1] for p in sel)
+        out = bytearray(b"P5\n%d %d\n255\n" % (w * scale, h * scale))
+        for yy in range(y, y2):
+            row = bytearray()
+            for xx in range(x, x2):
+                p = self.pixel(xx, yy)
+                grey = (p[0] * 30 + p[1] * 59 + p[2] * 11) // 100
+                if sel and sx1 <= xx <= sx2 and sy1 <= yy <= sy2:
+                    grey = 255 if selected(p) else 255 - grey
+                row += bytes([grey]) * scale
+            out += bytes(row) * scale
+        return bytes(out)
+
+    def save_png(self, path):
+        """Writes the whole shot as PNG (through ImageMagick)."""
+        ppm = b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
+        _run(["/usr/bin/convert", "ppm:-", "png:" + path], input_bytes=ppm)
+
+    def save_ppm(self, path):
+        with open(path, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data)
+
+
+def _run(argv, env=None, input_bytes=None, timeout=30, check=True):
+    r = subprocess.run(argv, env=env, input=input_bytes, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, timeout=timeout)
+    if check and r.returncode != 0:
+        raise HarnessError("%s failed (%d): %s" % (argv[0], r.returncode,
+                                                   r.stderr.decode(errors="replace")[-500:]))
+    return r
+
+
+def wait_until(what, predicate, timeout, interval=0.05):
+    """Polls predicate() until it returns something true; returns that value."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = predicate()
+            if value:
+                return value
+        except HarnessError as e:  # a shot taken mid-change may not parse yet
+            last_error = e
+        if time.monotonic() > deadline:
+            raise HarnessError("timed out after %.0f s waiting for %s%s" % (
+                timeout, what, (" (%s)" % last_error) if last_error else ""))
+        time.sleep(interval)
+
+
+class Display:
+    """A private Xvfb server; picks a free display number itself."""
+
+    def __init__(self, width, height):
+        self.width = width
+        self.height = height
+        self.proc = None
+        self.number = None
+
+    def __enter__(self):
+        rfd, wfd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (self.width, self.height),
+             "-nolisten", "tcp", "-noreset", "-dpi", "96"],
+            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        os.close(wfd)
+        buf = b""
+        deadline = time.monotonic() + 30
+        with os.fdopen(rfd, "rb", buffering=0) as r:
+            while not buf.endswith(b"\n"):
+                if time.monotonic() > deadline or self.proc.poll() is not None:
+                    raise HarnessError("Xvfb did not start: %s" % self.proc.stderr.read().decode()[-500:])
+                chunk = r.read(16)
+                if not chunk:
+                    break
+                buf += chunk
+        self.number = int(buf.strip())
+        self.name = ":%d" % self.number
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        wait_until("the X server", lambda: _run(["xdpyinfo"], env=self.env, check=False).returncode == 0, 30)
+        log("Xvfb %s at %dx%d" % (self.name, self.width, self.height))
+        self._last_click = (None, 0.0)
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    # Looking -------------------------------------------------------------
+
+    def shot(self):
+        r = _run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env)
+        return Shot.from_ppm(r.stdout)
+
+    def window_shot(self, window_id):
+        r = _run(["import", "-window", str(window_id), "-depth", "8", "ppm:-"], env=self.env)
+        return Shot.from_ppm(r.stdout)
+
+    def windows(self):
+        """Visible top-level windows of the display: (id, x, y, w, h)."""
+        r = _run(["xdotool", "search", "--onlyvisible", "--class", "."], env=self.env, check=False)
+        out = []
+        for wid in r.stdout.split():
+            g = _run(["xdotool", "getwindowgeometry", "--shell", wid], env=self.env, check=False)
+            if g.returncode != 0:
+                continue
+            d = dict(line.split("=", 1) for line in g.stdout.decode().split() if "=" in line)
+            try:
+                out.append((int(wid), int(d["X"]), int(d["Y"]), int(d["WIDTH"]), int(d["HEIGHT"])))
+            except (KeyError, ValueError):
+                continue
+        return out
+
+    # Acting --------------------------------------------------------------
+
+    def click(self, x, y):
+        """A left click at a point of the display. Two clicks at the same spot
+        are kept further apart than the double-click time, so that each counts
+        as a click of its own."""
+        (lx, ly), lt = self._last_click if self._last_click[0] else ((-99, -99), 0.0)
+        if abs(lx - x) <= 8 and abs(ly - y) <= 8:
+            gap = time.monotonic() - lt
+            if gap < 0.7:
+                time.sleep(0.7 - gap)
+        _run(["xdotool", "mousemove", "--sync", str(x), str(y)], env=self.env)
+        _run(["xdotool", "click", "1"], env=self.env)
+        self._last_click = ((x, y), time.monotonic())
+
+    def type_text(self, text):
+        _run(["xdotool", "type", "--delay", "40", text], env=self.env)
+
+    def park_mouse(self):
+        """Moves the pointer to a corner where no control lies."""
+        _run(["xdotool", "mousemove", "--sync", "3", str(self.height - 3)], env=self.env)
+
+
+# OCR -----------------------------------------------------------------------
+
+
+def ocr(shot, x, y, w, h, scale=3, psm=6, lang="deu+eng", options=()):
+    """Reads the text in a rectangle of a shot."""
+    with tempfile.NamedTemporaryFile(suffix=".pgm") as f:
+        f.write(shot.crop_pgm(x, y, w, h, scale))
+        f.flush()
+        argv = ["tesseract", f.name, "-", "--psm", str(psm), "-l", lang]
+        for o in options:
+            argv += ["-c", o]
+        r = _run(argv, check=False, timeout=60)
+    return r.stdout.decode(errors="replace").strip()
+
+
+def ocr_words(shot, x, y, w, h, scale=3, psm=6, lang="deu+eng"):
+    """Words with their boxes in display coordinates: [(text, x, y, w, h)]."""
+    with tempfile.NamedTemporaryFile(suffix=".ppm") as f:
+        f.write(shot.crop_ppm(x, y, w, h, scale))
+        f.flush()
+        r = _run(["tesseract", f.name, "-", "--psm", str(psm), "-l", lang, "tsv"], check=False, timeout=60)
+    words = []
+    for line in r.stdout.decode(errors="replace").splitlines()[1:]:
+        cols = line.split("\t")
+        if len(cols) == 12 and cols[11].strip():
+            l, t, ww, hh = (int(c) for c in cols[6:10])
+            words.append((cols[11].strip(), x + l // scale, y + t // scale, ww // scale, hh // scale))
+    return words
+
+
+def normalise(text):
+    """Text for loose comparison: lower case, letters and digits only."""
+    return re.sub(r"[^0-9a-zäöüß]+", "", text.lower())
+
+
+def read_number(shot, x, y, w, h, scale=4):
+    """Reads a decimal number shown in a rectangle (a score box, a label)."""
+    for psm in (7, 8, 13):
+        text = ocr(shot, x, y, w, h, scale=scale, psm=psm, lang="eng",
+                   options=("tessedit_char_whitelist=0123456789",))
+        digits = re.sub(r"\D", "", text)
+        if digits:
+            return int(digits)
+    return None
+
+
+def find_button(shot, min_width=30):
+    """The centre of the lowest framed push button in a shot (of a message
+    box): the lowest long dark horizontal line is its bottom edge, the next one
+    above over the same span its top edge."""
+    def dark(x, y):
+        r, g, b = shot.pixel(x, y)
+        return r + g + b < 200
+
+    def runs(y):
+        out, start = [], None
+        for x in range(shot.width):
+            if dark(x, y):
+                if start is None:
+                    start = x
+            elif start is not None:
+                out.append((start, x - 1))
+                start = None
+        if start is not None:
+            out.append((start, shot.width - 1))
+        return [r for r in out if r[1] - r[0] + 1 >= min_width]
+
+    for bottom in range(shot.height - 1, shot.height // 3, -1):
+        spans = runs(bottom)
+        # the box's own frame spans (nearly) its whole width
+        spans = [sp for sp in spans if sp[1] - sp[0] < shot.width - 10]
+        if not spans:
+            continue
+        x1, x2 = spans[0]
+        for top in range(bottom - 6, max(bottom - 80, 0), -1):
+            if sum(dark(x, top) for x in range(x1 + 2, x2 - 1)) >= 0.9 * (x2 - x1 - 3):
+                return ((x1 + x2) // 2, (top + bottom) // 2)
+    return None
+
+
+# The program -----------------------------------------------------------------
+
+
+class Program:
+    """The built program, started with a data folder as current directory."""
+
+    def __init__(self, display, binary, data_dir, env=None):
+        self.display = display
+        self.binary = binary
+        self.data_dir = data_dir
+        self.extra_env = env or {}
+        self.proc = None
+        self.started = None
+        self.runtime_dir = tempfile.mkdtemp(prefix="einstufung-xdg-")
+
+    def __enter__(self):
+        env = dict(self.display.env)
+        env.update({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": self.runtime_dir})
+        env.pop("QT_SCALE_FACTOR", None)
+        env.update(self.extra_env)
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen([self.binary], cwd=self.data_dir, env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                     stdin=subprocess.DEVNULL)
+        log("started %s in %s (pid %d)" % (self.binary, self.data_dir, self.proc.pid))
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        out = self.proc.stdout.read().decode(errors="replace") if self.proc.stdout else ""
+        if out.strip():
+            log("program output:\n" + out.rstrip())
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("the program did not end within %d s" % timeout)
+
+    def elapsed(self):
+        return time.monotonic() - self.started
+
+
+def data_copy_without(data_dir, missing):
+    """A temporary copy of the data folder with one file left out."""
+    tmp = tempfile.mkdtemp(prefix="einstufung-data-")
+    for name in os.listdir(data_dir):
+        if name != missing:
+            shutil.copy2(os.path.join(data_dir, name), tmp)
+    if not os.path.exists(os.path.join(data_dir, missing)):
+        raise HarnessError("%s is not in %s" % (missing, data_dir))
+    return tmp
