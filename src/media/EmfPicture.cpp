@@ -180,9 +180,12 @@ void EmfPlayer::bitBlt(const RecordView& r, uint32_t type) {
     return;
   }
   if (!r.contains(offBmi, cbBmi) || !r.contains(offBits, cbBits)) return;
-  const QImage image = decodeDib(r.sub(offBmi, cbBmi), r.sub(offBits, cbBits));
-  // DIB rows are stored bottom-up; the source rectangle counts from the top.
-  drawBitmap(dest, image, src, rop);
+  const RecordView header = r.sub(offBmi, cbBmi);
+  const QImage image = decodeDib(header, r.sub(offBits, cbBits));
+  // StretchDIBits and SetDIBitsToDevice count the source rectangle from the
+  // bottom of a bottom-up DIB; BitBlt and StretchBlt take it in device order.
+  const bool dibOrder = type == U_EMR_STRETCHDIBITS || type == U_EMR_SETDIBITSTODEVICE;
+  drawBitmap(dest, image, src, rop, dibOrder && dibBottomUp(header));
 }
 
 void EmfPlayer::region(const RecordView& r, size_t at, uint32_t size, std::vector<QRectF>& rects) {

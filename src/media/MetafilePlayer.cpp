@@ -668,11 +668,18 @@ void MetafilePlayer::patBlt(const QRectF& logical, uint32_t rop) {
   }
 }
 
-void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, const QRectF& source, uint32_t rop) {
+bool MetafilePlayer::dibBottomUp(RecordView dib) {
+  const uint32_t headerSize = dib.u32(0);
+  return headerSize == 12 ? dib.i16(6) > 0 : dib.i32(8) > 0;
+}
+
+void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, QRectF source, uint32_t rop, bool bottomUp) {
   if (image.isNull()) return;
   const QTransform t = fullTransform();
   if (!usable(t) || !withinBounds(t.mapRect(dest))) return;
-  QRectF src = source.normalized().intersected(QRectF(image.rect()));
+  source = source.normalized();
+  if (bottomUp) source.moveTop(image.height() - source.bottom());
+  QRectF src = source.intersected(QRectF(image.rect()));
   if (src.isEmpty()) src = QRectF(image.rect());
   painter_.setWorldTransform(t);
   switch (rop) {

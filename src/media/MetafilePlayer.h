@@ -148,7 +148,11 @@ class MetafilePlayer {
   void fillRectWith(const QRectF& logical, const QBrush& brush);
   void fillRegion(const std::vector<QRectF>& rects, const QBrush& brush);
   void patBlt(const QRectF& logical, uint32_t rop);
-  void drawBitmap(const QRectF& dest, const QImage& image, const QRectF& source, uint32_t rop);
+  // `source` is in DIB pixels; for a bottom-up DIB (positive height) its y
+  // counts from the bottom row, as in GDI.
+  void drawBitmap(const QRectF& dest, const QImage& image, QRectF source, uint32_t rop, bool bottomUp = false);
+  // Whether the DIB whose header starts `dib` is stored bottom-up.
+  static bool dibBottomUp(RecordView dib);
   void setPixel(QPointF p, QColor c);
   void text(QPointF reference, const QString& text, uint32_t options, const QRectF& opaqueRect);
 

@@ -69,6 +69,10 @@ class WmfPlayer : public metafile::MetafilePlayer {
     if (!at) return {};
     return decodePackedDib(r.sub(*at, r.size() - *at));
   }
+  static bool bottomUpAt(const RecordView& r, const char* dib) {
+    const auto at = offsetOf(r, dib);
+    return at && dibBottomUp(r.sub(*at, r.size() - *at));
+  }
   void drawText(const RecordView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
                 U_RECT16 box);
 };
@@ -255,25 +259,26 @@ void WmfPlayer::play(const RecordView& r) {
     case U_WMR_DIBSTRETCHBLT:
       if (U_WMRDIBSTRETCHBLT_get(c, &p1, &p2, &p3, &p4, &rop, &data)) {
         const QRectF dest(pt(p1), QSizeF(p2.x, p2.y));
-        if (data) drawBitmap(dest, dibAt(r, data), QRectF(pt(p3), QSizeF(p4.x, p4.y)), rop);
+        if (data) drawBitmap(dest, dibAt(r, data), QRectF(pt(p3), QSizeF(p4.x, p4.y)), rop, bottomUpAt(r, data));
         else patBlt(dest, rop);
       }
       break;
     case U_WMR_DIBBITBLT:
       if (U_WMRDIBBITBLT_get(c, &p1, &p2, &p3, &rop, &data)) {
         const QRectF dest(pt(p1), QSizeF(p2.x, p2.y));
-        if (data) drawBitmap(dest, dibAt(r, data), QRectF(pt(p3), QSizeF(p2.x, p2.y)), rop);
+        if (data) drawBitmap(dest, dibAt(r, data), QRectF(pt(p3), QSizeF(p2.x, p2.y)), rop, bottomUpAt(r, data));
         else patBlt(dest, rop);
       }
       break;
     case U_WMR_STRETCHDIB:
       if (U_WMRSTRETCHDIB_get(c, &p1, &p2, &p3, &p4, &u1, &rop, &data) && data && u1 == 0)
-        drawBitmap(QRectF(pt(p1), QSizeF(p2.x, p2.y)), dibAt(r, data), QRectF(pt(p3), QSizeF(p4.x, p4.y)), rop);
+        drawBitmap(QRectF(pt(p1), QSizeF(p2.x, p2.y)), dibAt(r, data), QRectF(pt(p3), QSizeF(p4.x, p4.y)), rop,
+                   bottomUpAt(r, data));
       break;
     case U_WMR_SETDIBTODEV:
       if (U_WMRSETDIBTODEV_get(c, &p1, &p2, &p3, &u1, &u2, &mode, &data) && data && u1 == 0)
         drawBitmap(QRectF(pt(p1), QSizeF(p2.x, p2.y)), dibAt(r, data), QRectF(pt(p3), QSizeF(p2.x, p2.y)),
-                   0x00CC0020);
+                   0x00CC0020, bottomUpAt(r, data));
       break;
     default: break;  // escapes, palettes, regions and the rest draw nothing
   }

@@ -49,6 +49,24 @@ QByteArray stretchDibRed(int destL, int destT, int destW, int destH, int bmpW, i
   return out;
 }
 
+// A 1 x 2 bottom-up DIB: the first stored row (the bottom one) red, the top
+// one blue. Its lower half, source rectangle (0,0)-(1,1), is the red row.
+QByteArray stretchDibLowerRow() {
+  QByteArray px(8, '\0');
+  px[2] = char(255);  // bottom row: blue, green, red
+  px[4] = char(255);  // top row: blue
+  U_BITMAPINFOHEADER bih = bitmapinfoheader_set(1, 2, 1, 24, U_BI_RGB, px.size(), 0, 0, 0, 0);
+  PU_BITMAPINFO bmi = bitmapinfo_set(bih, nullptr);
+  char* rec = U_EMRSTRETCHDIBITS_set(R(10, 10, 50, 50), point32_set(10, 10), point32_set(40, 40), point32_set(0, 0),
+                                     point32_set(1, 1), U_DIB_RGB_COLORS, U_SRCCOPY, bmi, px.size(), px.data());
+  std::free(bmi);
+  uint32_t size;
+  std::memcpy(&size, rec + 4, 4);
+  QByteArray out(rec, size);
+  std::free(rec);
+  return out;
+}
+
 void expectRedSquare(const QImage& image) {
   EXPECT_EQ(image.pixel(30, 30), qRgb(255, 0, 0));
   EXPECT_EQ(image.pixel(12, 48), qRgb(255, 0, 0));
@@ -151,6 +169,7 @@ const EmfCase kMappingCases[] = {
        e.add(U_EMRFILLPATH_set(R(10, 10, 50, 50)));
      }},
     {"stretched bitmap", [](EmfBuilder& e) { e.raw(stretchDibRed(10, 10, 40, 40, 2, 2)); }},
+    {"bitmap source counted from the bottom row", [](EmfBuilder& e) { e.raw(stretchDibLowerRow()); }},
     {"selecting a stock brush, then the created one again",
      [](EmfBuilder& e) {
        e.noPen().brush(1, kRed);
