@@ -26,3 +26,11 @@ cups_pid() {
 # True when the queue prints to the cups-pdf backend (and so can be removed and
 # added again without losing anything).
 cups_pdf_queue() { lpstat -v "$1" 2>/dev/null | grep -q 'cups-pdf:/'; }
+
+# The state folder: the first argument, else $EINSTUFUNG_CUPS_STATE, else one
+# in the temporary folder, so that start and stop called without arguments
+# agree.
+cups_state_dir() {
+  if [ -n "${1:-}" ]; then printf '%s\n' "$1"; return; fi
+  printf '%s\n' "${EINSTUFUNG_CUPS_STATE:-${TMPDIR:-/tmp}/einstufung-cups-state}"
+}

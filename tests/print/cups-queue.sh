@@ -2,7 +2,7 @@
 # Adds the cups-pdf queue as the default destination, or removes it (so that,
 # on a server with no other default, there is no default destination).
 #
-#   cups-queue.sh add|remove STATE_DIR
+#   cups-queue.sh add|remove [STATE_DIR]
 #
 # Only a cups-pdf queue is removed: adding it again restores it as it was.
 set -eu
@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/cups-common.sh"
 
 action=${1:?usage: cups-queue.sh add|remove STATE_DIR}
-state=${2:?usage: cups-queue.sh add|remove STATE_DIR}
+state=$(cups_state_dir "${2:-}")
 cups_root || { echo "cups-queue: needs root or passwordless sudo" >&2; exit 77; }
 queue=$(cups_queue)
 

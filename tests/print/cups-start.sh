@@ -3,9 +3,10 @@
 # the default destination, so that a print job lands as a PDF file in the
 # cups-pdf output folder (see cups-pdf-newest.sh).
 #
-#   cups-start.sh STATE_DIR
+#   cups-start.sh [STATE_DIR]
 #
-# STATE_DIR records what was changed (whether this script started cupsd, the
+# STATE_DIR (default $EINSTUFUNG_CUPS_STATE, else /tmp/einstufung-cups-state)
+# records what was changed (whether this script started cupsd, the
 # default destination before, whether it added the queue), for cups-stop.sh
 # STATE_DIR to undo exactly that. Running it again with the same STATE_DIR
 # (for instance after cups-queue.sh remove) adds the queue again and keeps the
@@ -17,7 +18,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/cups-common.sh"
 
-state=${1:?usage: cups-start.sh STATE_DIR}
+state=$(cups_state_dir "${1:-}")
 
 if ! cups_root; then
   echo "SKIPPED: printing through CUPS needs root or passwordless sudo (to start cupsd and add a queue)" >&2

@@ -3,12 +3,12 @@
 # the earlier default destination the default again, and stops cupsd if it
 # started it (by its process id, and only that process).
 #
-#   cups-stop.sh STATE_DIR
+#   cups-stop.sh [STATE_DIR]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/cups-common.sh"
 
-state=${1:?usage: cups-stop.sh STATE_DIR}
+state=$(cups_state_dir "${1:-}")
 [ -e "$state/recorded" ] || { echo "cups-stop: nothing to undo"; rm -rf "$state"; exit 0; }
 cups_root || { echo "cups-stop: needs root or passwordless sudo" >&2; exit 1; }
 
