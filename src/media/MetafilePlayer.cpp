@@ -356,6 +356,7 @@ void MetafilePlayer::applyClip() {
 }
 
 void MetafilePlayer::setClip(const QPainterPath& targetPath) {
+  if (!spend()) return;
   QPainterPath boxed;
   boxed.addRect(target_);
   dc_.clip = targetPath.intersected(boxed);
@@ -468,7 +469,7 @@ QBrush MetafilePlayer::effectiveBrush(const QBrush& b, const QTransform& t) cons
 }
 
 void MetafilePlayer::paint(const QPainterPath& path, bool fill, bool stroke) {
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || !spend()) return;
   const QTransform t = fullTransform();
   if (!usable(t)) return;
   if (!withinBounds(t.mapRect(path.controlPointRect()))) return;
@@ -642,6 +643,7 @@ void MetafilePlayer::angleArc(QPointF center, double radius, double startDeg, do
 }
 
 void MetafilePlayer::fillRectWith(const QRectF& logical, const QBrush& brush) {
+  if (!spend()) return;
   const QTransform t = fullTransform();
   if (!usable(t) || !withinBounds(t.mapRect(logical))) return;
   painter_.setWorldTransform(t);
@@ -649,6 +651,7 @@ void MetafilePlayer::fillRectWith(const QRectF& logical, const QBrush& brush) {
 }
 
 void MetafilePlayer::fillRegion(const std::vector<QRectF>& rects, const QBrush& brush) {
+  if (!spend()) return;
   QPainterPath p;
   for (const auto& r : rects) p.addRect(r.normalized());
   const QTransform t = fullTransform();
@@ -674,7 +677,7 @@ bool MetafilePlayer::dibBottomUp(RecordView dib) {
 }
 
 void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, QRectF source, uint32_t rop, bool bottomUp) {
-  if (image.isNull()) return;
+  if (image.isNull() || !spend()) return;
   const QTransform t = fullTransform();
   if (!usable(t) || !withinBounds(t.mapRect(dest))) return;
   source = source.normalized();
@@ -700,7 +703,7 @@ void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, con
   const QTransform t = fullTransform();
   if (!usable(t)) return;
   if (options & 0x2) fillRectWith(opaqueRect, QBrush(dc_.bkColor));  // ETO_OPAQUE
-  if (str.isEmpty() || !canDrawText_) return;
+  if (str.isEmpty() || !canDrawText_ || ++textRuns_ > kMaxTextRunsPerDraw) return;
   const bool updateCp = dc_.textAlign & 1;
   if (updateCp) ref = dc_.current;
   const QPointF origin = t.map(ref);
@@ -719,7 +722,14 @@ void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, con
   const double angle = qRadiansToDegrees(std::atan2(baseline.y(), baseline.x()));
 
   constexpr int kBasePixels = 100;
-  QFont font(dc_.font.family);
+  // Each new family costs a font lookup; a file naming ever new ones gets the
+  // default face after the first few.
+  QString family = dc_.font.family;
+  if (std::find(fontFamilies_.begin(), fontFamilies_.end(), family) == fontFamilies_.end()) {
+    if (fontFamilies_.size() < kMaxFontFamiliesPerDraw) fontFamilies_.push_back(family);
+    else family = FontSpec().family;
+  }
+  QFont font(family);
   font.setPixelSize(kBasePixels);
   font.setWeight(static_cast<QFont::Weight>(dc_.font.weight));
   font.setItalic(dc_.font.italic);

@@ -29,6 +29,11 @@ inline constexpr uint32_t kMaxObjects = 65536;
 inline constexpr int kMaxBitmapSide = 4096;
 inline constexpr int64_t kMaxBitmapPixelsPerDraw = 64LL * 1024 * 1024;
 inline constexpr int kMaxClipElements = 4000;
+// Work per draw: painted primitives, clip changes and text runs beyond these
+// are dropped, and text uses at most so many font families.
+inline constexpr int64_t kMaxOperationsPerDraw = 500000;
+inline constexpr int64_t kMaxTextRunsPerDraw = 50000;
+inline constexpr size_t kMaxFontFamiliesPerDraw = 32;
 
 struct FontSpec {
   QString family = QStringLiteral("Sans Serif");
@@ -183,6 +188,10 @@ class MetafilePlayer {
   bool inPath_ = false;
   QPainterPath path_;
   int64_t bitmapPixels_ = 0;
+  int64_t operations_ = 0;
+  int64_t textRuns_ = 0;
+  std::vector<QString> fontFamilies_;
+  bool spend() { return ++operations_ <= kMaxOperationsPerDraw; }
   bool canDrawText_ = false;
 };
 

@@ -13,7 +13,8 @@
 namespace media {
 namespace {
 
-constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
+// Far above any picture drawn for the box; keeps the work of one draw bounded.
+constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 constexpr int kMaxBitmapSide = 16384;
 
 std::string utf8(const QString& s) { return s.toStdString(); }

@@ -316,3 +316,23 @@ TEST(WmfReplay, PolygonCountBeyondItsRecordDrawsNothingButTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EmfBudget, DrawingStopsAfterTheBoundedNumberOfOperations) {
+  EmfBuilder emf;
+  emf.noPen().add(U_EMRSELECTOBJECT_set(U_NULL_BRUSH));
+  char* rect = U_EMRRECTANGLE_set(R(0, 0, 1, 1));
+  QByteArray one(rect, 24);
+  std::free(rect);
+  QByteArray many;
+  many.reserve(one.size() * 500001);
+  for (int i = 0; i < 500001; ++i) many.append(one);
+  emf.raw(many);
+  redSquare(emf);
+  const auto picture = Picture::fromBytes(emf.finish(), QStringLiteral("emf"), QStringLiteral("viel.emf"));
+  // The square comes after half a million painted primitives and is dropped.
+  EXPECT_EQ(render(*picture).pixel(30, 30), qRgb(255, 255, 255));
+}
+
+}  // namespace
