@@ -2,7 +2,12 @@
 // once per single click, timers without backlog, number and date texts.
 #include <QLineEdit>
 #include <QLocale>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <clocale>
 
 #include "support/AppFixture.h"
 
@@ -89,15 +94,31 @@ TEST_F(ControlsTest, TheEditBoxKeepsLongAndOddTextAsTyped) {
   EXPECT_EQ(Controls->Edit1->Text(), QStringLiteral("Jörg\tM\u00fcller\u0007"));
 }
 
-TEST(NumberAndDateText, NumbersArePlainDecimalAndDatesUseTheShortFormat) {
+TEST(NumberAndDateText, NumbersArePlainDecimal) {
   EXPECT_EQ(IntToStr(0), "0");
   EXPECT_EQ(IntToStr(7), "7");
   EXPECT_EQ(IntToStr(131), "131");
   EXPECT_EQ(IntToStr(-5), "-5");
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  EXPECT_EQ(DateToStr(QDate(2026, 12, 31)), "31.12.26");
-  QLocale::setDefault(QLocale::system());
   EXPECT_EQ(Date(), QDate::currentDate());
+}
+
+// The date follows the user's locale: a German desktop reads 31.12.2026.
+TEST(NumberAndDateText, DatesUseTheLocalesShortFormat) {
+  QTemporaryDir locales;
+  QString german = locales.filePath("de_DE.UTF-8");
+  if (QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", german}) > 1 || !QFileInfo::exists(german))
+    GTEST_SKIP() << "cannot build the German locale here (localedef)";
+  std::string saved = std::setlocale(LC_TIME, nullptr);
+  QByteArray savedPath = qgetenv("LOCPATH");
+  qputenv("LOCPATH", locales.path().toLocal8Bit());
+  ASSERT_NE(std::setlocale(LC_TIME, "de_DE.UTF-8"), nullptr);
+  EXPECT_EQ(DateToStr(QDate(2026, 12, 31)), "31.12.2026");
+  EXPECT_EQ(DateToStr(QDate(2027, 3, 5)), "05.03.2027");
+  std::setlocale(LC_TIME, "C");
+  EXPECT_EQ(DateToStr(QDate(2026, 12, 31)), "12/31/26");
+  std::setlocale(LC_TIME, saved.c_str());
+  if (savedPath.isEmpty()) qunsetenv("LOCPATH");
+  else qputenv("LOCPATH", savedPath);
 }
 
 class TimerTest : public AppFixture {};
