@@ -368,6 +368,36 @@ void EmfPicture::draw(QPainter& painter, const QRectF& target) const {
 
 QString at(uint64_t offset) { return QStringLiteral("Datensatz bei Byte %1").arg(offset); }
 
+// The records EmfPlayer::play acts on. Only these are checked with libuemf
+// and kept: the others (palettes, colour management, comments, ...) draw
+// nothing here, and some of them libuemf cannot check at all.
+bool replayed(uint32_t type) {
+  switch (type) {
+    case U_EMR_ABORTPATH: case U_EMR_ANGLEARC: case U_EMR_ARC: case U_EMR_ARCTO: case U_EMR_BEGINPATH:
+    case U_EMR_BITBLT: case U_EMR_CHORD: case U_EMR_CLOSEFIGURE: case U_EMR_CREATEBRUSHINDIRECT:
+    case U_EMR_CREATECOLORSPACE: case U_EMR_CREATECOLORSPACEW: case U_EMR_CREATEDIBPATTERNBRUSHPT:
+    case U_EMR_CREATEMONOBRUSH: case U_EMR_CREATEPALETTE: case U_EMR_CREATEPEN: case U_EMR_DELETEOBJECT:
+    case U_EMR_ELLIPSE: case U_EMR_ENDPATH: case U_EMR_EXCLUDECLIPRECT: case U_EMR_EXTCREATEFONTINDIRECTW:
+    case U_EMR_EXTCREATEPEN: case U_EMR_EXTSELECTCLIPRGN: case U_EMR_EXTTEXTOUTA: case U_EMR_EXTTEXTOUTW:
+    case U_EMR_FILLPATH: case U_EMR_FILLRGN: case U_EMR_INTERSECTCLIPRECT: case U_EMR_LINETO:
+    case U_EMR_MODIFYWORLDTRANSFORM: case U_EMR_MOVETOEX: case U_EMR_PAINTRGN: case U_EMR_PIE:
+    case U_EMR_POLYBEZIER: case U_EMR_POLYBEZIER16: case U_EMR_POLYBEZIERTO: case U_EMR_POLYBEZIERTO16:
+    case U_EMR_POLYDRAW: case U_EMR_POLYDRAW16: case U_EMR_POLYGON: case U_EMR_POLYGON16: case U_EMR_POLYLINE:
+    case U_EMR_POLYLINE16: case U_EMR_POLYLINETO: case U_EMR_POLYLINETO16: case U_EMR_POLYPOLYGON:
+    case U_EMR_POLYPOLYGON16: case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYLINE16: case U_EMR_RECTANGLE:
+    case U_EMR_RESTOREDC: case U_EMR_ROUNDRECT: case U_EMR_SAVEDC: case U_EMR_SCALEVIEWPORTEXTEX:
+    case U_EMR_SCALEWINDOWEXTEX: case U_EMR_SELECTCLIPPATH: case U_EMR_SELECTOBJECT:
+    case U_EMR_SETARCDIRECTION: case U_EMR_SETBKCOLOR: case U_EMR_SETBKMODE: case U_EMR_SETDIBITSTODEVICE:
+    case U_EMR_SETMAPMODE: case U_EMR_SETPIXELV: case U_EMR_SETPOLYFILLMODE: case U_EMR_SETTEXTALIGN:
+    case U_EMR_SETTEXTCOLOR: case U_EMR_SETVIEWPORTEXTEX: case U_EMR_SETVIEWPORTORGEX:
+    case U_EMR_SETWINDOWEXTEX: case U_EMR_SETWINDOWORGEX: case U_EMR_SETWORLDTRANSFORM: case U_EMR_STRETCHBLT:
+    case U_EMR_STRETCHDIBITS: case U_EMR_STROKEANDFILLPATH: case U_EMR_STROKEPATH:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool drawsSomething(uint32_t type) {
   switch (type) {
     case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO:
@@ -433,14 +463,14 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
     if (size < 8 || size % 4 != 0) throwInvalid(name, at(offset) + QStringLiteral(" hat eine ungültige Länge"));
     if (size > file.size() - offset)
       throwInvalid(name, at(offset) + QStringLiteral(" reicht über das Dateiende hinaus"));
-    if (type >= U_EMR_MIN && type <= U_EMR_MAX) {
-      if (type == U_EMR_HEADER) throwInvalid(name, at(offset) + QStringLiteral(" ist ein zweiter EMF-Kopf"));
+    if (type == U_EMR_HEADER) throwInvalid(name, at(offset) + QStringLiteral(" ist ein zweiter EMF-Kopf"));
+    if (replayed(type)) {
       if (!U_emf_record_safe(bytes.constData() + offset))
         throwInvalid(name, at(offset) + QStringLiteral(" ist beschädigt"));
       records.push_back(static_cast<uint32_t>(offset));
       drawing = drawing || drawsSomething(type);
-      plusOnly = plusOnly || (type == U_EMR_COMMENT && size >= 16 && file.u32(offset + 12) == 0x2B464D45);
     }
+    plusOnly = plusOnly || (type == U_EMR_COMMENT && size >= 16 && file.u32(offset + 12) == 0x2B464D45);
     offset += size;
     if (type == U_EMR_EOF) {
       ended = true;

@@ -336,3 +336,71 @@ TEST(EmfBudget, DrawingStopsAfterTheBoundedNumberOfOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// A red "T", 40 pixels high, at (50, 50) with the given alignment.
+struct TextCase {
+  const char* label;
+  uint32_t align;
+  bool yUp;       // drawn under tenths of a millimetre (y upwards) instead of pixels
+  QRect inkArea;  // where all the ink must be
+};
+
+QByteArray textEmf(const TextCase& c) {
+  EmfBuilder e;
+  int x = 50, y = 50, height = 40;
+  if (c.yUp) {
+    e.add(U_EMRSETMAPMODE_set(U_MM_LOMETRIC));
+    x = 500, y = -500, height = 400;
+  }
+  uint16_t* face = U_Utf8ToUtf16le("Liberation Sans", 0, nullptr);
+  const U_LOGFONT lf = logfont_set(-height, 0, 0, 0, U_FW_BOLD, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
+                                   U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, face);
+  std::free(face);
+  e.add(U_EMREXTCREATEFONTINDIRECTW_set(3, reinterpret_cast<const char*>(&lf), nullptr));
+  e.add(U_EMRSELECTOBJECT_set(3));
+  e.add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  e.add(U_EMRSETTEXTCOLOR_set(kRed));
+  e.add(U_EMRSETTEXTALIGN_set(c.align));
+  uint16_t text[1] = {'T'};
+  uint32_t dx[1] = {static_cast<uint32_t>(height / 2)};
+  char* et = emrtext_set(point32_set(x, y), 1, 2, text, U_ETO_NONE, U_RCL_DEF, dx);
+  e.add(U_EMREXTTEXTOUTW_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et)));
+  std::free(et);
+  return e.finish();
+}
+
+class EmfText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(EmfText, LandsByItsAlignmentAndStaysUpright) {
+  const auto picture = Picture::fromBytes(textEmf(GetParam()), QStringLiteral("emf"), QStringLiteral("t.emf"));
+  const QImage image = render(*picture);
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (qRed(p) > 200 && qGreen(p) < 120) ink |= QRect(x, y, 1, 1);
+    }
+  ASSERT_FALSE(ink.isEmpty()) << "no text drawn";
+  EXPECT_TRUE(GetParam().inkArea.contains(ink)) << "ink at " << ink.x() << "," << ink.y() << " " << ink.width()
+                                                << "x" << ink.height();
+  // Upright: the bar of the T is the widest row, at the top.
+  auto rowWidth = [&](int y) {
+    int n = 0;
+    for (int x = ink.left(); x <= ink.right(); ++x) n += qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 120;
+    return n;
+  };
+  EXPECT_GT(rowWidth(ink.top() + 2), 2 * rowWidth(ink.bottom() - 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignment, EmfText,
+                         ::testing::Values(TextCase{"left_top", U_TA_LEFT | U_TA_TOP, false, QRect(49, 49, 40, 45)},
+                                           TextCase{"right_top", U_TA_RIGHT | U_TA_TOP, false, QRect(11, 49, 40, 45)},
+                                           TextCase{"center_baseline", U_TA_CENTER | U_TA_BASELINE, false,
+                                                    QRect(30, 15, 41, 36)},
+                                           TextCase{"left_bottom_y_up", U_TA_LEFT | U_TA_BOTTOM, true,
+                                                    QRect(49, 5, 40, 46)}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
