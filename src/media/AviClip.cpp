@@ -390,20 +390,39 @@ std::unique_ptr<AviClip> AviClip::fromBytes(std::vector<std::uint8_t> bytes) {
   std::unique_ptr<AviClip> clip(new AviClip());
   clip->bytes_ = std::move(bytes);
   Parser(*clip).run();
+  return clip;
+}
 
-  const std::size_t pixels = std::size_t(clip->width_) * std::size_t(clip->height_);
-  if (clip->codec_ == Codec::Rgb && clip->bitCount_ > 8) clip->rgb_.assign(pixels, opaque(0, 0, 0));
-  else clip->indices_.assign(pixels, 0);
-  clip->corrupt_.assign(clip->frames_.size(), false);
-  clip->frame_ = QImage(clip->width_, clip->height_, QImage::Format_ARGB32_Premultiplied);
+void AviClip::prepare() const {
+  // The decoded state is a cache of the file's first frames: filling it does
+  // not change what the clip shows.
+  if (!prepared_) const_cast<AviClip*>(this)->decodeFirstFrame();
+}
+
+void AviClip::decodeFirstFrame() {
+  prepared_ = true;
+  const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
+  if (codec_ == Codec::Rgb && bitCount_ > 8) rgb_.assign(pixels, opaque(0, 0, 0));
+  else indices_.assign(pixels, 0);
+  corrupt_.assign(frames_.size(), false);
+  frame_ = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
 
   // Decode frame 0 (with nothing transparent yet) to learn the transparent
   // colour, then redraw it with the transparency table.
-  clip->seekTo(0);
-  clip->transparent_ = clip->rgb_.empty() ? clip->palette_[clip->indices_[0]] : clip->rgb_[0];
-  clip->lutStale_ = true;
-  clip->compose();
-  return clip;
+  seekTo(0);
+  transparent_ = rgb_.empty() ? palette_[indices_[0]] : rgb_[0];
+  lutStale_ = true;
+  compose();
+}
+
+QRgb AviClip::transparentColor() const {
+  prepare();
+  return transparent_;
+}
+
+int AviClip::corruptFrames() const {
+  prepare();
+  return corruptCount_;
 }
 
 void AviClip::resetPalette(std::uint32_t changesApplied) {
@@ -640,12 +659,14 @@ void AviClip::compose() {
 }
 
 const QImage& AviClip::frame(int index) {
+  prepare();
   seekTo(std::clamp(index, 0, frameCount() - 1));
   if (recompose_) compose();
   return frame_;
 }
 
 QImage AviClip::frameRgb(int index) {
+  prepare();
   seekTo(std::clamp(index, 0, frameCount() - 1));
   QImage img(width_, height_, QImage::Format_RGB888);
   const std::size_t w = std::size_t(width_);

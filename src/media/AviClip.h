@@ -53,8 +53,9 @@ class AviClip {
   Codec codec() const { return codec_; }
   // From strh rate/scale, else avih's microseconds per frame, else 1/12 s.
   std::chrono::microseconds frameDuration() const { return frameDuration_; }
-  // Colour of the first frame's top-left pixel (opaque).
-  QRgb transparentColor() const { return transparent_; }
+  // Colour of the first frame's top-left pixel (opaque). Decodes the first
+  // frame if no frame has been asked for yet.
+  QRgb transparentColor() const;
 
   // Frame `index` (clamped to 0..frameCount()-1) as Format_ARGB32_Premultiplied,
   // every pixel of transparentColor() fully transparent, all others opaque.
@@ -62,8 +63,9 @@ class AviClip {
   // reused between calls. Sequential access decodes one frame; going backwards
   // re-decodes from the nearest key frame at or before `index`.
   const QImage& frame(int index);
-  // Number of distinct frames found corrupt so far (decoding stopped inside).
-  int corruptFrames() const { return corruptCount_; }
+  // Number of distinct frames found corrupt so far (decoding stopped inside);
+  // the first frame counts from the moment the clip is opened.
+  int corruptFrames() const;
   // Frame `index` as plain decoded RGB (Format_RGB888, no transparency).
   QImage frameRgb(int index);
 
@@ -81,6 +83,12 @@ class AviClip {
   class Parser;
 
   AviClip() = default;
+  // Opening reads and checks the headers and the index only; the decoding
+  // buffers are made and the first frame is decoded (which fixes the
+  // transparent colour) on the first use of the pixels, so that opening the
+  // clips of screens not yet on show costs neither time nor memory.
+  void prepare() const;
+  void decodeFirstFrame();
   void seekTo(int index);                 // leaves frame `index` in the buffers
   void decodeOne(int index);              // applies frame `index` to the buffers
   void resetPalette(std::uint32_t changesApplied);
@@ -122,6 +130,7 @@ class AviClip {
   QRgb* out_ = nullptr;  // frame_'s pixels while decoding
   std::size_t outStride_ = 0;
   bool recompose_ = false;
+  bool prepared_ = false;
 };
 
 }  // namespace media
