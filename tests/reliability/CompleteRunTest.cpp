@@ -9,7 +9,7 @@ class CompleteRun : public AppFixture {};
 
 TEST_F(CompleteRun, EveryAnswerRightScoresTheFullScoreAndEndsOnTheFinishScreen) {
   MessageBoxWatcher boxes;
-  EXPECT_EQ(run::CompleteRun(), run::kFullScore);
+  EXPECT_EQ(run::CompleteRun(run::Paint::eachClick), run::kFullScore);
   EXPECT_EQ(Score, 131);
   EXPECT_EQ(Top(), Form25);
   EXPECT_EQ(Form24->Edit1->Text(), "131");

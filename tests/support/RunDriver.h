@@ -88,12 +88,25 @@ class RunDriverError : public std::runtime_error {
 
 // A single left click at the centre of the control, through the window
 // system's mouse events.
-inline void Click(TControl* control) {
-  QWidget* w = control->Widget();
-  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-}
+inline void Click(TControl* control);
+
+// How a run treats the screen between clicks.
+enum class Paint {
+  // Clicks follow each other without the event loop running in between: no
+  // screen is drawn, no clip frame decoded. The fastest run.
+  none,
+  // After every click the event loop runs once, as between a student's
+  // clicks: the screen on show is drawn, its clips decode the frame due and
+  // its picture is played.
+  eachClick,
+};
 
 namespace detail {
+
+inline Paint& PaintMode() {
+  static Paint mode = Paint::none;
+  return mode;
+}
 
 inline QString Name(TForm* form) { return form ? form->Caption() : QStringLiteral("no screen"); }
 
@@ -129,11 +142,18 @@ inline void Statements(TForm* form, const std::array<TLabel*, 5>& right, const s
 
 }  // namespace detail
 
+inline void Click(TControl* control) {
+  QWidget* w = control->Widget();
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+  if (detail::PaintMode() == Paint::eachClick) QApplication::processEvents();
+}
+
 // Drives a run from the title screen to the finish screen with every answer
 // right. Starts from a freshly built application with the title screen on
 // show (Score 0); returns Score and leaves the finish screen on top. The wait
 // of Form11 is not sat out: its timer's handler is run at once.
-inline int CompleteRun() {
+inline int CompleteRun(Paint paint = Paint::none) {
+  detail::PaintMode() = paint;
   using detail::Series;
   using detail::Statements;
   using detail::Weiter;
@@ -210,9 +230,9 @@ inline void StopApplication(std::unique_ptr<TApplication>& app) {
 }
 
 // Start, complete run, end, teardown: returns the run's Score.
-inline int OneFullRun() {
+inline int OneFullRun(Paint paint = Paint::none) {
   auto app = StartApplication();
-  const int score = CompleteRun();
+  const int score = CompleteRun(paint);
   EndOnFinishScreen();
   StopApplication(app);
   return score;

@@ -1,0 +1,83 @@
+// A school day on one PC: many complete runs in one process, each with the
+// application built and torn down, as a class after class takes the test.
+// Every run scores in full; no memory is left behind by a run, neither
+// unreachable (LeakSanitizer) nor still held (resident memory stays flat).
+#include <QByteArray>
+#include <QFile>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reliability/Sanitizers.h"
+#include "support/RunDriver.h"
+
+namespace {
+
+// Resident memory of this process in bytes.
+long long ResidentBytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return -1;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  if (fields.size() < 2) return -1;
+  return fields[1].toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// How many runs: EINSTUFUNG_LONG_DAY_RUNS, else 300 (10 under the sanitizers,
+// where a run is many times slower and freed memory is held in quarantine).
+int RunCount() {
+  if (const char* runs = std::getenv("EINSTUFUNG_LONG_DAY_RUNS")) {
+    const int n = std::atoi(runs);
+    if (n > 0) return n;
+  }
+  return EINSTUFUNG_ASAN ? 10 : 300;
+}
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+TEST(LongDay, EveryRunScoresInFullAndResidentMemoryStaysFlat) {
+  const int runs = RunCount();
+  // Memory is compared from the run by which the caches of fonts, styles and
+  // glyphs have filled, to the last.
+  const int settled = runs >= 40 ? 20 : runs / 2;
+  std::vector<long long> rss;
+  for (int i = 1; i <= runs; ++i) {
+    const int score = run::OneFullRun(run::Paint::eachClick);
+    ASSERT_EQ(score, run::kFullScore) << "run " << i;
+    rss.push_back(ResidentBytes());
+  }
+  const long long atSettled = rss[settled - 1];
+  const long long last = rss.back();
+  RecordProperty("runs", runs);
+  RecordProperty("rss_after_first_kib", static_cast<int>(rss.front() / 1024));
+  RecordProperty("rss_after_settled_kib", static_cast<int>(atSettled / 1024));
+  RecordProperty("rss_after_last_kib", static_cast<int>(last / 1024));
+  std::printf("long day: %d runs, resident after run 1: %.1f MiB, after run %d: %.1f MiB, after run %d: %.1f MiB\n",
+              runs, rss.front() / kMiB, settled, atSettled / kMiB, runs, last / kMiB);
+  if (EINSTUFUNG_ASAN || runs < 40)
+    GTEST_SKIP() << "resident memory is compared only over 40 runs or more without the sanitizers";
+  // A leak of one screen's worth per run (a form, a clip's frame buffer)
+  // would add far more than this over 280 runs.
+  EXPECT_LT(last - atSettled, static_cast<long long>(8 * kMiB))
+      << "resident memory grew from " << atSettled / kMiB << " MiB after run " << settled << " to " << last / kMiB
+      << " MiB after run " << runs;
+}
+
+// LeakSanitizer looks for memory that nothing points to any more: after a
+// complete run and the application's teardown there must be none (the
+// program's process would otherwise lose it on every run of a day).
+TEST(LeakCheck, ACompleteRunAndTheTeardownLeaveNothingUnreachable) {
+#if EINSTUFUNG_ASAN
+  // A first run fills the caches that live as long as the Qt application.
+  ASSERT_EQ(run::OneFullRun(run::Paint::eachClick), run::kFullScore);
+  ASSERT_EQ(run::OneFullRun(run::Paint::eachClick), run::kFullScore);
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer reported leaks; see the report above";
+#else
+  GTEST_SKIP() << "needs the sanitizer build (LeakSanitizer)";
+#endif
+}
+
+}  // namespace
