@@ -117,7 +117,7 @@ class Shot:
         w, h = x2 - x, y2 - y
 
         def selected(p):
-            return p[2] - p[0] > 60 and p[2] > 120
+            return p[0] < 110 and p[2] - p[0] > 60 and p[2] > 150
 
         sel = [(xx, yy) for yy in range(y, y2) for xx in range(x, x2) if selected(self.pixel(xx, yy))]
         if sel:
@@ -251,8 +251,8 @@ class Display:
             gap = time.monotonic() - lt
             if gap < 0.7:
                 time.sleep(0.7 - gap)
-        _run(["xdotool", "mousemove", "--sync", str(x), str(y)], env=self.env)
-        _run(["xdotool", "click", "1"], env=self.env)
+        # XTEST events are handled in order: the press comes at the new place.
+        _run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=self.env)
         self._last_click = ((x, y), time.monotonic())
 
     def type_text(self, text):
@@ -260,7 +260,7 @@ class Display:
 
     def park_mouse(self):
         """Moves the pointer to a corner where no control lies."""
-        _run(["xdotool", "mousemove", "--sync", "3", str(self.height - 3)], env=self.env)
+        _run(["xdotool", "mousemove", "3", str(self.height - 3)], env=self.env)
 
 
 # OCR -----------------------------------------------------------------------

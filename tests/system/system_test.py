@@ -27,9 +27,10 @@ from sysharness import HarnessError, log, wait_until  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-CUPS_START = os.path.join(SOURCE, "tests", "print", "cups-start.sh")
-CUPS_STOP = os.path.join(SOURCE, "tests", "print", "cups-stop.sh")
-NO_SERVER = "/nonexistent/cups.sock"  # a CUPS server that is not there
+# A PC without any printer: the program is pointed at a CUPS server that is not
+# there, so it finds no default destination. (The printing tests cover a
+# running server without a default destination.)
+NO_SERVER = "/nonexistent/cups.sock"
 
 # The table of runs. `gates` gives the score a run brings to each gate it
 # reaches, chosen by answering; below the threshold the run ends there. `total`
@@ -243,7 +244,10 @@ class Student:
             self.fail("%s: the score box is empty" % where)
 
     def check_empty(self, where, rect):
-        if self.score_box_text_pixels(rect) > 0:
+        # the text cursor blinks in a box with the focus: empty once it is off
+        try:
+            wait_until("an empty score box", lambda: self.look() and self.score_box_text_pixels(rect) == 0, 2)
+        except HarnessError:
             self.fail("%s: the score box is not empty" % where)
 
     # acting
@@ -366,13 +370,21 @@ class Student:
         self.click_control(S.BUTTONS["Form24"])
         self.expect("Form25")
 
-    def finish_screen_time(self):
-        """The time shown on Form25, in seconds, read by OCR."""
-        text = h.ocr(self.shot, *S.FINISH_TIME, scale=4, psm=7)
-        m = re.search(r"(\d+)\s*\D{1,3}\s*(\d+)\s*$", text)
-        if not m:
-            self.fail("Form25 shows no time: %r" % text)
-        return int(m.group(1)) * 60 + int(m.group(2))
+    def check_finish_screen_time(self):
+        """The time on Form25 ("benötigte Zeit:", minutes, ":", seconds) is
+        plausible: read in an 11-pixel font, so several readings are tried."""
+        elapsed = self.p.elapsed()
+        readings = []
+        for scale in (3, 4, 5):
+            text = h.ocr(self.shot, *S.FINISH_TIME, scale=scale, psm=7)
+            m = re.search(r"(\d+)\s*\D{1,3}\s*(\d+)\s*$", text)
+            readings.append(text)
+            if m:
+                shown = int(m.group(1)) * 60 + int(m.group(2))
+                if plausible_time(shown, elapsed):
+                    log("Form25: %d s on the clock, %.1f s since start" % (shown, elapsed))
+                    return
+        self.fail("Form25 shows no plausible time after %.1f s: %r" % (elapsed, readings))
 
     def type_name(self, student):
         self.click_control(S.FINISH_NAME)
@@ -383,43 +395,65 @@ class Student:
                    lambda: h.normalise(h.ocr(self.look(), x + 2, y + 2, w - 4, hh - 4, psm=7)) == want, 15)
 
 
-def check_time(where, shown, elapsed):
+def plausible_time(shown, elapsed):
     # The clock counts timer ticks from start, one ahead; it may fall behind the
     # wall clock but not run ahead of it.
+    return elapsed * 0.5 - 3 <= shown <= elapsed + 2
+
+
+def check_time(where, shown, elapsed):
     log("%s: %d s on the clock, %.1f s since start" % (where, shown, elapsed))
-    if not (elapsed * 0.5 - 3 <= shown <= elapsed + 2):
+    if not plausible_time(shown, elapsed):
         raise HarnessError("%s shows %d s after %.1f s" % (where, shown, elapsed))
 
 
 # Printing ---------------------------------------------------------------------
+# The CUPS scripts of the printing tests start the scheduler and make a
+# cups-pdf queue the default destination (ctest runs them as the fixture
+# "cups"); a printed sheet lands as a PDF in cups-pdf's output folder.
 
-def pdf_folders():
-    folders = [os.path.expanduser("~/PDF"), "/var/spool/cups-pdf/ANONYMOUS"]
-    folders += glob.glob("/var/spool/cups-pdf/*")
-    if os.environ.get("CUPS_PDF_OUT"):
-        folders.insert(0, os.environ["CUPS_PDF_OUT"])
-    return folders
+PRINT_SCRIPTS = os.path.join(SOURCE, "tests", "print")
+SKIPPED = 77
 
 
-def pdfs():
-    found = set()
-    for folder in pdf_folders():
-        found.update(glob.glob(os.path.join(folder, "*.pdf")))
-    return found
+class Skip(Exception):
+    pass
+
+
+def cups_up(state):
+    script = os.path.join(PRINT_SCRIPTS, "cups-start.sh")
+    r = subprocess.run(["sh", script] + ([state] if state else []), stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT)
+    out = r.stdout.decode(errors="replace").strip()
+    if r.returncode == SKIPPED:
+        raise Skip(out)
+    if r.returncode != 0:
+        raise HarnessError("cups-start.sh failed: %s" % out[-1000:])
+    log(out)
+
+
+def pdf_folder():
+    r = subprocess.run(["sh", os.path.join(PRINT_SCRIPTS, "cups-pdf-newest.sh"), "--dir"],
+                       stdout=subprocess.PIPE, check=True)
+    return r.stdout.decode().strip()
+
+
+def pdfs_newer(marker):
+    folder = pdf_folder()
+    return {p for p in glob.glob(os.path.join(folder, "*.pdf")) if os.path.getmtime(p) > os.path.getmtime(marker)}
+
+
+def newest_pdf(marker, timeout):
+    r = subprocess.run(["sh", os.path.join(PRINT_SCRIPTS, "cups-pdf-newest.sh"), "--newer", marker,
+                        "--timeout", str(timeout)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if r.returncode != 0:
+        raise HarnessError(r.stderr.decode(errors="replace").strip() or "no sheet was printed")
+    return r.stdout.decode().strip()
 
 
 def jobs():
     r = subprocess.run(["lpstat", "-W", "all", "-o"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     return set(r.stdout.decode(errors="replace").splitlines())
-
-
-def cups_up():
-    if not os.path.exists(CUPS_START):
-        raise HarnessError("printing needs %s" % CUPS_START)
-    r = subprocess.run(["bash", CUPS_START], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    if r.returncode != 0:
-        raise HarnessError("cups-start.sh failed: %s" % r.stdout.decode(errors="replace")[-1000:])
-    log("CUPS:", subprocess.run(["lpstat", "-d"], stdout=subprocess.PIPE).stdout.decode().strip())
 
 
 def date_texts(day):
@@ -489,8 +523,10 @@ def run_student(row, args, artifacts):
     if row["ending"] == "no_printer":
         env["CUPS_SERVER"] = NO_SERVER
     if row.get("cups"):
-        cups_up()
-    pdfs_before, jobs_before = (pdfs(), jobs()) if row.get("cups") else (set(), set())
+        cups_up(args.cups_state)
+        marker = tempfile.NamedTemporaryFile(prefix="einstufung-run-")
+        time.sleep(0.01)  # files written from now on are newer than the marker
+        jobs_before = jobs()
     with h.Display(*row.get("display", (1280, 1024))) as d, h.Program(d, args.program, data, env) as p:
         st = Student(d, p, artifacts)
         st.lost = set(row.get("lost", ()))
@@ -520,7 +556,7 @@ def run_student(row, args, artifacts):
         if st.score != final:
             st.fail("the answers count %d, the plan %d" % (st.score, final))
         st.result()
-        check_time("Form25", st.finish_screen_time(), p.elapsed())
+        st.check_finish_screen_time()
         st.type_name(row["student"])
         st.save("finish")
         ending = row["ending"]
@@ -530,16 +566,15 @@ def run_student(row, args, artifacts):
             code = p.wait_exit(60)
             if code != 0:
                 raise HarnessError("exit code %d after printing" % code)
-            new = wait_until("the printed sheet", lambda: pdfs() - pdfs_before, 90, interval=0.5)
-            pdf = sorted(new, key=os.path.getmtime)[-1]
-            wait_until("the sheet to be written", lambda: subprocess.run(
-                ["pdfinfo", pdf], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0, 30)
+            pdf = newest_pdf(marker.name, 90)
             log("sheet printed:", pdf)
             check_sheet(pdf, row["student"], final, clicked)
         elif ending == "no_printer":
             st.click_control(S.FINISH_PRINT)
             text, box = st.message_box()
             st.save("no-printer-box")
+            if "standarddrucker" not in h.normalise(text):
+                st.fail("the box after printing without a printer says %r" % text)
             st.close_box(box)
             st.expect("Form25")
             x, y, w, hh = S.FINISH_NAME
@@ -555,11 +590,12 @@ def run_student(row, args, artifacts):
             if code != 0:
                 raise HarnessError("exit code %d after ending without printing" % code)
             if row.get("check_queue"):
-                time.sleep(0)  # the program has ended: anything it printed is queued by now
+                # the program has ended: a job it had sent would be queued by now
                 if jobs() - jobs_before:
                     raise HarnessError("a print job appeared: %s" % (jobs() - jobs_before))
-                if pdfs() - pdfs_before:
-                    raise HarnessError("a sheet was printed: %s" % (pdfs() - pdfs_before))
+                if pdfs_newer(marker.name):
+                    raise HarnessError("a sheet was printed: %s" % pdfs_newer(marker.name))
+                log("no print job, no sheet")
         log("the program ended with exit code 0; final score %d" % final)
 
 
@@ -570,6 +606,7 @@ def main():
     ap.add_argument("--program")
     ap.add_argument("--data")
     ap.add_argument("--artifacts")
+    ap.add_argument("--cups-state", help="state folder of the CUPS scripts (shared with the printing tests)")
     args = ap.parse_args()
     args.program = os.path.abspath(args.program) if args.program else None
     args.data = os.path.abspath(args.data) if args.data else None
@@ -584,6 +621,9 @@ def main():
             run_start_fails(row, args, artifacts)
         else:
             run_student(row, args, artifacts)
+    except Skip as e:
+        log("SKIPPED:", e)
+        return SKIPPED
     except HarnessError as e:
         log("FAILED:", e)
         return 1

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Renders every screen to PNG files in BUILD/screenshots (see screenshots.py).
+#
+#   tests/system/screenshots.sh [BUILD] [SIZE]     SIZE default 1024x768
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-build}" && pwd)
+size=${2:-1024x768}
+exec python3 "$here/screenshots.py" --program "$build/englisch-einstufung" \
+  --data "$build/data" --out "$build/screenshots" --size "$size"
