@@ -1,16 +1,18 @@
 // The placement test's own start, ended at its first painted title screen.
+// Runs the same steps as the program's main (TApplication makes the Qt
+// application itself), with an event filter that ends the process as soon as
+// the first paint has been flushed.
 #include <QApplication>
 
 #include "FirstPaint.h"
 #include "core/Program.h"
 #include "platform/Vcl.h"
 
-int main(int argc, char** argv) {
-  QApplication qapp(argc, argv);
-  FirstPaintExit exitAtFirstPaint;
-  qapp.installEventFilter(&exitAtFirstPaint);
+int main() {
   TApplication application;
   application.Initialize();
+  FirstPaintExit exitAtFirstPaint;
+  QCoreApplication::instance()->installEventFilter(&exitAtFirstPaint);
   CreateForms();
   application.Run();
   return application.ExitCode();

@@ -9,7 +9,10 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <thread>
 
 #include "platform/Controls.h"
 
@@ -153,6 +156,11 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+  // Reading the font configuration (dozens of XML files and the font caches)
+  // is the longest single step of the start; it runs while the window system
+  // connection is made. Qt finds the configuration loaded when it first looks
+  // up a font (fontconfig's initialisation is thread-safe).
+  std::jthread fontConfig([] { FcInit(); });
   if (!QApplication::instance()) ownQApp_ = std::make_unique<QApplication>(qtArgc, qtArgv);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
   QPalette palette = QApplication::style()->standardPalette();
@@ -169,6 +177,7 @@ void TApplication::Initialize() {
   stage_ = new StageWindow();
   stage_->setWindowTitle(title_);
   if (QScreen* screen = QGuiApplication::primaryScreen()) stage_->setGeometry(screen->geometry());
+  fontConfig.join();
 }
 
 void TApplication::Register(TForm* form, TForm** reference) {
