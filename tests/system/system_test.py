@@ -361,9 +361,13 @@ class Student:
     def result(self):
         shot = self.expect("Form24")
         self.stable(S.RESULT_SCORE)
-        got = h.read_number(self.shot, *S.RESULT_SCORE, scale=2)
-        if got != self.score:
-            self.fail("Form24 shows the score %r, expected %d" % (got, self.score))
+        # the text cursor blinks after the number: read until it is off
+        readings = []
+        try:
+            wait_until("Form24 to show %d" % self.score, lambda: readings.append(
+                h.read_number(self.look(), *S.RESULT_SCORE, scale=2)) or readings[-1] == self.score, 4)
+        except HarnessError:
+            self.fail("Form24 shows the score %r, expected %d" % (readings[-3:], self.score))
         if "geschafft" not in h.ocr(shot, *S.RESULT_TEXT).lower():
             self.fail("Form24 does not congratulate")
         self.save("result")
@@ -467,16 +471,19 @@ def date_texts(day):
 
 
 def check_sheet(pdf, student, score, elapsed):
-    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], stdout=subprocess.PIPE).stdout.decode(
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL).stdout.decode(
         errors="replace")
     if "ENGLISCH" not in text:  # a sheet without a text layer: read the page
         with tempfile.TemporaryDirectory() as tmp:
-            subprocess.run(["pdftoppm", "-r", "150", "-png", pdf, os.path.join(tmp, "page")], check=True)
+            subprocess.run(["pdftoppm", "-r", "150", "-png", pdf, os.path.join(tmp, "page")], check=True,
+                           stderr=subprocess.DEVNULL)
             pages = sorted(glob.glob(os.path.join(tmp, "page*.png")))
-            text = "\n".join(subprocess.run(["tesseract", p, "-", "-l", "deu"], stdout=subprocess.PIPE)
+            text = "\n".join(subprocess.run(["tesseract", p, "-", "-l", "deu"], stdout=subprocess.PIPE,
+                                            stderr=subprocess.DEVNULL)
                              .stdout.decode(errors="replace") for p in pages)
     log("result sheet:\n" + text)
-    pages = subprocess.run(["pdfinfo", pdf], stdout=subprocess.PIPE).stdout.decode()
+    pages = subprocess.run(["pdfinfo", pdf], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
     if not re.search(r"^Pages:\s+1$", pages, re.M):
         raise HarnessError("the sheet is not one page: %s" % pages)
     lines = [ln.strip() for ln in text.splitlines() if ln.strip()]
