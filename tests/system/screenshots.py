@@ -58,8 +58,7 @@ class Photographer(T.Student):
             h.wait_until("the next question", lambda: self.look().region(*area) != before, 10)
             self.stable(area)
             if i == 1:
-                time.sleep(0.3)  # the picture is drawn with the texts; let it settle
-                self.look()
+                self.stable(S.FORM6_PICTURE)
                 self.photo("form06-question03")
 
     def warmup(self):
