@@ -3,6 +3,18 @@
 #include "core/Unit1.h"
 
 namespace series {
+
+TLabel* NewOptionLabel(TForm* form, int left, int top, int width, int height, TColor color,
+                       const QString& designCaption, const TFont& font, TNotifyEvent onClick) {
+  auto* label = new TLabel(form);
+  label->SetBounds(left, top, width, height);
+  label->SetColor(color);
+  label->SetCaption(designCaption);
+  label->Font()->Assign(font);
+  label->OnClick = std::move(onClick);
+  return label;
+}
+
 namespace {
 
 int QuestionCount(const Screen& screen) { return static_cast<int>(screen.questions.size()); }

@@ -76,6 +76,11 @@ struct Screen {
   void (*beforeHandOver)();
 };
 
+// An option label: an opaque box in the stem's font that sizes itself to its
+// answer, with its design caption and its click handler.
+TLabel* NewOptionLabel(TForm* form, int left, int top, int width, int height, TColor color,
+                       const QString& designCaption, const TFont& font, TNotifyEvent onClick);
+
 // The show handler's steps.
 void Start(const Screen& screen);
 // The advance step: the next question, or the hand-over after the last one.

@@ -69,33 +69,17 @@ TForm17::TForm17(TComponent* Owner) : TForm(Owner) {
   Label1->Font()->SetStyle(fsBold);
   Label1->Font()->SetColor(clRed);
 
-  Label3 = new TLabel(this);
-  Label3->SetBounds(462, 521, 103, 22);
-  Label3->SetColor(0xFFAAFF);
-  Label3->SetCaption("a) do stand");
-  Label3->Font()->Assign(*Label1->Font());
-  Label3->OnClick = Handler(&TForm17::Label3Click);
+  Label3 = series::NewOptionLabel(this, 462, 521, 103, 22, 0xFFAAFF, "a) do stand", *Label1->Font(),
+                                 Handler(&TForm17::Label3Click));
 
-  Label5 = new TLabel(this);
-  Label5->SetBounds(462, 561, 86, 22);
-  Label5->SetColor(0xFFAAFF);
-  Label5->SetCaption("b) stands");
-  Label5->Font()->Assign(*Label1->Font());
-  Label5->OnClick = Handler(&TForm17::Label5Click);
+  Label5 = series::NewOptionLabel(this, 462, 561, 86, 22, 0xFFAAFF, "b) stands", *Label1->Font(),
+                                 Handler(&TForm17::Label5Click));
 
-  Label2 = new TLabel(this);
-  Label2->SetBounds(462, 601, 74, 22);
-  Label2->SetColor(0xFFAAFF);
-  Label2->SetCaption("c) stand");
-  Label2->Font()->Assign(*Label1->Font());
-  Label2->OnClick = Handler(&TForm17::Label2Click);
+  Label2 = series::NewOptionLabel(this, 462, 601, 74, 22, 0xFFAAFF, "c) stand", *Label1->Font(),
+                                 Handler(&TForm17::Label2Click));
 
-  Label6 = new TLabel(this);
-  Label6->SetBounds(462, 641, 125, 22);
-  Label6->SetColor(0xFFAAFF);
-  Label6->SetCaption("d) is standing");
-  Label6->Font()->Assign(*Label1->Font());
-  Label6->OnClick = Handler(&TForm17::Label6Click);
+  Label6 = series::NewOptionLabel(this, 462, 641, 125, 22, 0xFFAAFF, "d) is standing", *Label1->Font(),
+                                 Handler(&TForm17::Label6Click));
 
   // Above the top edge of the screen.
   Label4 = new TLabel(this);

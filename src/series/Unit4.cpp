@@ -77,33 +77,17 @@ TForm4::TForm4(TComponent* Owner) : TForm(Owner) {
   Label1->Font()->SetColor(clRed);
 
   // The answers: coloured boxes that fit their texts.
-  Label3 = new TLabel(this);
-  Label3->SetBounds(411, 322, 42, 24);
-  Label3->SetColor(0xFFAAFF);
-  Label3->SetCaption("a) in");
-  Label3->Font()->Assign(*Label1->Font());
-  Label3->OnClick = Handler(&TForm4::Label3Click);
+  Label3 = series::NewOptionLabel(this, 411, 322, 42, 24, 0xFFAAFF, "a) in", *Label1->Font(),
+                                 Handler(&TForm4::Label3Click));
 
-  Label4 = new TLabel(this);
-  Label4->SetBounds(411, 357, 67, 24);
-  Label4->SetColor(0xFFAAFF);
-  Label4->SetCaption("b) from");
-  Label4->Font()->Assign(*Label1->Font());
-  Label4->OnClick = Handler(&TForm4::Label4Click);
+  Label4 = series::NewOptionLabel(this, 411, 357, 67, 24, 0xFFAAFF, "b) from", *Label1->Font(),
+                                 Handler(&TForm4::Label4Click));
 
-  Label5 = new TLabel(this);
-  Label5->SetBounds(411, 394, 49, 24);
-  Label5->SetColor(0xFFAAFF);
-  Label5->SetCaption("c) for");
-  Label5->Font()->Assign(*Label1->Font());
-  Label5->OnClick = Handler(&TForm4::Label5Click);
+  Label5 = series::NewOptionLabel(this, 411, 394, 49, 24, 0xFFAAFF, "c) for", *Label1->Font(),
+                                 Handler(&TForm4::Label5Click));
 
-  Label6 = new TLabel(this);
-  Label6->SetBounds(411, 429, 42, 24);
-  Label6->SetColor(0xFFAAFF);
-  Label6->SetCaption("d) at");
-  Label6->Font()->Assign(*Label1->Font());
-  Label6->OnClick = Handler(&TForm4::Label6Click);
+  Label6 = series::NewOptionLabel(this, 411, 429, 42, 24, 0xFFAAFF, "d) at", *Label1->Font(),
+                                 Handler(&TForm4::Label6Click));
 
   OnShow = Handler(&TForm4::FormShow);
 }
