@@ -396,9 +396,19 @@ class Program:
         return time.monotonic() - self.started
 
 
+_data_copies = []
+
+
+def remove_data_copies():
+    while _data_copies:
+        shutil.rmtree(_data_copies.pop(), ignore_errors=True)
+
+
 def data_copy_without(data_dir, missing):
-    """A temporary copy of the data folder with one file left out."""
+    """A temporary copy of the data folder with one file left out (removed by
+    remove_data_copies)."""
     tmp = tempfile.mkdtemp(prefix="einstufung-data-")
+    _data_copies.append(tmp)
     for name in os.listdir(data_dir):
         if name != missing:
             shutil.copy2(os.path.join(data_dir, name), tmp)

@@ -628,11 +628,13 @@ def main():
             run_start_fails(row, args, artifacts)
         else:
             run_student(row, args, artifacts)
+        h.remove_data_copies()
     except Skip as e:
         log("SKIPPED:", e)
         return SKIPPED
     except HarnessError as e:
         log("FAILED:", e)
+        h.remove_data_copies()
         return 1
     log("PASSED")
     return 0
