@@ -390,6 +390,11 @@ std::unique_ptr<AviClip> AviClip::fromBytes(std::vector<std::uint8_t> bytes) {
   std::unique_ptr<AviClip> clip(new AviClip());
   clip->bytes_ = std::move(bytes);
   Parser(*clip).run();
+  const std::size_t pixels = std::size_t(clip->width_) * std::size_t(clip->height_);
+  if (clip->codec_ == Codec::Rgb && clip->bitCount_ > 8) clip->rgb_.resize(pixels);
+  else clip->indices_.resize(pixels);
+  clip->corrupt_.assign(clip->frames_.size(), false);
+  clip->frame_ = QImage(clip->width_, clip->height_, QImage::Format_ARGB32_Premultiplied);
   return clip;
 }
 
@@ -401,14 +406,9 @@ void AviClip::prepare() const {
 
 void AviClip::decodeFirstFrame() {
   prepared_ = true;
-  const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
-  if (codec_ == Codec::Rgb && bitCount_ > 8) rgb_.assign(pixels, opaque(0, 0, 0));
-  else indices_.assign(pixels, 0);
-  corrupt_.assign(frames_.size(), false);
-  frame_ = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
-
-  // Decode frame 0 (with nothing transparent yet) to learn the transparent
-  // colour, then redraw it with the transparency table.
+  // Decode frame 0 (seekTo clears the buffers first; nothing is transparent
+  // yet) to learn the transparent colour, then redraw it with the
+  // transparency table.
   seekTo(0);
   transparent_ = rgb_.empty() ? palette_[indices_[0]] : rgb_[0];
   lutStale_ = true;

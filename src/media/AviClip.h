@@ -19,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace media {
@@ -83,10 +84,10 @@ class AviClip {
   class Parser;
 
   AviClip() = default;
-  // Opening reads and checks the headers and the index only; the decoding
-  // buffers are made and the first frame is decoded (which fixes the
-  // transparent colour) on the first use of the pixels, so that opening the
-  // clips of screens not yet on show costs neither time nor memory.
+  // Opening reads and checks the headers and the index and sets the decoding
+  // buffers aside without touching them; the first frame is decoded (which
+  // fixes the transparent colour) on the first use of the pixels, so that the
+  // clips of screens not yet on show cost neither decoding nor resident memory.
   void prepare() const;
   void decodeFirstFrame();
   void seekTo(int index);                 // leaves frame `index` in the buffers
@@ -116,10 +117,23 @@ class AviClip {
   std::uint32_t palettesApplied_ = 0;
   bool lutStale_ = true;
 
+  // Leaves the elements of a resized vector uninitialised, so that the pages
+  // of a buffer are touched only when a frame is decoded into it.
+  template <class T>
+  struct Uninitialised : std::allocator<T> {
+    template <class U>
+    struct rebind { using other = Uninitialised<U>; };
+    using std::allocator<T>::allocator;
+    template <class U>
+    void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+  };
+
   // Decoded state, rows top-down: palette indices (paletted codecs) or opaque
-  // RGB (16/24/32-bit BI_RGB).
-  std::vector<std::uint8_t> indices_;
-  std::vector<QRgb> rgb_;
+  // RGB (16/24/32-bit BI_RGB). Sized at open, filled by the first decode.
+  std::vector<std::uint8_t, Uninitialised<std::uint8_t>> indices_;
+  std::vector<QRgb, Uninitialised<QRgb>> rgb_;
   int decoded_ = -1;  // frame held in indices_/rgb_
   std::vector<bool> corrupt_;
   int corruptCount_ = 0;

@@ -160,8 +160,11 @@ void TApplication::Initialize() {
   // is the longest single step of the start; it runs while the window system
   // connection is made. Qt finds the configuration loaded when it first looks
   // up a font (fontconfig's initialisation is thread-safe).
-  std::jthread fontConfig([] { FcInit(); });
-  if (!QApplication::instance()) ownQApp_ = std::make_unique<QApplication>(qtArgc, qtArgv);
+  std::jthread fontConfig;
+  if (!QApplication::instance()) {
+    fontConfig = std::jthread([] { FcInit(); });
+    ownQApp_ = std::make_unique<QApplication>(qtArgc, qtArgv);
+  }
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
   QPalette palette = QApplication::style()->standardPalette();
   palette.setColor(QPalette::Window, ToQColor(clBtnFace));
@@ -177,7 +180,7 @@ void TApplication::Initialize() {
   stage_ = new StageWindow();
   stage_->setWindowTitle(title_);
   if (QScreen* screen = QGuiApplication::primaryScreen()) stage_->setGeometry(screen->geometry());
-  fontConfig.join();
+  if (fontConfig.joinable()) fontConfig.join();
 }
 
 void TApplication::Register(TForm* form, TForm** reference) {
