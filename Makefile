@@ -37,7 +37,7 @@ test-main: build
 
 test-asan: deps
 	@test -f $(ASAN_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Debug -DEINSTUFUNG_SANITIZE=ON -DEINSTUFUNG_FUZZ=ON \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEINSTUFUNG_SANITIZE=ON -DEINSTUFUNG_FUZZ=ON \
 	  -DEINSTUFUNG_SYSTEM_TESTS=OFF -DEINSTUFUNG_BENCH=OFF -DEINSTUFUNG_PACKAGE_TESTS=OFF
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

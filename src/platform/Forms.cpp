@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -152,6 +153,9 @@ TApplication::~TApplication() {
   DestroyOwned();
   for (TForm** reference : references_) *reference = nullptr;
   delete stage_;
+  // Pixmaps the style cached for this application's palette are of no use to
+  // a later one.
+  if (QApplication::instance()) QPixmapCache::clear();
   if (Application == this) Application = nullptr;
 }
 
