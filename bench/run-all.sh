@@ -28,11 +28,11 @@ cd "$DATA"
 
 echo "== machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), Xvfb :$display 1280x1024x24"
 
-echo "== start to first painted screen (floor and program side by side)"
-hyperfine -N --warmup 3 --runs 30 "$BENCH/start_floor" "$BENCH/start_program"
+echo "== start to first painted screen (both floors and program side by side)"
+hyperfine -N --warmup 5 --runs 40 "$BENCH/start_floor" "$BENCH/start_floor_text" "$BENCH/start_program"
 
 echo "== peak resident memory at first paint (KiB)"
-for p in start_floor start_program; do
+for p in start_floor start_floor_text start_program; do
   printf '%-14s %s\n' $p "$(/usr/bin/time -f %M "$BENCH/$p" 2>&1 >/dev/null | tail -1)"
 done
 printf '%-14s %s\n' "clip files" "$(du -ck ./*.avi | tail -1 | cut -f1)"
