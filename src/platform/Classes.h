@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -96,11 +97,16 @@ class TFont {
   void SetColor(TColor color);
   void Assign(const TFont& other);
 
-  QFont ToQFont() const;
+  // The installed face, pixel size and style; made once per change of name,
+  // height or style (the colour is not part of it).
+  const QFont& ToQFont() const;
   std::function<void()> OnChange;
 
  private:
   void Changed();
+  void FaceChanged() { qfont_.reset(); }
+  QFont MakeQFont() const;
+  mutable std::optional<QFont> qfont_;
   QString name_;
   int height_;
   TFontStyles style_ = 0;

@@ -46,13 +46,22 @@ TControl* TControl::FromWidget(const QWidget* widget) {
 
 int TControl::Left() const { return widget_->x(); }
 int TControl::Top() const { return widget_->y(); }
-int TControl::Width() const { return widget_->width(); }
-int TControl::Height() const { return widget_->height(); }
+int TControl::Width() const {
+  ApplyPendingSize();
+  return widget_->width();
+}
+int TControl::Height() const {
+  ApplyPendingSize();
+  return widget_->height();
+}
 void TControl::SetLeft(int left) { widget_->move(left, Top()); }
 void TControl::SetTop(int top) { widget_->move(Left(), top); }
 void TControl::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
 void TControl::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
 void TControl::SetBounds(int left, int top, int width, int height) {
+  // The whole geometry is set, so a measurement still pending would be
+  // overwritten by it: it is dropped.
+  sizePending_ = false;
   widget_->setGeometry(left, top, width, height);
 }
 

@@ -39,7 +39,10 @@ class TControl : public TComponent {
   TNotifyEvent OnClick;
 
   TForm* Form() const { return form_; }
-  QWidget* Widget() const { return widget_; }
+  QWidget* Widget() const {
+    ApplyPendingSize();
+    return widget_;
+  }
   // The control a widget belongs to, or nullptr.
   static TControl* FromWidget(const QWidget* widget);
 
@@ -54,6 +57,17 @@ class TControl : public TComponent {
   void InitWidget(QWidget* widget, bool windowed);
   virtual void FontChanged();
   virtual void ColorChanged();
+  // A control that sizes itself (an auto-sized label) may put off the
+  // measurement while its widget is not shown; sizePending_ says the widget's
+  // size is still to be set from the current inputs. Everything that reads or
+  // sets the size, hands out the widget or shows it applies it first.
+  void ApplyPendingSize() const {
+    if (!sizePending_) return;
+    sizePending_ = false;
+    MeasureSize();
+  }
+  virtual void MeasureSize() const {}
+  mutable bool sizePending_ = false;
   // Calls OnClick through the event dispatch (errors shown, loop goes on).
   void DispatchClick();
 

@@ -20,6 +20,7 @@ class LabelWidget : public QWidget {
   LabelWidget(TLabel* label, QWidget* parent) : QWidget(parent), label_(label) {}
 
  protected:
+  void showEvent(QShowEvent*) override { label_->ApplyPendingSize(); }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     if (!label_->transparent_) painter.fillRect(rect(), ToQColor(label_->Color()));
@@ -67,6 +68,7 @@ void TLabel::SetCaption(const QString& caption) {
 }
 
 void TLabel::SetAutoSize(bool autoSize) {
+  ApplyPendingSize();
   autoSize_ = autoSize;
   AdjustSize();
 }
@@ -77,11 +79,13 @@ void TLabel::SetTransparent(bool transparent) {
 }
 
 void TLabel::SetAlignment(TAlignment alignment) {
+  ApplyPendingSize();
   alignment_ = alignment;
   widget_->update();
 }
 
 void TLabel::SetWordWrap(bool wordWrap) {
+  ApplyPendingSize();
   wordWrap_ = wordWrap;
   AdjustSize();
   widget_->update();
@@ -97,10 +101,20 @@ QSize TLabel::TextExtent() const {
   return {r.width(), std::max(r.height(), metrics.height())};
 }
 
+// While the label is not on screen its size is measured when it is next read
+// or shown, so that a caption and the font setters that follow it (name,
+// height, style, colour) measure once, in the final font. A measurement
+// depends on the caption, the font, word wrap and, with word wrap, the width:
+// the setters of the others apply a pending one before they change anything.
 void TLabel::AdjustSize() {
   if (!autoSize_ || !widget_) return;
-  QSize size = TextExtent();
-  widget_->resize(size);
+  sizePending_ = true;
+  if (widget_->isVisible()) ApplyPendingSize();
+}
+
+void TLabel::MeasureSize() const {
+  if (!autoSize_ || !widget_) return;
+  widget_->resize(TextExtent());
 }
 
 void TLabel::FontChanged() {

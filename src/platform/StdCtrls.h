@@ -34,6 +34,7 @@ class TLabel : public TControl {
 
  protected:
   void FontChanged() override;
+  void MeasureSize() const override;
 
  private:
   friend class LabelWidget;
