@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -97,16 +96,11 @@ class TFont {
   void SetColor(TColor color);
   void Assign(const TFont& other);
 
-  // The installed face, pixel size and style; made once per change of name,
-  // height or style (the colour is not part of it).
-  const QFont& ToQFont() const;
+  QFont ToQFont() const;
   std::function<void()> OnChange;
 
  private:
   void Changed();
-  void FaceChanged() { qfont_.reset(); }
-  QFont MakeQFont() const;
-  mutable std::optional<QFont> qfont_;
   QString name_;
   int height_;
   TFontStyles style_ = 0;

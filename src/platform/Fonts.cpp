@@ -45,19 +45,16 @@ TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), height_(11) {}
 void TFont::SetName(const QString& name) {
   if (name_ == name) return;
   name_ = name;
-  FaceChanged();
   Changed();
 }
 void TFont::SetHeight(int pixels) {
   if (height_ == pixels) return;
   height_ = pixels;
-  FaceChanged();
   Changed();
 }
 void TFont::SetStyle(TFontStyles style) {
   if (style_ == style) return;
   style_ = style;
-  FaceChanged();
   Changed();
 }
 void TFont::SetColor(TColor color) {
@@ -70,19 +67,13 @@ void TFont::Assign(const TFont& other) {
   height_ = other.height_;
   style_ = other.style_;
   color_ = other.color_;
-  qfont_ = other.qfont_;
   Changed();
 }
 void TFont::Changed() {
   if (OnChange) OnChange();
 }
 
-const QFont& TFont::ToQFont() const {
-  if (!qfont_) qfont_ = MakeQFont();
-  return *qfont_;
-}
-
-QFont TFont::MakeQFont() const {
+QFont TFont::ToQFont() const {
   QFont font;
   QFont::Weight weight = (style_ & fsBold) ? QFont::Bold : QFont::Normal;
   if (const Substitute* s = Find(name_)) {
