@@ -390,12 +390,26 @@ std::unique_ptr<AviClip> AviClip::fromBytes(std::vector<std::uint8_t> bytes) {
   std::unique_ptr<AviClip> clip(new AviClip());
   clip->bytes_ = std::move(bytes);
   Parser(*clip).run();
-  const std::size_t pixels = std::size_t(clip->width_) * std::size_t(clip->height_);
-  if (clip->codec_ == Codec::Rgb && clip->bitCount_ > 8) clip->rgb_.resize(pixels);
-  else clip->indices_.resize(pixels);
+  clip->allocateBuffers();
   clip->corrupt_.assign(clip->frames_.size(), false);
-  clip->frame_ = QImage(clip->width_, clip->height_, QImage::Format_ARGB32_Premultiplied);
   return clip;
+}
+
+void AviClip::allocateBuffers() {
+  const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
+  if (codec_ == Codec::Rgb && bitCount_ > 8) rgb_.resize(pixels);
+  else indices_.resize(pixels);
+  frame_ = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
+}
+
+void AviClip::releaseFrames() {
+  if (released_ || decoded_ < 0) return;
+  decltype(indices_)().swap(indices_);
+  decltype(rgb_)().swap(rgb_);
+  frame_ = QImage();
+  out_ = nullptr;
+  decoded_ = -1;
+  released_ = true;
 }
 
 void AviClip::prepare() const {
@@ -458,11 +472,19 @@ void AviClip::applyPaletteChange(const PaletteChange& change) {
 
 void AviClip::seekTo(int index) {
   if (index == decoded_) return;
+  // Fresh buffers after a release hold nothing of the frames before: decode
+  // from frame 0.
+  const bool restart = released_;
+  if (released_) {
+    allocateBuffers();
+    released_ = false;
+    decoded_ = -1;
+  }
   // Forwards: go on from the frame held unless a key frame comes first.
   const bool forwards = decoded_ >= 0 && index > decoded_;
   const int floor = forwards ? decoded_ + 1 : 0;
   int key = index;
-  while (key > floor && !frames_[static_cast<std::size_t>(key)].key) --key;
+  while (key > floor && (restart || !frames_[static_cast<std::size_t>(key)].key)) --key;
   int start = decoded_ + 1;
   out_ = reinterpret_cast<QRgb*>(frame_.bits());  // detaches if a caller holds a copy
   outStride_ = std::size_t(frame_.bytesPerLine()) / sizeof(QRgb);

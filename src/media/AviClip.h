@@ -69,6 +69,10 @@ class AviClip {
   int corruptFrames() const;
   // Frame `index` as plain decoded RGB (Format_RGB888, no transparency).
   QImage frameRgb(int index);
+  // Gives back the memory of the decoded state (the clip is not on show). The
+  // next frame() decodes again from the clip's first frame; what it returns
+  // is the same as without the release.
+  void releaseFrames();
 
  private:
   struct FrameRef {
@@ -90,6 +94,7 @@ class AviClip {
   // clips of screens not yet on show cost neither decoding nor resident memory.
   void prepare() const;
   void decodeFirstFrame();
+  void allocateBuffers();
   void seekTo(int index);                 // leaves frame `index` in the buffers
   void decodeOne(int index);              // applies frame `index` to the buffers
   void resetPalette(std::uint32_t changesApplied);
@@ -135,6 +140,7 @@ class AviClip {
   std::vector<std::uint8_t, Uninitialised<std::uint8_t>> indices_;
   std::vector<QRgb, Uninitialised<QRgb>> rgb_;
   int decoded_ = -1;  // frame held in indices_/rgb_
+  bool released_ = false;  // buffers given back: reallocate, decode from frame 0
   std::vector<bool> corrupt_;
   int corruptCount_ = 0;
 

@@ -21,7 +21,12 @@ class AnimateWidget : public QWidget {
 
  protected:
   void showEvent(QShowEvent*) override { Start(); }
-  void hideEvent(QHideEvent*) override { ticker_.stop(); }
+  // A box that is not on show gives back its decoded frame.
+  void hideEvent(QHideEvent*) override {
+    ticker_.stop();
+    if (media::AviClip* clip = animate_->clip_.get()) clip->releaseFrames();
+    shown_ = 0;
+  }
   void paintEvent(QPaintEvent*) override {
     media::AviClip* clip = animate_->clip_.get();
     if (!clip) return;

@@ -77,6 +77,22 @@ TEST_P(ShippedClipTest, SeekingBackwardsGivesTheSameFrames) {
   EXPECT_EQ(clip->frame(1 << 30), forwards.back());
 }
 
+// A box that goes off screen gives its decoded frame back; whatever frame it
+// asks for next, forwards or backwards, is the same as without the release.
+TEST_P(ShippedClipTest, ReleasedFramesDecodeTheSameAgain) {
+  auto clip = media::AviClip::open(dataPath(GetParam().file));
+  std::vector<QImage> forwards;
+  for (int i = 0; i < clip->frameCount(); ++i) forwards.push_back(clip->frame(i).copy());
+  const QRgb transparent = clip->transparentColor();
+  for (int i : {clip->frameCount() - 1, clip->frameCount() / 2, 1, clip->frameCount() - 2}) {
+    clip->releaseFrames();
+    EXPECT_EQ(clip->frame(i), forwards[std::size_t(i)]) << i;
+    EXPECT_EQ(clip->frame(i + 1), forwards[std::size_t(std::min(i + 1, clip->frameCount() - 1))]) << i + 1;
+  }
+  EXPECT_EQ(clip->transparentColor(), transparent);
+  EXPECT_EQ(clip->corruptFrames(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Clips, ShippedClipTest, ::testing::ValuesIn(kShipped),
                          [](const auto& info) {
                            std::string n = info.param.file;
