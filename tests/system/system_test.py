@@ -379,6 +379,15 @@ class Student:
         plausible: read in an 11-pixel font, so several readings are tried."""
         elapsed = self.p.elapsed()
         readings = []
+        # The two numbers on their own, read as digits only, then the whole
+        # line at several scales.
+        for scale in (4, 3):
+            minutes = h.read_number(self.shot, *S.FINISH_MINUTES, scale=scale)
+            seconds = h.read_number(self.shot, *S.FINISH_SECONDS, scale=scale)
+            readings.append((minutes, seconds))
+            if minutes is not None and seconds is not None and plausible_time(minutes * 60 + seconds, elapsed):
+                log("Form25: %d:%d on the clock, %.1f s since start" % (minutes, seconds, elapsed))
+                return
         for scale in (3, 4, 5):
             text = h.ocr(self.shot, *S.FINISH_TIME, scale=scale, psm=7)
             m = re.search(r"(\d+)\s*\D{1,3}\s*(\d+)\s*$", text)
