@@ -82,8 +82,10 @@ void TControl::ParentColorChanged() {
 
 void TControl::SetCursor(TCursor cursor) {
   cursor_ = cursor;
-  widget_->setCursor(ToQtCursor(cursor));
+  CursorChanged();
 }
+
+void TControl::CursorChanged() { widget_->setCursor(ToQtCursor(cursor_)); }
 
 void TControl::FontChanged() {
   if (!widget_) return;
@@ -109,8 +111,6 @@ void TWinControl::SetTabStop(bool stop) {
 bool TWinControl::CanFocus() const {
   return form_->Visible() && !widget_->isHidden() && widget_->isEnabled() && tabStop_;
 }
-
-bool TWinControl::Focused() const { return form_->ActiveControl() == this; }
 
 void TWinControl::SetFocus() {
   if (!CanFocus())

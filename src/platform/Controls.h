@@ -57,6 +57,9 @@ class TControl : public TComponent {
   void InitWidget(QWidget* widget, bool windowed);
   virtual void FontChanged();
   virtual void ColorChanged();
+  // Puts the cursor on the widget; a control whose widget shows its content
+  // in an inner viewport puts it there too.
+  virtual void CursorChanged();
   // A control that sizes itself (an auto-sized label) may put off the
   // measurement while its widget is not shown; sizePending_ says the widget's
   // size is still to be set from the current inputs. Everything that reads or
@@ -88,7 +91,6 @@ class TWinControl : public TControl {
   void SetTabStop(bool stop);
   // Visible, enabled, a tab stop, and on a screen that is shown.
   bool CanFocus() const;
-  bool Focused() const;
   void SetFocus();
 
  protected:

@@ -5,7 +5,6 @@
 
 #include "platform/Classes.h"
 
-#include <QElapsedTimer>
 #include <vector>
 
 class QApplication;

@@ -96,11 +96,6 @@ void TPrinter::EndDoc() {
 int TPrinter::XDpi() const { return printer_ ? printer_->logicalDpiX() : 0; }
 int TPrinter::YDpi() const { return printer_ ? printer_->logicalDpiY() : 0; }
 
-QString TPrinter::PrinterName() const {
-  if (!pdfFileName_.isEmpty()) return pdfFileName_;
-  return QPrinterInfo::defaultPrinterName();
-}
-
 void TPrinter::SetPdfOutput(const QString& fileName, int dpi, const QMarginsF& marginsMm) {
   pdfFileName_ = fileName;
   pdfDpi_ = dpi > 0 ? dpi : 1200;

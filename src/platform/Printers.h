@@ -69,10 +69,6 @@ class TPrinter {
   // job).
   int XDpi() const;
   int YDpi() const;
-  // The printer the next job goes to: the default printer's name, or the PDF
-  // file it is pointed at; empty when there is no default printer.
-  QString PrinterName() const;
-
   // Points the printer at a PDF file (written by Qt itself, with a readable
   // text layer) instead of the default printer: every job from now on
   // overwrites that file with one A4 page at the given resolution and with the

@@ -215,9 +215,10 @@ void TMemo::SetAlignment(TAlignment alignment) {
   memo_->document()->setDefaultTextOption(option);
 }
 
-void TMemo::SetCursorShape(TCursor cursor) {
-  SetCursor(cursor);
-  memo_->viewport()->setCursor(ToQtCursor(cursor));
+// The text area of a memo is its viewport, which has a cursor of its own.
+void TMemo::CursorChanged() {
+  TControl::CursorChanged();
+  memo_->viewport()->setCursor(ToQtCursor(cursor_));
 }
 
 void TMemo::FontChanged() {

@@ -111,11 +111,11 @@ class TMemo : public TWinControl {
   void SetBorderStyle(TBorderStyle style);
   void SetWordWrap(bool wordWrap);
   void SetAlignment(TAlignment alignment);
-  void SetCursorShape(TCursor cursor);
 
  protected:
   void FontChanged() override;
   void ColorChanged() override;
+  void CursorChanged() override;
 
  private:
   friend class TStrings;

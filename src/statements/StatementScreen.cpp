@@ -51,7 +51,7 @@ TMemo* NewPassage(TForm* screen, int left, int top, int width, int height, TScro
   memo->Font()->SetColor(clBlack);
   memo->SetReadOnly(true);
   memo->SetScrollBars(scrollBars);
-  memo->SetCursorShape(crNo);
+  memo->SetCursor(crNo);
   memo->Lines()->Assign(lines);
   return memo;
 }
