@@ -63,7 +63,10 @@ FINISH_TIME = (296, 480, 200, 30)        # "benötigte Zeit:" minutes ":" second
 FINISH_MINUTES = (403, 482, 34, 24)      # the minutes label, left at 408
 FINISH_SECONDS = (450, 482, 36, 24)      # the seconds label, left at 456
 FINISH_BANNER = (96, 408, 439, 29)
+FINISH_FONT = ("MS Sans Serif", 11, False)  # the form font: of the time labels
 RESULT_SCORE = (768, 600, 81, 44)
+RESULT_SCORE_FONT = ("Arial", 32, False)
+RESULT_SCORE_COLOUR = (0xFF, 0x00, 0x00)
 RESULT_TEXT = (216, 608, 529, 29)
 WAIT_LABELS = ((152, 496, 704, 20), (216, 528, 565, 20))  # Form11's two sentences
 

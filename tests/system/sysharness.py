@@ -51,9 +51,13 @@ class Shot:
 
     @staticmethod
     def from_ppm(blob):
+        return Shot.from_ppm_at(blob, 0)[0]
+
+    @staticmethod
+    def from_ppm_at(blob, pos):
+        """The PPM image starting at blob[pos:], and the position after it."""
         # P6 <w> <h> <max> <one whitespace> <data>; comments are not written by import.
         fields = []
-        pos = 0
         while len(fields) < 4:
             while blob[pos:pos + 1].isspace():
                 pos += 1
@@ -65,7 +69,7 @@ class Shot:
         if fields[0] != b"P6" or int(fields[3]) != 255:
             raise HarnessError("unexpected screenshot format %r" % fields[:4])
         w, h = int(fields[1]), int(fields[2])
-        return Shot(w, h, blob[pos:pos + 3 * w * h])
+        return Shot(w, h, blob[pos:pos + 3 * w * h]), pos + 3 * w * h
 
     def pixel(self, x, y):
         i = 3 * (y * self.width + x)
@@ -85,6 +89,28 @@ class Shot:
         """The set of distinct colours in a rectangle."""
         raw = self.region(x, y, w, h)
         return {raw[i:i + 3] for i in range(0, len(raw), 3)}
+
+    def commonest(self, x, y, w, h):
+        """The colour that most pixels of a rectangle have."""
+        raw = self.region(x, y, w, h)
+        counts = {}
+        for i in range(0, len(raw), 3):
+            counts[raw[i:i + 3]] = counts.get(raw[i:i + 3], 0) + 1
+        return tuple(max(counts, key=counts.get))
+
+    def ink(self, x, y, w, h, bg):
+        """The pixels of a rectangle that differ from bg, cut to their
+        bounding box: (width, height, bytes), or None when there are none."""
+        x2, y2 = min(x + w, self.width), min(y + h, self.height)
+        x, y = max(x, 0), max(y, 0)
+        bg = bytes(bg)
+        inked = [(xx, yy) for yy in range(y, y2) for xx in range(x, x2)
+                 if self.data[3 * (yy * self.width + xx):3 * (yy * self.width + xx) + 3] != bg]
+        if not inked:
+            return None
+        left, right = min(p[0] for p in inked), max(p[0] for p in inked)
+        top, bottom = min(p[1] for p in inked), max(p[1] for p in inked)
+        return (right - left + 1, bottom - top + 1, self.region(left, top, right - left + 1, bottom - top + 1))
 
     def count(self, x, y, w, h, colour, tolerance=6):
         raw = self.region(x, y, w, h)
@@ -307,6 +333,51 @@ def read_number(shot, x, y, w, h, scale=4):
         if digits:
             return int(digits)
     return None
+
+
+class Glyphs:
+    """Reads texts of a known font off a screenshot by comparing pixels: the
+    candidate texts are drawn by glyph_render in the program's own font on
+    the program's display, and a rectangle of the shot reads as the candidate
+    whose inked pixels it holds exactly. Unlike OCR, this cannot misread a
+    number; it finds nothing when the rectangle shows none of the candidates
+    (a text cursor across the digits, a text still changing)."""
+
+    def __init__(self, binary, env):
+        self.binary = binary
+        self.env = dict(env, QT_QPA_PLATFORM="xcb")
+        self.cache = {}
+
+    def rendered(self, font, fg, bg, texts):
+        """{text: inked pixels} of each text, drawn in font (family, height,
+        bold) in colour fg on bg."""
+        key = (font, fg, bg)
+        have = self.cache.setdefault(key, {})
+        todo = [t for t in texts if t not in have]
+        if todo:
+            family, height, bold = font
+            r = _run([self.binary, family, str(height), "1" if bold else "0", hexcolour(fg), hexcolour(bg)]
+                     + todo, env=self.env)
+            blob, pos = r.stdout, 0
+            for text in todo:
+                shot, pos = Shot.from_ppm_at(blob, pos)
+                have[text] = shot.ink(0, 0, shot.width, shot.height, bg)
+        return {t: have[t] for t in texts}
+
+    def read(self, shot, rect, font, fg, candidates):
+        """The candidate text shown in rect, or None. The background is the
+        rectangle's commonest colour."""
+        bg = shot.commonest(*rect)
+        ink = shot.ink(*rect, bg)
+        if ink is None:
+            return None
+        found = [t for t, pixels in self.rendered(font, fg, bg, candidates).items() if pixels == ink]
+        return found[0] if len(found) == 1 else None
+
+    def read_number(self, shot, rect, font, fg, highest):
+        """A decimal number from 0 to highest shown in rect, or None."""
+        text = self.read(shot, rect, font, fg, [str(n) for n in range(highest + 1)])
+        return int(text) if text is not None else None
 
 
 def find_button(shot, min_width=30):

@@ -147,9 +147,10 @@ def plan(row):
 # The student -------------------------------------------------------------------
 
 class Student:
-    def __init__(self, display, program, artifacts):
+    def __init__(self, display, program, artifacts, glyphs):
         self.d = display
         self.p = program
+        self.glyphs = h.Glyphs(glyphs, display.env)
         self.artifacts = artifacts
         self.score = 0
         self.lost = set()
@@ -358,16 +359,27 @@ class Student:
 
     # the end
 
+    def read_number(self, what, rect, font, fg, highest, want=None, timeout=6):
+        """A number shown in rect, read by its pixels (see h.Glyphs) from fresh
+        shots until one reads (and reads `want`, if given); a text cursor
+        blinking over the digits spoils a shot, not the reading."""
+        readings = []
+
+        def read():
+            readings.append(self.glyphs.read_number(self.look(), rect, font, fg, highest))
+            return readings[-1] is not None and (want is None or readings[-1] == want)
+        try:
+            wait_until(what, read, timeout)
+        except HarnessError:
+            self.fail("%s: read %r" % (what, sorted(set(readings), key=str)))
+        return readings[-1]
+
     def result(self):
         shot = self.expect("Form24")
         self.stable(S.RESULT_SCORE)
-        # the text cursor blinks after the number: read until it is off
-        readings = []
-        try:
-            wait_until("Form24 to show %d" % self.score, lambda: readings.append(
-                h.read_number(self.look(), *S.RESULT_SCORE, scale=2)) or readings[-1] == self.score, 4)
-        except HarnessError:
-            self.fail("Form24 shows the score %r, expected %d" % (readings[-3:], self.score))
+        x, y, w, hh = S.RESULT_SCORE
+        self.read_number("Form24 to show the score %d" % self.score, (x + 3, y + 3, w - 6, hh - 6),
+                         S.RESULT_SCORE_FONT, S.RESULT_SCORE_COLOUR, 131, want=self.score)
         if "geschafft" not in h.ocr(shot, *S.RESULT_TEXT).lower():
             self.fail("Form24 does not congratulate")
         self.save("result")
@@ -376,28 +388,25 @@ class Student:
 
     def check_finish_screen_time(self):
         """The time on Form25 ("benötigte Zeit:", minutes, ":", seconds) is
-        plausible: read in an 11-pixel font, so several readings are tried."""
+        plausible. The two numbers are read by their pixels in one shot."""
         elapsed = self.p.elapsed()
-        readings = []
-        # The two numbers on their own, read as digits only, then the whole
-        # line at several scales.
-        for scale in (4, 3):
-            minutes = h.read_number(self.shot, *S.FINISH_MINUTES, scale=scale)
-            seconds = h.read_number(self.shot, *S.FINISH_SECONDS, scale=scale)
-            readings.append((minutes, seconds))
-            if minutes is not None and seconds is not None and plausible_time(minutes * 60 + seconds, elapsed):
-                log("Form25: %d:%d on the clock, %.1f s since start" % (minutes, seconds, elapsed))
-                return
-        for scale in (3, 4, 5):
-            text = h.ocr(self.shot, *S.FINISH_TIME, scale=scale, psm=7)
-            m = re.search(r"(\d+)\s*\D{1,3}\s*(\d+)\s*$", text)
-            readings.append(text)
-            if m:
-                shown = int(m.group(1)) * 60 + int(m.group(2))
-                if plausible_time(shown, elapsed):
-                    log("Form25: %d s on the clock, %.1f s since start" % (shown, elapsed))
-                    return
-        self.fail("Form25 shows no plausible time after %.1f s: %r" % (elapsed, readings))
+        highest = int(elapsed // 60) + 2
+        shown = []
+
+        def read():
+            shot = self.look()
+            minutes = self.glyphs.read_number(shot, S.FINISH_MINUTES, S.FINISH_FONT, (0, 0, 0), highest)
+            seconds = self.glyphs.read_number(shot, S.FINISH_SECONDS, S.FINISH_FONT, (0, 0, 0), 59)
+            shown.append((minutes, seconds))
+            return minutes is not None and seconds is not None
+        try:
+            wait_until("the time on Form25", read, 6)
+        except HarnessError:
+            self.fail("Form25 shows no time that reads (minutes, seconds): %r" % shown[-3:])
+        minutes, seconds = shown[-1]
+        log("Form25: %d:%d on the clock, %.1f s since start" % (minutes, seconds, elapsed))
+        if not plausible_time(minutes * 60 + seconds, elapsed):
+            self.fail("Form25 shows %d:%d after %.1f s" % (minutes, seconds, elapsed))
 
     def type_name(self, student):
         self.click_control(S.FINISH_NAME)
@@ -515,7 +524,7 @@ def check_sheet(pdf, student, score, elapsed):
 def run_start_fails(row, args, artifacts):
     data = h.data_copy_without(args.data, row["missing"])
     with h.Display(*row.get("display", (1280, 1024))) as d, h.Program(d, args.program, data) as p:
-        st = Student(d, p, artifacts)
+        st = Student(d, p, artifacts, args.glyphs)
         text, box = st.message_box(timeout=30)
         st.look()
         st.save("start-failure")
@@ -544,7 +553,7 @@ def run_student(row, args, artifacts):
         time.sleep(0.01)  # files written from now on are newer than the marker
         jobs_before = jobs()
     with h.Display(*row.get("display", (1280, 1024))) as d, h.Program(d, args.program, data, env) as p:
-        st = Student(d, p, artifacts)
+        st = Student(d, p, artifacts, args.glyphs)
         st.lost = set(row.get("lost", ()))
         st.expect("Form1", timeout=30)
         d.park_mouse()
@@ -622,6 +631,7 @@ def main():
     ap.add_argument("--program")
     ap.add_argument("--data")
     ap.add_argument("--artifacts")
+    ap.add_argument("--glyphs", help="the glyph_render program (reads numbers off the screen)")
     ap.add_argument("--cups-state", help="state folder of the CUPS scripts (shared with the printing tests)")
     args = ap.parse_args()
     args.program = os.path.abspath(args.program) if args.program else None
