@@ -1,8 +1,8 @@
 // The result sheet through a real CUPS server: the whole program runs its
 // event loop, the student clicks "beenden und drucken", the job goes to the
-// default destination (a cups-pdf queue set up by cups-start.sh), and the page
-// is read back from the PDF printer's output folder by OCR, since the PDF
-// printer's own text layer is not readable.
+// default destination of a private CUPS server of the test's own
+// (private_cups.py), and the page is read back from where that server's
+// printer put it.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -20,8 +20,10 @@
 
 namespace {
 
-const QString kScripts = QStringLiteral(PRINT_SCRIPTS_DIR);
-const QString kState = QStringLiteral(CUPS_STATE_DIR);
+const QString kPython = QStringLiteral(PYTHON_EXECUTABLE);
+const QString kPrivateCups = QStringLiteral(PRIVATE_CUPS);
+const QString kServers = QStringLiteral(CUPS_TEST_DIR);
+constexpr int kSkipped = 77;
 
 struct ProcessResult {
   int exitCode;
@@ -51,20 +53,47 @@ void TypeInto(TEdit* edit, const QString& text) {
   }
 }
 
+// The kinds of queue of the private server (private_cups.py --queue).
+struct Queue {
+  const char* kind;
+  // The printer's page carries Qt's text: read it from the text layer.
+  // Otherwise (the PDF printer renders the page anew, and its text layer
+  // comes back garbled) the page is read by OCR.
+  bool textLayer;
+};
+
 class CupsPrint : public AppFixture {
  protected:
-  void SetUp() override {
-    if (!QFileInfo::exists(kState + "/ready"))
-      GTEST_SKIP() << "no CUPS queue: cups-start.sh did not set one up (it needs root or passwordless sudo)";
+  // Starts the test's own server with a queue of that kind as its default
+  // destination, and points this process (the program) at it.
+  void StartServer(const char* queue) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = kServers + "/" + QString::fromLatin1(test->test_suite_name()).replace('/', '_') + "." +
+              QString::fromLatin1(test->name()).replace('/', '_');
+    ProcessResult started = Exec(kPython, {kPrivateCups, "start", folder_, "--queue", QString::fromLatin1(queue)});
+    if (started.exitCode == kSkipped) GTEST_SKIP() << started.err.trimmed().toStdString();
+    ASSERT_EQ(started.exitCode, 0) << started.err.toStdString();
+    started_ = true;
+    qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
+    for (const QString& line : started.out.split('\n', Qt::SkipEmptyParts)) {
+      const qsizetype eq = line.indexOf('=');
+      ASSERT_GT(eq, 0) << line.toStdString();
+      qputenv(line.left(eq).toLocal8Bit().constData(), line.mid(eq + 1).toLocal8Bit());
+    }
     ASSERT_TRUE(dir_.isValid());
     Printer()->SetPdfOutput(QString());
     AppFixture::SetUp();
-    // Everything that cups-pdf writes from now on is newer than this file.
-    stamp_ = dir_.filePath("stamp");
-    QFile f(stamp_);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    QThread::msleep(20);
+  }
+
+  void SetUp() override {}  // each test starts its server first
+
+  void TearDown() override {
+    AppFixture::TearDown();
+    if (started_) {
+      ProcessResult stopped = Exec(kPython, {kPrivateCups, "stop", folder_});
+      EXPECT_EQ(stopped.exitCode, 0) << stopped.err.toStdString();
+    }
   }
 
   // The student's end of the run, in the program's own event loop: the result
@@ -87,9 +116,14 @@ class CupsPrint : public AppFixture {
     return app_->ExitCode();
   }
 
-  // The text of a PDF page as OCR reads it: rendered at 150 dpi, read by
-  // tesseract with the German and English models.
-  QString ReadPage(const QString& pdf) {
+  // The text of the page: its text layer, or what OCR reads of it rendered at
+  // 150 dpi (tesseract with the German and English models).
+  QString ReadPage(const QString& pdf, bool textLayer) {
+    if (textLayer) {
+      ProcessResult text = Exec("pdftotext", {"-layout", pdf, "-"});
+      EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+      return text.out;
+    }
     QString png = dir_.filePath("page");
     ProcessResult render = Exec("pdftoppm", {"-r", "150", "-png", "-singlefile", pdf, png});
     EXPECT_EQ(render.exitCode, 0) << render.err.toStdString();
@@ -98,17 +132,29 @@ class CupsPrint : public AppFixture {
     return ocr.out;
   }
 
-  QString NewestPdf(int timeoutSeconds) {
-    ProcessResult newest = Exec(kScripts + "/cups-pdf-newest.sh",
-                      {"--newer", stamp_, "--timeout", QString::number(timeoutSeconds)});
-    return newest.exitCode == 0 ? newest.out.trimmed() : QString();
+  // The document of the server's one job, once the job is complete.
+  QString Page(QString* error) {
+    ProcessResult page = Exec(kPython, {kPrivateCups, "page", folder_, "--timeout", "60"});
+    *error = page.err;
+    return page.exitCode == 0 ? page.out.trimmed() : QString();
+  }
+
+  QString Jobs() {
+    ProcessResult jobs = Exec(kPython, {kPrivateCups, "jobs", folder_});
+    EXPECT_EQ(jobs.exitCode, 0) << jobs.err.toStdString();
+    return jobs.out.trimmed();
   }
 
   QTemporaryDir dir_;
-  QString stamp_;
+  QString folder_;
+  bool started_ = false;
 };
 
-TEST_F(CupsPrint, TheSheetComesOutOfTheDefaultPrinterWithNameScoreDateAndTime) {
+class CupsSheet : public CupsPrint, public ::testing::WithParamInterface<Queue> {};
+
+TEST_P(CupsSheet, TheSheetComesOutOfTheDefaultPrinterWithNameScoreDateAndTime) {
+  StartServer(GetParam().kind);
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_FALSE(QPrinterInfo::defaultPrinter().isNull());
   MessageBoxWatcher boxes;
   int exitCode = RunToTheEnd("Lena Müller", [] {
@@ -122,15 +168,16 @@ TEST_F(CupsPrint, TheSheetComesOutOfTheDefaultPrinterWithNameScoreDateAndTime) {
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(" | ").toStdString();
 
-  QString pdf = NewestPdf(60);
-  ASSERT_FALSE(pdf.isEmpty()) << "no page came out of the PDF printer";
-  // cups-pdf names the file after the job: the program's title, not the name.
+  QString error;
+  QString pdf = Page(&error);
+  ASSERT_FALSE(pdf.isEmpty()) << "no page came out of the printer: " << error.toStdString();
+  // The job is named after the program's title, not the student.
   QString file = QFileInfo(pdf).fileName();
-  EXPECT_TRUE(file.startsWith("Englisch_Einstufung")) << file.toStdString();
+  EXPECT_TRUE(file.contains("englisch_einstufung", Qt::CaseInsensitive)) << file.toStdString();
   EXPECT_FALSE(file.contains("Lena")) << file.toStdString();
 
-  QString text = ReadPage(pdf);
-  SCOPED_TRACE("OCR: " + text.toStdString());
+  QString text = ReadPage(pdf, GetParam().textLayer);
+  SCOPED_TRACE("page: " + text.toStdString());
   EXPECT_TRUE(text.contains("Lena Müller"));
   EXPECT_TRUE(text.contains("hat beim Einstufungsprogramm"));
   EXPECT_TRUE(text.contains("ENGLISCH"));
@@ -139,19 +186,14 @@ TEST_F(CupsPrint, TheSheetComesOutOfTheDefaultPrinterWithNameScoreDateAndTime) {
   EXPECT_TRUE(text.contains(QRegularExpression(R"(benötigte Zeit:\s*12\s*:\s*5\b)")));
 }
 
+INSTANTIATE_TEST_SUITE_P(Queues, CupsSheet,
+                         ::testing::Values(Queue{"pdf", false}, Queue{"everywhere", true}),
+                         [](const auto& info) { return std::string(info.param.kind); });
+
 TEST_F(CupsPrint, WithoutADefaultDestinationTheFinishScreenStaysAndEndsWithoutPrinting) {
-  ProcessResult removed = Exec(kScripts + "/cups-queue.sh", {"remove", kState});
-  ASSERT_EQ(removed.exitCode, 0) << removed.err.toStdString();
-  // The queue comes back for whatever runs next.
-  struct Restore {
-    ~Restore() {
-      ProcessResult added = Exec(kScripts + "/cups-queue.sh", {"add", kState});
-      EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
-    }
-  } restore;
-  if (!QPrinterInfo::defaultPrinter().isNull())
-    GTEST_SKIP() << "this server has a default destination the test did not set up: "
-                 << QPrinterInfo::defaultPrinterName().toStdString();
+  StartServer("none");
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull()) << QPrinterInfo::defaultPrinterName().toStdString();
 
   MessageBoxWatcher boxes;
   bool stayed = false;
@@ -166,7 +208,7 @@ TEST_F(CupsPrint, WithoutADefaultDestinationTheFinishScreenStaysAndEndsWithoutPr
   ASSERT_EQ(boxes.Texts().size(), 1);
   EXPECT_EQ(boxes.Texts()[0].toStdString(),
             "Es ist kein Standarddrucker eingerichtet, darum kann nichts gedruckt werden.");
-  EXPECT_TRUE(NewestPdf(2).isEmpty()) << "a page was printed";
+  EXPECT_EQ(Jobs(), QString()) << "a job was sent";
 }
 
 }  // namespace
