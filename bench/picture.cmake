@@ -5,6 +5,6 @@ if(benchmark_FOUND)
   target_link_libraries(picture_bench PRIVATE media Qt6::Gui benchmark::benchmark)
   target_compile_definitions(picture_bench PRIVATE
     PICTURE_DATA_DIR="${DATA_DIR}"
-    PICTURE_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus")
+    PICTURE_CORPUS_DIR="${EINSTUFUNG_CORPUS_DIR}")
   add_dependencies(picture_bench pictures)
 endif()

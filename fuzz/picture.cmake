@@ -1,6 +1,7 @@
 # Fuzz targets of the picture loaders (clang, -DEINSTUFUNG_FUZZ=ON). The media
 # library is rebuilt here with the fuzzer's coverage instrumentation. Seeds:
-# the shared corpus of real-world metafiles and the shipped pictures.
+# the shipped pictures, and the corpus of real-world metafiles
+# (EINSTUFUNG_CORPUS_DIR) where it is there when the build is configured.
 if(CMAKE_CXX_COMPILER_ID MATCHES Clang)
   set(PICTURE_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_library(media_picture_fuzz STATIC
@@ -12,7 +13,6 @@ if(CMAKE_CXX_COMPILER_ID MATCHES Clang)
   target_link_libraries(media_picture_fuzz PUBLIC Qt6::Gui ${UEMF_LIBRARY})
   target_compile_options(media_picture_fuzz PRIVATE ${PICTURE_FUZZ_FLAGS})
 
-  set(PICTURE_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus)
   foreach(kind emf wmf)
     add_executable(${kind}_fuzz ${CMAKE_CURRENT_LIST_DIR}/${kind}_fuzz.cpp)
     target_compile_options(${kind}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
@@ -23,11 +23,20 @@ if(CMAKE_CXX_COMPILER_ID MATCHES Clang)
     endif()
   endforeach()
 
-  # Runs start from the shared corpus of real-world metafiles and the shipped
-  # pictures; the first folder, in the build tree, receives what a run finds,
-  # so the shared corpus is never written to.
-  set(seeds_emf ${PICTURE_CORPUS_DIR}/emf ${PICTURE_CORPUS_DIR}/emf-bad)
-  set(seeds_wmf ${PICTURE_CORPUS_DIR}/wmf ${PICTURE_CORPUS_DIR}/wmf-nonplaceable)
+  # Runs start from the shipped pictures and the corpus folders that exist;
+  # the first folder, in the build tree, receives what a run finds, so the
+  # corpus is never written to.
+  set(seeds_emf)
+  set(seeds_wmf)
+  foreach(folder emf emf-bad wmf wmf-nonplaceable)
+    string(REGEX MATCH "^[a-z]+" kind ${folder})
+    if(IS_DIRECTORY ${EINSTUFUNG_CORPUS_DIR}/${folder})
+      list(APPEND seeds_${kind} ${EINSTUFUNG_CORPUS_DIR}/${folder})
+    endif()
+  endforeach()
+  if(NOT seeds_emf OR NOT seeds_wmf)
+    message(STATUS "No metafile corpus at ${EINSTUFUNG_CORPUS_DIR}: the picture fuzzers start from the shipped pictures alone")
+  endif()
   set(shipped_emf schule.emf flowers.emf phone.emf man.emf cakes.emf)
   set(shipped_wmf dancers2.wmf)
   # Qt keeps the fontconfig patterns of every font family it has looked up

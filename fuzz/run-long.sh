@@ -22,7 +22,10 @@ build="$(cd "${1:-$root/build-asan}" && pwd)" || { echo "no build directory ${1:
 seconds="${FUZZ_SECONDS:-600}"
 targets="${FUZZ_TARGETS:-avi emf wmf}"
 jobs="${FUZZ_JOBS:-1}"
-shared="$root/../shared/corpus"
+# The corpus of real-world metafiles: $EINSTUFUNG_CORPUS_DIR, else the one the
+# build was configured with; seeds_of leaves out folders that are not there.
+shared="${EINSTUFUNG_CORPUS_DIR:-$(sed -n 's/^EINSTUFUNG_CORPUS_DIR:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null)}"
+shared="${shared:-$root/../shared/corpus}"
 data="$build/data"
 summary="$build/fuzz/long-runs.txt"
 

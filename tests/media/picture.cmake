@@ -1,6 +1,7 @@
-# Picture loader tests. The real-world metafiles are read from the shared
-# corpus at test time; the shipped pictures come from the `pictures` target.
-set(PICTURE_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus)
+# Picture loader tests. The real-world metafiles are read from the corpus
+# (EINSTUFUNG_CORPUS_DIR) at test time, if it is there; the shipped pictures
+# come from the `pictures` target.
+set(PICTURE_CORPUS_DIR ${EINSTUFUNG_CORPUS_DIR})
 
 function(add_picture_test name)
   add_executable(${name} ${ARGN} ${CMAKE_CURRENT_LIST_DIR}/picture_test_main.cpp)

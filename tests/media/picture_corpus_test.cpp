@@ -51,7 +51,9 @@ class PictureCorpus : public ::testing::TestWithParam<Folder> {};
 TEST_P(PictureCorpus, EachFileMeetsItsFolderExpectation) {
   const Folder folder = GetParam();
   const QStringList files = corpusFiles(QString::fromLatin1(folder.name));
-  if (files.isEmpty()) GTEST_SKIP() << "no corpus at " << PICTURE_CORPUS_DIR << "/" << folder.name;
+  if (files.isEmpty())
+    GTEST_SKIP() << "no metafile corpus at " << PICTURE_CORPUS_DIR << "/" << folder.name
+                 << " (configure with -DEINSTUFUNG_CORPUS_DIR=FOLDER to test one)";
   int drawn = 0;
   for (const QString& path : files) {
     SCOPED_TRACE(path.toStdString());

@@ -17,6 +17,9 @@ changed. Each server has at most one queue, which is its default destination:
                 needs an Avahi daemon on the system D-Bus: started for the test
                 when it is not running (as root), and stopped when the last
                 test that needed it is done.
+    discard     a raw queue whose device is /dev/null: takes jobs and keeps
+                nothing but the job's record; for tests that check that no job
+                is sent, as any user.
     none        no queue, so no default destination.
 
 Job ids start at a random number, so that no two servers' pages carry the
@@ -25,7 +28,7 @@ same job id, and each test finds its own page by its own job.
 Command line (ctest and the C++ tests use it; exit code 77 means skipped, the
 reason on standard error):
 
-    private_cups.py start FOLDER [--queue pdf|everywhere|none]
+    private_cups.py start FOLDER [--queue pdf|everywhere|discard|none]
                                                 prints the client's environment
                                                 (NAME=VALUE lines)
     private_cups.py page FOLDER [--timeout S]   path of the one printed page
@@ -56,6 +59,7 @@ import time
 
 SKIPPED = 77
 QUEUE = "SHEET"
+KINDS = ("pdf", "everywhere", "discard", "none")
 BACKENDS = "/usr/lib/cups"
 CUPS_PDF_CONF = "/etc/cups/cups-pdf.conf"
 CUPS_PDF_PPD = "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"
@@ -281,7 +285,7 @@ AccessLog {base}/log/access_log
 ErrorLog {base}/log/error_log
 PageLog {base}/log/page_log
 Printcap {base}/printcap
-FileDevice No
+FileDevice {file_device}
 {users}"""
 
 
@@ -316,7 +320,7 @@ class PrivateCups:
         return _run(argv, env=self.env(), check=check)
 
     def start(self, queue="pdf"):
-        if queue not in ("pdf", "everywhere", "none"):
+        if queue not in KINDS:
             raise CupsError("unknown queue kind %r" % queue)
         if self.record.get("cupsd") and _alive(self.record["cupsd"], "cupsd"):
             raise CupsError("a server of %s is running already" % self.folder)
@@ -363,7 +367,8 @@ class PrivateCups:
         with open(os.path.join(base, "cupsd.conf"), "w") as f:
             f.write(CUPSD_CONF.format(socket=self.record["socket"]))
         with open(os.path.join(base, "cups-files.conf"), "w") as f:
-            f.write(CUPS_FILES_CONF.format(base=base, serverbin=BACKENDS, users=users))
+            f.write(CUPS_FILES_CONF.format(base=base, serverbin=BACKENDS, users=users,
+                                           file_device="Yes" if queue == "discard" else "No"))
         self.record["first_job"] = random.randrange(100000, 2000000000)
         with open(os.path.join(base, "cache", "job.cache"), "w") as f:
             f.write("# Job cache file for CUPS\nNextJobId %d\n" % self.record["first_job"])
@@ -391,6 +396,9 @@ class PrivateCups:
         elif queue == "everywhere":
             self._start_ippeveprinter()
             self._client(["lpadmin", "-p", QUEUE, "-E", "-v", self.record["printer_uri"], "-m", "everywhere"])
+        elif queue == "discard":
+            # lpadmin warns that raw queues are deprecated; the queue works.
+            self._client(["lpadmin", "-p", QUEUE, "-E", "-v", "file:///dev/null"])
         if queue != "none":
             self._client(["lpadmin", "-d", QUEUE])
             default = self._client(["lpstat", "-d"])
@@ -525,7 +533,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("action", choices=("start", "page", "jobs", "stop", "stop-all", "dnssd-hold", "dnssd-release"))
     ap.add_argument("folder")
-    ap.add_argument("--queue", default="pdf", choices=("pdf", "everywhere", "none"))
+    ap.add_argument("--queue", default="pdf", choices=KINDS)
     ap.add_argument("--timeout", type=float, default=60)
     args = ap.parse_args()
     try:

@@ -431,6 +431,8 @@ class Program:
 
     def __enter__(self):
         env = dict(self.display.env)
+        for name in ("LPDEST", "PRINTER"):  # the printer is the CUPS server's default
+            env.pop(name, None)
         env.update({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": self.runtime_dir})
         env.pop("QT_SCALE_FACTOR", None)
         env.update(self.extra_env)

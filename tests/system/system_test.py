@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The whole placement test as a student takes it: the built program in a real
 X server, clicked with a real mouse, read back from screenshots, printing
-through the real CUPS server.
+through real CUPS servers (private ones, started for the rows that print).
 
 Each row of RUNS is one ctest test:
 
@@ -14,6 +14,7 @@ import datetime
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -40,7 +41,9 @@ ALL_GATES = {"Form5": 11, "Form7": 24, "Form11": 45, "Form13": 60, "Form16": 80,
              "Form18": 95, "Form21": 117}
 RUNS = [
     dict(name="every_answer_scores_printed", gates=ALL_GATES, total=131, ending="print",
-         student="Anna Schmidt", warmup=True, cups=True, timeout=420),
+         student="Anna Schmidt", warmup=True, printer="everywhere", timeout=420),
+    dict(name="form5_below_threshold_printed_on_a_pdf_printer", gates={"Form5": 4}, ending="print",
+         student="Jonas Weiß", printer="pdf", timeout=180),
     dict(name="form5_below_threshold_no_default_printer", gates={"Form5": 5}, ending="no_printer",
          student="Max Muster", timeout=180),
     dict(name="form5_at_threshold_form7_below", gates={"Form5": 6, "Form7": 16}, ending="no_print",
@@ -68,7 +71,7 @@ RUNS = [
     dict(name="form21_at_threshold_ends_without_printing",
          gates={"Form5": 10, "Form7": 22, "Form11": 36, "Form13": 50, "Form16": 60, "Form18": 70,
                 "Form21": 75},
-         total=81, ending="no_print", student="Eva", cups=True, check_queue=True, timeout=360),
+         total=81, ending="no_print", student="Eva", printer="discard", check_queue=True, timeout=360),
     dict(name="missing_clip_of_the_title_screen", missing="baby4.avi", expect="start_fails", timeout=90),
     dict(name="missing_clip_of_the_result_screen", missing="vogel.avi", expect="start_fails", timeout=90),
     dict(name="missing_picture_of_form6_question2", missing="dancers2.wmf",
@@ -430,11 +433,14 @@ def check_time(where, shown, elapsed):
 
 
 # Printing ---------------------------------------------------------------------
-# The CUPS scripts of the printing tests start the scheduler and make a
-# cups-pdf queue the default destination (ctest runs them as the fixture
-# "cups"); a printed sheet lands as a PDF in cups-pdf's output folder.
+# A row that prints has a private CUPS server of its own (tests/print/
+# private_cups.py) whose one queue, of the row's kind, is the default
+# destination; every other row points the program at a server that is not
+# there. No row asks the machine's own CUPS server.
 
-PRINT_SCRIPTS = os.path.join(SOURCE, "tests", "print")
+sys.path.insert(0, os.path.join(SOURCE, "tests", "print"))
+import private_cups  # noqa: E402
+
 SKIPPED = 77
 
 
@@ -442,40 +448,16 @@ class Skip(Exception):
     pass
 
 
-def cups_up(state):
-    script = os.path.join(PRINT_SCRIPTS, "cups-start.sh")
-    r = subprocess.run(["sh", script] + ([state] if state else []), stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT)
-    out = r.stdout.decode(errors="replace").strip()
-    if r.returncode == SKIPPED:
-        raise Skip(out)
-    if r.returncode != 0:
-        raise HarnessError("cups-start.sh failed: %s" % out[-1000:])
-    log(out)
-
-
-def pdf_folder():
-    r = subprocess.run(["sh", os.path.join(PRINT_SCRIPTS, "cups-pdf-newest.sh"), "--dir"],
-                       stdout=subprocess.PIPE, check=True)
-    return r.stdout.decode().strip()
-
-
-def pdfs_newer(marker):
-    folder = pdf_folder()
-    return {p for p in glob.glob(os.path.join(folder, "*.pdf")) if os.path.getmtime(p) > os.path.getmtime(marker)}
-
-
-def newest_pdf(marker, timeout):
-    r = subprocess.run(["sh", os.path.join(PRINT_SCRIPTS, "cups-pdf-newest.sh"), "--newer", marker,
-                        "--timeout", str(timeout)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    if r.returncode != 0:
-        raise HarnessError(r.stderr.decode(errors="replace").strip() or "no sheet was printed")
-    return r.stdout.decode().strip()
-
-
-def jobs():
-    r = subprocess.run(["lpstat", "-W", "all", "-o"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    return set(r.stdout.decode(errors="replace").splitlines())
+def cups_up(row, folder):
+    server = private_cups.PrivateCups(os.path.join(folder, row["name"]))
+    try:
+        server.start(row["printer"])
+    except private_cups.Skip as e:
+        raise Skip(str(e))
+    except private_cups.CupsError as e:
+        raise HarnessError("the private CUPS server did not start: %s" % e)
+    log("private CUPS server at %s, queue of kind %s" % (server.record["socket"], row["printer"]))
+    return server
 
 
 def date_texts(day):
@@ -488,19 +470,61 @@ def date_texts(day):
     return forms
 
 
+def ocr_sheet_lines(pdf):
+    """The lines of the sheet's first page as OCR reads them: rendered at 300
+    dpi, cut into its lines (bands of rows with ink), each line read on its
+    own. Words read well; lone digits do not (a 4 of the score read as "/",
+    a 0 of the time as "O"), so callers do not rely on the numbers."""
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run(["pdftoppm", "-r", "300", "-gray", "-singlefile", "-f", "1", "-l", "1", pdf,
+                        os.path.join(tmp, "page")], check=True, stderr=subprocess.DEVNULL)
+        with open(os.path.join(tmp, "page.pgm"), "rb") as f:
+            blob = f.read()
+        fields = blob.split(maxsplit=4)
+        if fields[0] != b"P5" or fields[3] != b"255":
+            raise HarnessError("pdftoppm wrote no 8-bit grey page")
+        w, hh = int(fields[1]), int(fields[2])
+        pixels = blob[len(blob) - w * hh:]
+        inked = [min(pixels[y * w:(y + 1) * w]) < 128 for y in range(hh)]
+        bands, start, gap = [], None, 0
+        for y, ink in enumerate(inked + [False] * 20):
+            if ink:
+                start = y if start is None else start
+                gap = 0
+            elif start is not None:
+                gap += 1
+                if gap > 15:  # more than a line's inner gap (the dots of ä, ö)
+                    bands.append((start, y - gap))
+                    start = None
+        lines = []
+        for n, (top, bottom) in enumerate(bands):
+            top, bottom = max(top - 10, 0), min(bottom + 10, hh - 1)
+            crop = os.path.join(tmp, "line%d.pgm" % n)
+            with open(crop, "wb") as f:
+                f.write(b"P5\n%d %d\n255\n" % (w, bottom - top + 1) + pixels[top * w:(bottom + 1) * w])
+
+            def read(*options):
+                return subprocess.run(["tesseract", crop, "-", "-l", "deu"] + list(options),
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL) \
+                    .stdout.decode(errors="replace").strip()
+            lines.append(read("--psm", "7"))
+        return lines
+
+
 def check_sheet(pdf, student, score, elapsed):
+    """The printed sheet shows the student, the texts, the score, the date and
+    a plausible time, each on a line of its own. A page whose text layer
+    cannot be read (the PDF printer draws the text anew, as shapes) is read
+    by OCR: its words and its seven lines are checked, its numbers are not,
+    since OCR misreads lone digits; they are read exactly on the pages of
+    the driverless printer, which keep the program's text."""
     text = subprocess.run(["pdftotext", "-layout", pdf, "-"], stdout=subprocess.PIPE,
                           stderr=subprocess.DEVNULL).stdout.decode(
         errors="replace")
-    if "ENGLISCH" not in text:  # a sheet without a text layer: read the page
-        with tempfile.TemporaryDirectory() as tmp:
-            subprocess.run(["pdftoppm", "-r", "150", "-png", pdf, os.path.join(tmp, "page")], check=True,
-                           stderr=subprocess.DEVNULL)
-            pages = sorted(glob.glob(os.path.join(tmp, "page*.png")))
-            text = "\n".join(subprocess.run(["tesseract", p, "-", "-l", "deu"], stdout=subprocess.PIPE,
-                                            stderr=subprocess.DEVNULL)
-                             .stdout.decode(errors="replace") for p in pages)
-    log("result sheet:\n" + text)
+    exact = "ENGLISCH" in text
+    if not exact:
+        text = "\n".join(ocr_sheet_lines(pdf))
+    log("result sheet (%s):\n%s" % ("its text" if exact else "OCR", text))
     pages = subprocess.run(["pdfinfo", pdf], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
     if not re.search(r"^Pages:\s+1$", pages, re.M):
         raise HarnessError("the sheet is not one page: %s" % pages)
@@ -508,6 +532,10 @@ def check_sheet(pdf, student, score, elapsed):
     for want in (student, "hat beim Einstufungsprogramm", "ENGLISCH", "folgende Punktzahl erreicht:"):
         if want not in lines:
             raise HarnessError("the sheet has no line %r" % want)
+    if not exact:
+        if len(lines) != 7:
+            raise HarnessError("the sheet has %d lines, not 7 (name, three texts, score, date, time)" % len(lines))
+        return
     if str(score) not in lines:
         raise HarnessError("the sheet does not show the score %d" % score)
     days = {datetime.date.today(), datetime.date.today() - datetime.timedelta(days=1)}
@@ -544,14 +572,19 @@ def run_student(row, args, artifacts):
     data = args.data
     if row.get("missing"):
         data = h.data_copy_without(args.data, row["missing"])
-    env = {}
-    if row["ending"] == "no_printer":
-        env["CUPS_SERVER"] = NO_SERVER
-    if row.get("cups"):
-        cups_up(args.cups_state)
-        marker = tempfile.NamedTemporaryFile(prefix="einstufung-run-")
-        time.sleep(0.01)  # files written from now on are newer than the marker
-        jobs_before = jobs()
+    server = None
+    env = {"CUPS_SERVER": NO_SERVER}
+    if row.get("printer"):
+        server = cups_up(row, args.cups)
+        env = server.env({})
+    try:
+        run_student_with(row, args, artifacts, steps, final, data, env, server)
+    finally:
+        if server:
+            server.stop()
+
+
+def run_student_with(row, args, artifacts, steps, final, data, env, server):
     with h.Display(*row.get("display", (1280, 1024))) as d, h.Program(d, args.program, data, env) as p:
         st = Student(d, p, artifacts, args.glyphs)
         st.lost = set(row.get("lost", ()))
@@ -591,9 +624,18 @@ def run_student(row, args, artifacts):
             code = p.wait_exit(60)
             if code != 0:
                 raise HarnessError("exit code %d after printing" % code)
-            pdf = newest_pdf(marker.name, 90)
+            try:
+                pdf = server.page(90)
+            except private_cups.CupsError as e:
+                raise HarnessError("no sheet was printed: %s" % e)
             log("sheet printed:", pdf)
-            check_sheet(pdf, row["student"], final, clicked)
+            try:
+                check_sheet(pdf, row["student"], final, clicked)
+            except HarnessError:
+                if artifacts:
+                    os.makedirs(artifacts, exist_ok=True)
+                    shutil.copy(pdf, os.path.join(artifacts, "sheet.pdf"))
+                raise
         elif ending == "no_printer":
             st.click_control(S.FINISH_PRINT)
             text, box = st.message_box()
@@ -616,11 +658,9 @@ def run_student(row, args, artifacts):
                 raise HarnessError("exit code %d after ending without printing" % code)
             if row.get("check_queue"):
                 # the program has ended: a job it had sent would be queued by now
-                if jobs() - jobs_before:
-                    raise HarnessError("a print job appeared: %s" % (jobs() - jobs_before))
-                if pdfs_newer(marker.name):
-                    raise HarnessError("a sheet was printed: %s" % pdfs_newer(marker.name))
-                log("no print job, no sheet")
+                if server.jobs():
+                    raise HarnessError("a print job appeared: %s" % list(server.jobs().values()))
+                log("no print job")
         log("the program ended with exit code 0; final score %d" % final)
 
 
@@ -632,13 +672,15 @@ def main():
     ap.add_argument("--data")
     ap.add_argument("--artifacts")
     ap.add_argument("--glyphs", help="the glyph_render program (reads numbers off the screen)")
-    ap.add_argument("--cups-state", help="state folder of the CUPS scripts (shared with the printing tests)")
+    ap.add_argument("--cups", default=tempfile.gettempdir(),
+                    help="folder for the private CUPS servers of the rows that print")
     args = ap.parse_args()
     args.program = os.path.abspath(args.program) if args.program else None
     args.data = os.path.abspath(args.data) if args.data else None
     if args.list:
         for r in RUNS:
-            print("%s %d %s" % (r["name"], r.get("timeout", 300), "cups" if r.get("cups") else "-"))
+            # the driverless printer needs the DNS-SD daemon (fixture "dnssd")
+            print("%s %d %s" % (r["name"], r.get("timeout", 300), "dnssd" if r.get("printer") == "everywhere" else "-"))
         return 0
     row = ROW[args.row]
     artifacts = os.path.join(args.artifacts, row["name"]) if args.artifacts else None
