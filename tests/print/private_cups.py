@@ -43,10 +43,10 @@ Python 3 standard library only.
 import argparse
 import fcntl
 import glob
+import grp
 import json
 import os
 import pwd
-import grp
 import random
 import re
 import shutil
@@ -372,12 +372,8 @@ class PrivateCups:
         self.record["first_job"] = random.randrange(100000, 2000000000)
         with open(os.path.join(base, "cache", "job.cache"), "w") as f:
             f.write("# Job cache file for CUPS\nNextJobId %d\n" % self.record["first_job"])
-        log = open(os.path.join(base, "log", "cupsd.out"), "wb")
-        proc = subprocess.Popen([tool("cupsd"), "-f", "-c", os.path.join(base, "cupsd.conf"),
-                                 "-s", os.path.join(base, "cups-files.conf")],
-                                stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                start_new_session=True)
-        self.record["cupsd"] = proc.pid
+        proc = self._spawn("cupsd", ["-f", "-c", os.path.join(base, "cupsd.conf"),
+                                     "-s", os.path.join(base, "cups-files.conf")])
         self._save()
 
         def up():
@@ -406,21 +402,28 @@ class PrivateCups:
                 raise CupsError("%s did not become the default destination: %s" % (QUEUE, default.strip()))
         self._save()
 
+    def _spawn(self, program, args):
+        """Starts a server program of ours in the background, its output in
+        log/PROGRAM.out; it outlives this process (until stop) and is recorded
+        by its id."""
+        with open(os.path.join(self.record["base"], "log", program + ".out"), "ab") as log:
+            proc = subprocess.Popen([tool(program)] + args, stdout=log, stderr=subprocess.STDOUT,
+                                    stdin=subprocess.DEVNULL, start_new_session=True)
+        self.record[program] = proc.pid
+        self._save()
+        return proc
+
     def _start_ippeveprinter(self):
         spool = os.path.join(self.record["base"], "ipp-spool")
         name = "einstufung-%d" % os.getpid()
         for attempt in range(5):
             port = _free_port()
-            log = open(os.path.join(self.record["base"], "log", "ippeveprinter.out"), "ab")
             # -r off: not announced by DNS-SD, so no other computer or
             # browsing daemon takes it up; -k keeps the documents; -c: the
             # "printing" is a command that ends at once (it writes a .prn).
-            proc = subprocess.Popen([tool("ippeveprinter"), "-r", "off", "-p", str(port), "-n", "localhost",
-                                     "-d", spool, "-k", "-c", "/bin/true", "-f", "application/pdf,image/pwg-raster,image/urf", name],
-                                    stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                    start_new_session=True)
-            self.record["ippeveprinter"] = proc.pid
-            self._save()
+            proc = self._spawn("ippeveprinter", ["-r", "off", "-p", str(port), "-n", "localhost", "-d", spool,
+                                                 "-k", "-c", "/bin/true",
+                                                 "-f", "application/pdf,image/pwg-raster,image/urf", name])
 
             def listening():
                 if proc.poll() is not None:

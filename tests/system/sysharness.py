@@ -324,17 +324,6 @@ def normalise(text):
     return re.sub(r"[^0-9a-zäöüß]+", "", text.lower())
 
 
-def read_number(shot, x, y, w, h, scale=4):
-    """Reads a decimal number shown in a rectangle (a score box, a label)."""
-    for psm in (7, 8, 13):
-        text = ocr(shot, x, y, w, h, scale=scale, psm=psm, lang="eng",
-                   options=("tessedit_char_whitelist=0123456789",))
-        digits = re.sub(r"\D", "", text)
-        if digits:
-            return int(digits)
-    return None
-
-
 class Glyphs:
     """Reads texts of a known font off a screenshot by comparing pixels: the
     candidate texts are drawn by glyph_render in the program's own font on

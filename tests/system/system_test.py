@@ -11,7 +11,6 @@ Each row of RUNS is one ctest test:
 
 import argparse
 import datetime
-import glob
 import os
 import re
 import shutil
@@ -79,6 +78,10 @@ RUNS = [
          timeout=240),
 ]
 ROW = {r["name"]: r for r in RUNS}
+
+# The glyph_render program (tests/system/GlyphRender.cpp) that draws numbers in
+# the program's fonts; given by --glyphs.
+GLYPH_RENDER = None
 
 # The first screen of the level behind each gate.
 NEXT_LEVEL = {"Form5": "Form6", "Form7": "Form8", "Form11": "Form12", "Form13": "Form14",
@@ -150,10 +153,10 @@ def plan(row):
 # The student -------------------------------------------------------------------
 
 class Student:
-    def __init__(self, display, program, artifacts, glyphs):
+    def __init__(self, display, program, artifacts, glyphs=None):
         self.d = display
         self.p = program
-        self.glyphs = h.Glyphs(glyphs, display.env)
+        self.glyphs = h.Glyphs(glyphs or GLYPH_RENDER, display.env)
         self.artifacts = artifacts
         self.score = 0
         self.lost = set()
@@ -502,12 +505,9 @@ def ocr_sheet_lines(pdf):
             crop = os.path.join(tmp, "line%d.pgm" % n)
             with open(crop, "wb") as f:
                 f.write(b"P5\n%d %d\n255\n" % (w, bottom - top + 1) + pixels[top * w:(bottom + 1) * w])
-
-            def read(*options):
-                return subprocess.run(["tesseract", crop, "-", "-l", "deu"] + list(options),
-                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL) \
-                    .stdout.decode(errors="replace").strip()
-            lines.append(read("--psm", "7"))
+            r = subprocess.run(["tesseract", crop, "-", "-l", "deu", "--psm", "7"], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+            lines.append(r.stdout.decode(errors="replace").strip())
         return lines
 
 
@@ -552,7 +552,7 @@ def check_sheet(pdf, student, score, elapsed):
 def run_start_fails(row, args, artifacts):
     data = h.data_copy_without(args.data, row["missing"])
     with h.Display(*row.get("display", (1280, 1024))) as d, h.Program(d, args.program, data) as p:
-        st = Student(d, p, artifacts, args.glyphs)
+        st = Student(d, p, artifacts)
         text, box = st.message_box(timeout=30)
         st.look()
         st.save("start-failure")
@@ -586,7 +586,7 @@ def run_student(row, args, artifacts):
 
 def run_student_with(row, args, artifacts, steps, final, data, env, server):
     with h.Display(*row.get("display", (1280, 1024))) as d, h.Program(d, args.program, data, env) as p:
-        st = Student(d, p, artifacts, args.glyphs)
+        st = Student(d, p, artifacts)
         st.lost = set(row.get("lost", ()))
         st.expect("Form1", timeout=30)
         d.park_mouse()
@@ -677,6 +677,8 @@ def main():
     args = ap.parse_args()
     args.program = os.path.abspath(args.program) if args.program else None
     args.data = os.path.abspath(args.data) if args.data else None
+    global GLYPH_RENDER
+    GLYPH_RENDER = args.glyphs
     if args.list:
         for r in RUNS:
             # the driverless printer needs the DNS-SD daemon (fixture "dnssd")
