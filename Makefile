@@ -32,17 +32,22 @@ run: build
 # fuzzing again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test: test-main test-asan
 
+# After each ctest run: the tests it skipped, each with its reason.
+SKIP_REASONS = python3 tests/support/skip-reasons.py
+
 test-main: build
-	ctest --test-dir $(BUILD) --output-on-failure -j$(CTEST_JOBS)
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j$(CTEST_JOBS) || status=$$?; \
+	  $(SKIP_REASONS) $(BUILD); exit $$status
 
 test-asan: deps
 	@test -f $(ASAN_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEINSTUFUNG_SANITIZE=ON -DEINSTUFUNG_FUZZ=ON \
 	  -DEINSTUFUNG_SYSTEM_TESTS=OFF -DEINSTUFUNG_BENCH=OFF -DEINSTUFUNG_PACKAGE_TESTS=OFF
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	@status=0; ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(CTEST_JOBS)
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(CTEST_JOBS) || status=$$?; \
+	  $(SKIP_REASONS) $(ASAN_BUILD); exit $$status
 
 bench: build
 	bench/run-all.sh $(BUILD)
