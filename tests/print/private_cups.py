@@ -332,14 +332,14 @@ class PrivateCups:
                            "runs as %s" % pwd.getpwuid(os.geteuid()).pw_name)
             if not os.path.exists(os.path.join(BACKENDS, "backend", "cups-pdf")):
                 raise CupsError("the cups-pdf backend is missing (printer-driver-cups-pdf, scripts/install-deps)")
-        if queue == "everywhere":
-            dnssd_hold(self.folder)
-            self.record["dnssd"] = True
         shutil.rmtree(self.folder, ignore_errors=True)
         os.makedirs(self.folder)
-        self.record = {"queue": queue, "dnssd": queue == "everywhere"}
+        self.record = {"queue": queue}
         self._save()
         try:
+            if queue == "everywhere":
+                dnssd_hold(self.folder)
+                self.record["dnssd"] = True
             self._start(queue)
         except BaseException:
             self.stop()

@@ -394,7 +394,10 @@ class Student:
 
     def check_finish_screen_time(self):
         """The time on Form25 ("benötigte Zeit:", minutes, ":", seconds) is
-        plausible. The two numbers are read by their pixels in one shot."""
+        plausible. The two numbers are read by their pixels in one shot. The
+        clock's tick writes the minutes label at each full minute while the
+        seconds label keeps what was written at show, so just after a full
+        minute the two read, say, 1 and 59: the time at show was then 0:59."""
         elapsed = self.p.elapsed()
         highest = int(elapsed // 60) + 2
         shown = []
@@ -411,7 +414,10 @@ class Student:
             self.fail("Form25 shows no time that reads (minutes, seconds): %r" % shown[-3:])
         minutes, seconds = shown[-1]
         log("Form25: %d:%d on the clock, %.1f s since start" % (minutes, seconds, elapsed))
-        if not plausible_time(minutes * 60 + seconds, elapsed):
+        at_show = {minutes * 60 + seconds}
+        if minutes > 0 and seconds >= 50:  # read within seconds of the show
+            at_show.add((minutes - 1) * 60 + seconds)
+        if not any(plausible_time(t, elapsed) for t in at_show):
             self.fail("Form25 shows %d:%d after %.1f s" % (minutes, seconds, elapsed))
 
     def type_name(self, student):
