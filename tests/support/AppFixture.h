@@ -59,7 +59,7 @@ class AppFixture : public ::testing::Test {
   // event loop would at start.
   void Start() {
     app_ = std::make_unique<TApplication>();
-    app_->Initialize();
+    InitializeApplication();
     CreateForms();
     if (app_->MainForm()) {
       app_->Stage()->showFullScreen();

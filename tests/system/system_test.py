@@ -547,6 +547,9 @@ def run_student(row, args, artifacts):
         st = Student(d, p, artifacts)
         st.lost = set(row.get("lost", ()))
         st.expect("Form1", timeout=30)
+        titles = d.titles_of_class("englisch-einstufung")
+        if titles != ["Englisch Einstufung"]:
+            st.fail("the windows of the program's class have the titles %r" % titles)
         d.park_mouse()
         st.weiter("Form1", "Form2")
         st.weiter("Form2", "Form3")
