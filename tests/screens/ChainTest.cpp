@@ -54,15 +54,6 @@ struct GateCase {
 
 class Gate : public AppFixture, public ::testing::WithParamInterface<GateCase> {};
 
-// Whether `screen` is still visible while `successor`'s OnShow runs.
-void WatchDuringShow(TForm* successor, TForm* screen, bool& visible) {
-  TNotifyEvent show = successor->OnShow;
-  successor->OnShow = [=, &visible](TObject* sender) {
-    visible = screen->Visible();
-    if (show) show(sender);
-  };
-}
-
 TEST_P(Gate, BelowTheThresholdLeadsToTheResultScreenAtItOnToTheNextLevel) {
   const GateCase& c = GetParam();
   for (int score : {c.threshold - 1, c.threshold}) {
@@ -72,7 +63,7 @@ TEST_P(Gate, BelowTheThresholdLeadsToTheResultScreenAtItOnToTheNextLevel) {
     const bool low = score < c.threshold;
     TForm* expected = low ? static_cast<TForm*>(Form24) : c.next();
     bool gateVisibleDuringShow = !(low && c.showsResultFirst);
-    WatchDuringShow(expected, c.gate(), gateVisibleDuringShow);
+    BeforeShowHandler(expected, [&] { gateVisibleDuringShow = c.gate()->Visible(); });
     c.button()->Click();
     EXPECT_EQ(Top(), expected) << "score " << score;
     EXPECT_EQ(gateVisibleDuringShow, low && c.showsResultFirst) << "score " << score;
@@ -99,11 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Chain, TheStatementInstructionsShowTheFirstReadingScreenBeforeClosing) {
   Form8->Show();
   bool instructionsVisible = false;
-  TNotifyEvent show = Form9->OnShow;
-  Form9->OnShow = [&](TObject* sender) {
-    instructionsVisible = Form8->Visible();
-    if (show) show(sender);
-  };
+  BeforeShowHandler(Form9, [&] { instructionsVisible = Form8->Visible(); });
   ClickOn(Form8->Button1);
   EXPECT_TRUE(instructionsVisible);
   EXPECT_EQ(Top(), Form9);
