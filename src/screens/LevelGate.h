@@ -2,10 +2,10 @@
 // the gate's threshold the student goes to the result screen Form24, with a
 // score of at least the threshold on to the first screen of the next level.
 //
-// The gate reads Score twice, once for each branch, as two tests and not as an
-// if and an else. They come to the same: the result screen's OnShow, which
-// runs inside the low branch, leaves Score as it is, so exactly one of the two
-// hand-overs takes place.
+// The gate reads Score twice, once for each branch: two tests, each with its
+// own condition, not an if and an else. They come to the same, because the
+// result screen's OnShow, which runs inside the low branch before the second
+// test, leaves Score as it is: exactly one of the two hand-overs takes place.
 #pragma once
 
 #include "platform/Vcl.h"
