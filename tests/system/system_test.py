@@ -595,6 +595,9 @@ def run_student_with(row, args, artifacts, steps, final, data, env, server):
         st = Student(d, p, artifacts)
         st.lost = set(row.get("lost", ()))
         st.expect("Form1", timeout=30)
+        titles = d.titles_of_class("englisch-einstufung")
+        if titles != ["Englisch Einstufung"]:
+            st.fail("the windows of the program's class have the titles %r" % titles)
         d.park_mouse()
         st.weiter("Form1", "Form2")
         st.weiter("Form2", "Form3")
