@@ -99,6 +99,9 @@ constexpr std::uint32_t kDc = fourcc("00dc") >> 16;
 constexpr std::uint32_t kDb = fourcc("00db") >> 16;
 constexpr std::uint32_t kPc = fourcc("00pc") >> 16;
 
+// Bytes of one row of an uncompressed bitmap: padded to four bytes.
+std::size_t rowStride(int width, int bits) { return ((std::size_t(width) * std::size_t(bits) + 31) / 32) * 4; }
+
 inline QRgb opaque(unsigned r, unsigned g, unsigned b) { return 0xff000000u | (r << 16) | (g << 8) | b; }
 
 }  // namespace
@@ -154,6 +157,15 @@ class AviClip::Parser {
     scanMovi(moviBegin_, moviEnd_, 0);
     if (haveIdx1_) readIdx1();
     if (c_.frames_.empty()) throw AviError("no video frames: stream " + num(videoStream_) + " has 0 chunks in 'movi'");
+    if (c_.codec_ == Codec::Rgb) {
+      // An uncompressed frame shorter than its rows is not shown; a clip with
+      // no frame long enough cannot be played at all.
+      const std::uint64_t needed = std::uint64_t(rowStride(c_.width_, c_.bitCount_)) * std::uint64_t(c_.height_);
+      if (std::none_of(c_.frames_.begin(), c_.frames_.end(), [&](const FrameRef& f) { return f.size >= needed; }))
+        throw AviError("no playable frame: each of the " + num(c_.frames_.size()) + " frames is shorter than the " +
+                       num(needed) + " bytes of a " + num(c_.width_) + "x" + num(c_.height_) + " frame of " +
+                       num(c_.bitCount_) + " bits");
+    }
 
     // A frame is a key frame for seeking if decoding can start there.
     for (std::size_t i = 0; i < c_.frames_.size(); ++i) {
@@ -367,21 +379,17 @@ AviClip::~AviClip() = default;
 
 std::unique_ptr<AviClip> AviClip::open(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw AviError("cannot open clip '" + path + "': missing or unreadable");
+  if (!in) throw AviError("cannot open '" + path + "'", AviError::Kind::CannotOpen);
   const std::streamoff size = in.tellg();
-  if (size < 0) throw AviError("cannot read clip '" + path + "'");
+  if (size < 0) throw AviError("cannot read '" + path + "'", AviError::Kind::CannotOpen);
   if (static_cast<std::uint64_t>(size) > kMaxFileBytes)
     throw AviError("clip '" + path + "' is " + num(static_cast<std::uint64_t>(size)) + " bytes, more than " +
                    num(kMaxFileBytes));
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-    throw AviError("cannot read clip '" + path + "'");
-  try {
-    return fromBytes(std::move(bytes));
-  } catch (const AviError& e) {
-    throw AviError("clip '" + path + "': " + e.what());
-  }
+    throw AviError("cannot read '" + path + "'", AviError::Kind::CannotOpen);
+  return fromBytes(std::move(bytes));
 }
 
 std::unique_ptr<AviClip> AviClip::fromBytes(std::vector<std::uint8_t> bytes) {
@@ -520,7 +528,7 @@ void AviClip::decodeOne(int index) {
 }
 
 bool AviClip::decodeRgb(const FrameRef& f) {
-  const std::size_t stride = ((std::size_t(width_) * std::size_t(bitCount_) + 31) / 32) * 4;
+  const std::size_t stride = rowStride(width_, bitCount_);
   if (f.size < stride * std::size_t(height_)) return false;  // short frame: keep the previous one
   const std::uint8_t* src = bytes_.data() + f.offset;
   const std::size_t w = std::size_t(width_);

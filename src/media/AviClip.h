@@ -24,9 +24,17 @@
 
 namespace media {
 
+// What() is a technical detail (English, naming the bound or field at fault);
+// the message a user reads is worded from kind() by the caller.
 class AviError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Kind { CannotOpen, Invalid };
+  explicit AviError(const std::string& detail, Kind kind = Kind::Invalid)
+      : std::runtime_error(detail), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
 };
 
 class AviClip {
@@ -38,8 +46,10 @@ class AviClip {
 
   enum class Codec { Rgb, Rle8, Rle4 };
 
-  // Throws AviError: file missing or unreadable, larger than kMaxFileBytes, not
-  // an AVI, no video stream, unsupported codec, corrupt headers or index.
+  // Throws AviError: CannotOpen for a file missing or unreadable; Invalid for
+  // one larger than kMaxFileBytes, not an AVI, without a video stream, with an
+  // unsupported codec, corrupt headers or index, or with no uncompressed frame
+  // long enough for the frame size.
   static std::unique_ptr<AviClip> open(const std::string& path);
   static std::unique_ptr<AviClip> fromBytes(std::vector<std::uint8_t> bytes);
 

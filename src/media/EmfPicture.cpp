@@ -6,6 +6,9 @@
 
 #include <QPainter>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "media/MetafilePictures.h"
@@ -19,19 +22,40 @@ using metafile::RecordView;
 constexpr uint32_t kSignature = 0x464D4520;  // " EMF"
 constexpr uint32_t kHeaderMinSize = 88;
 
+// EMR_SMALLTEXTOUT: the reference point, the count, the options and the
+// scales, then a clipping rectangle unless ETO_NO_RECT, then the characters:
+// 8-bit with ETO_SMALL_CHARS, else 16-bit. Its layout, when the characters
+// lie inside the record.
+struct SmallText {
+  size_t textAt;
+  uint32_t chars;
+  bool narrow;
+  bool hasRect;
+};
+std::optional<SmallText> smallTextOf(const RecordView& r) {
+  const uint32_t chars = r.u32(offsetof(U_EMRSMALLTEXTOUT, cChars));
+  const uint32_t options = r.u32(offsetof(U_EMRSMALLTEXTOUT, fuOptions));
+  const bool hasRect = !(options & U_ETO_NO_RECT), narrow = options & U_ETO_SMALL_CHARS;
+  const size_t textAt = sizeof(U_EMRSMALLTEXTOUT) + (hasRect ? sizeof(U_RECTL) : 0);
+  if (r.overrun() || !r.contains(textAt, uint64_t(chars) * (narrow ? 1 : 2))) return std::nullopt;
+  return SmallText{textAt, chars, narrow, hasRect};
+}
+
 class EmfPicture final : public Picture {
  public:
   EmfPicture(QByteArray bytes, std::vector<uint32_t> records, QRectF frameDevice, QSize size, double pxPerMmX,
-             double pxPerMmY, uint32_t handles)
+             double pxPerMmY, uint32_t handles, int skipped)
       : bytes_(std::move(bytes)),
         records_(std::move(records)),
         frameDevice_(frameDevice),
         size_(size),
         pxPerMmX_(pxPerMmX),
         pxPerMmY_(pxPerMmY),
-        handles_(handles) {}
+        handles_(handles),
+        skipped_(skipped) {}
 
   QSize size() const override { return size_; }
+  int skippedRecords() const override { return skipped_; }
   bool isVector() const override { return true; }
   void draw(QPainter& painter, const QRectF& target) const override;
 
@@ -42,6 +66,7 @@ class EmfPicture final : public Picture {
   QSize size_;
   double pxPerMmX_, pxPerMmY_;
   uint32_t handles_;
+  int skipped_;
 };
 
 class EmfPlayer : public metafile::MetafilePlayer {
@@ -73,6 +98,7 @@ class EmfPlayer : public metafile::MetafilePlayer {
   void polyPoly(const RecordView& r, uint32_t type);
   void polyDraw(const RecordView& r, bool wide);
   void textOut(const RecordView& r, bool wide);
+  void smallTextOut(const RecordView& r);
   void bitBlt(const RecordView& r, uint32_t type);
   void region(const RecordView& r, size_t rgnOffset, uint32_t rgnSize, std::vector<QRectF>& rects);
 };
@@ -151,6 +177,22 @@ void EmfPlayer::textOut(const RecordView& r, bool wide) {
   }
   if (options & 0x10) s.clear();  // ETO_GLYPH_INDEX: glyph numbers of an unknown font
   text(ref, s, options, rect);
+}
+
+void EmfPlayer::smallTextOut(const RecordView& r) {
+  const auto layout = smallTextOf(r);
+  if (!layout) return;
+  QString s;
+  if (layout->narrow) {
+    s = QString::fromLatin1(reinterpret_cast<const char*>(r.data() + layout->textAt), layout->chars);
+  } else {
+    s.resize(layout->chars);
+    for (uint32_t i = 0; i < layout->chars; ++i) s[i] = QChar(r.u16(layout->textAt + size_t(i) * 2));
+  }
+  const uint32_t options = r.u32(offsetof(U_EMRSMALLTEXTOUT, fuOptions));
+  if (options & U_ETO_GLYPH_INDEX) s.clear();
+  const QRectF rect = layout->hasRect ? rectL(r, sizeof(U_EMRSMALLTEXTOUT)) : QRectF();
+  text(pointL(r, offsetof(U_EMRSMALLTEXTOUT, Dest)), s, options, rect);
 }
 
 void EmfPlayer::bitBlt(const RecordView& r, uint32_t type) {
@@ -348,6 +390,7 @@ void EmfPlayer::play(const RecordView& r) {
       break;
     case U_EMR_EXTTEXTOUTW: textOut(r, true); break;
     case U_EMR_EXTTEXTOUTA: textOut(r, false); break;
+    case U_EMR_SMALLTEXTOUT: smallTextOut(r); break;
     default: break;  // comments (EMF+ among them), palettes and the rest draw nothing
   }
 }
@@ -367,6 +410,13 @@ void EmfPicture::draw(QPainter& painter, const QRectF& target) const {
 }
 
 QString at(uint64_t offset) { return QStringLiteral("Datensatz bei Byte %1").arg(offset); }
+
+// "Datensatz EMR_LINETO bei Byte 120"
+QString at(uint64_t offset, uint32_t type) {
+  QString name = QString::fromLatin1(U_emr_names(type));
+  if (name.startsWith(QLatin1String("U_"))) name.remove(0, 2);
+  return QStringLiteral("Datensatz %1 bei Byte %2").arg(name).arg(offset);
+}
 
 // The records EmfPlayer::play acts on. Only these are checked with libuemf
 // and kept: the others (palettes, colour management, comments, ...) draw
@@ -391,11 +441,33 @@ bool replayed(uint32_t type) {
     case U_EMR_SETMAPMODE: case U_EMR_SETPIXELV: case U_EMR_SETPOLYFILLMODE: case U_EMR_SETTEXTALIGN:
     case U_EMR_SETTEXTCOLOR: case U_EMR_SETVIEWPORTEXTEX: case U_EMR_SETVIEWPORTORGEX:
     case U_EMR_SETWINDOWEXTEX: case U_EMR_SETWINDOWORGEX: case U_EMR_SETWORLDTRANSFORM: case U_EMR_STRETCHBLT:
-    case U_EMR_STRETCHDIBITS: case U_EMR_STROKEANDFILLPATH: case U_EMR_STROKEPATH:
+    case U_EMR_STRETCHDIBITS: case U_EMR_STROKEANDFILLPATH: case U_EMR_STROKEPATH: case U_EMR_SMALLTEXTOUT:
       return true;
     default:
       return false;
   }
+}
+
+// libuemf's check of the record at `offset`. Text records are checked without
+// their character spacing array, which the player does not use: writers that
+// leave it out put an offset to nowhere there.
+// libuemf's check refuses every EMR_SMALLTEXTOUT without a rectangle, so
+// those are checked here by their own layout.
+bool recordSafe(const QByteArray& bytes, uint64_t offset, uint32_t type, uint32_t size) {
+  const char* record = bytes.constData() + offset;
+  if (type == U_EMR_SMALLTEXTOUT)
+    return smallTextOf(RecordView(reinterpret_cast<const uint8_t*>(record), size)).has_value();
+  if (U_emf_record_safe(record)) return true;
+  if (type != U_EMR_EXTTEXTOUTA && type != U_EMR_EXTTEXTOUTW) return false;
+  const size_t text = offsetof(U_EMREXTTEXTOUTW, emrtext);
+  if (size < text + sizeof(U_EMRTEXT)) return false;
+  QByteArray copy(record, size);
+  uint32_t options = 0;
+  std::memcpy(&options, copy.constData() + text + offsetof(U_EMRTEXT, fOptions), 4);
+  const size_t offDx = text + sizeof(U_EMRTEXT) + ((options & U_ETO_NO_RECT) ? 0 : sizeof(U_RECTL));
+  if (size < offDx + 4) return false;
+  std::memset(copy.data() + offDx, 0, 4);
+  return U_emf_record_safe(copy.constData());
 }
 
 bool drawsSomething(uint32_t type) {
@@ -408,7 +480,7 @@ bool drawsSomething(uint32_t type) {
     case U_EMR_PAINTRGN: case U_EMR_BITBLT: case U_EMR_STRETCHBLT: case U_EMR_SETDIBITSTODEVICE:
     case U_EMR_STRETCHDIBITS: case U_EMR_EXTTEXTOUTA: case U_EMR_EXTTEXTOUTW: case U_EMR_POLYBEZIER16:
     case U_EMR_POLYGON16: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16: case U_EMR_POLYLINETO16:
-    case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16: case U_EMR_POLYDRAW16:
+    case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16: case U_EMR_POLYDRAW16: case U_EMR_SMALLTEXTOUT:
       return true;
     default:
       return false;
@@ -453,22 +525,29 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
   const QSize size(std::clamp(static_cast<int>(std::lround(natural.width())), 1, 16384),
                    std::clamp(static_cast<int>(std::lround(natural.height())), 1, 16384));
 
+  // A file whose structure is broken (framing, sizes past the end, a second
+  // header, no end) is refused. A record that is framed soundly but whose
+  // contents fail libuemf's check is left out of the drawing and counted.
   std::vector<uint32_t> records;
   uint64_t offset = headerSize;
   bool ended = false, drawing = false, plusOnly = false;
+  int skipped = 0;
+  QString firstSkipped;
   while (offset < file.size()) {
     if (file.size() - offset < 8) throwInvalid(name, at(offset) + QStringLiteral(" ist abgeschnitten"));
     const uint32_t type = file.u32(offset);
     const uint32_t size = file.u32(offset + 4);
-    if (size < 8 || size % 4 != 0) throwInvalid(name, at(offset) + QStringLiteral(" hat eine ungültige Länge"));
+    if (size < 8 || size % 4 != 0) throwInvalid(name, at(offset, type) + QStringLiteral(" hat eine ungültige Länge"));
     if (size > file.size() - offset)
-      throwInvalid(name, at(offset) + QStringLiteral(" reicht über das Dateiende hinaus"));
+      throwInvalid(name, at(offset, type) + QStringLiteral(" reicht über das Dateiende hinaus"));
     if (type == U_EMR_HEADER) throwInvalid(name, at(offset) + QStringLiteral(" ist ein zweiter EMF-Kopf"));
     if (replayed(type)) {
-      if (!U_emf_record_safe(bytes.constData() + offset))
-        throwInvalid(name, at(offset) + QStringLiteral(" ist beschädigt"));
-      records.push_back(static_cast<uint32_t>(offset));
-      drawing = drawing || drawsSomething(type);
+      if (recordSafe(bytes, offset, type, size)) {
+        records.push_back(static_cast<uint32_t>(offset));
+        drawing = drawing || drawsSomething(type);
+      } else {
+        if (skipped++ == 0) firstSkipped = at(offset, type) + QStringLiteral(" ist beschädigt");
+      }
     }
     plusOnly = plusOnly || (type == U_EMR_COMMENT && size >= 16 && file.u32(offset + 12) == 0x2B464D45);
     offset += size;
@@ -480,10 +559,12 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
   if (!ended) throwInvalid(name, QStringLiteral("der Ende-Datensatz fehlt"));
   // GDI+ drawings (EMF+) are shown through the EMF records written beside
   // them; a file with none of those has nothing this player can show.
+  if (!drawing && skipped > 0) throwInvalid(name, firstSkipped);
   if (!drawing && plusOnly)
     throwInvalid(name, QStringLiteral("nur EMF+-Zeichnung ohne EMF-Ersatzdarstellung"));
   if (!drawing) throwInvalid(name, QStringLiteral("die Datei enthält keine Zeichnung"));
-  return std::make_shared<EmfPicture>(bytes, std::move(records), frameDevice, size, pxPerMmX, pxPerMmY, handles);
+  return std::make_shared<EmfPicture>(bytes, std::move(records), frameDevice, size, pxPerMmX, pxPerMmY, handles,
+                                      skipped);
 }
 
 }  // namespace media

@@ -1,5 +1,7 @@
 #include "media/MetafilePlayer.h"
 
+#include <uemf.h>
+
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -13,6 +15,13 @@ namespace media::metafile {
 namespace {
 
 constexpr double kMaxTargetCoordinate = 1e6;
+// QPen takes widths below 32768 only (a wider one becomes 1 with a warning);
+// a wider stroke is drawn on a path scaled up by the same factor instead.
+constexpr double kMaxQtPenWidth = 16384;
+// Ternary raster operation DSPDxax: where the source is white the brush is
+// painted, where it is black the destination stays; the usual way to draw a
+// one-bit bitmap (text or an icon kept as a bitmap) in the brush colour.
+constexpr uint32_t kRopMaskInBrushColour = 0x00E20746;
 constexpr double kMaxLogical = 1e9;
 
 bool finite(double v) { return std::isfinite(v) && std::fabs(v) < kMaxLogical; }
@@ -34,7 +43,10 @@ QBrush stockBrush(uint32_t stock) {
 MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const QTransform& deviceToTarget)
     : painter_(painter), target_(target), deviceToTarget_(deviceToTarget) {
   painter_.save();
-  painter_.setRenderHint(QPainter::Antialiasing, true);
+  // Shapes are filled and stroked without anti-aliasing, as the format's own
+  // renderer does: shapes that touch meet without a seam. Text and scaled
+  // bitmaps stay smooth.
+  painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
   canDrawText_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -444,18 +456,12 @@ void MetafilePlayer::selectClipPath(int mode) {
 
 // ---- drawing ------------------------------------------------------------------
 
-QPen MetafilePlayer::effectivePen(const QTransform& t) const {
-  QPen pen = dc_.pen;
-  if (pen.style() == Qt::NoPen) return pen;
+double MetafilePlayer::strokeWidth(const QTransform& t) const {
   const double scale = std::sqrt(std::fabs(t.determinant()));
   const double targetWidth = dc_.penWidth * scale;
-  if (targetWidth <= 1.0) {
-    pen.setWidthF(0);  // one pixel, whatever the mapping
-  } else {
-    const double maxWidth = 2 * std::max(target_.width(), target_.height()) + 2;
-    pen.setWidthF(std::min(targetWidth, maxWidth) / scale);
-  }
-  return pen;
+  if (targetWidth <= 1.0) return 0;  // one pixel, whatever the mapping
+  const double maxWidth = 2 * std::max(target_.width(), target_.height()) + 2;
+  return std::min(targetWidth, maxWidth) / scale;
 }
 
 QBrush MetafilePlayer::effectiveBrush(const QBrush& b, const QTransform& t) const {
@@ -481,7 +487,18 @@ void MetafilePlayer::paint(const QPainterPath& path, bool fill, bool stroke) {
     filled.setFillRule(dc_.fillRule);
     painter_.fillPath(filled, effectiveBrush(dc_.brush, t));
   }
-  if (stroke && dc_.pen.style() != Qt::NoPen) painter_.strokePath(path, effectivePen(t));
+  if (!stroke || dc_.pen.style() == Qt::NoPen) return;
+  QPen pen = dc_.pen;
+  const double width = strokeWidth(t);
+  if (width <= kMaxQtPenWidth) {
+    pen.setWidthF(width);
+    painter_.strokePath(path, pen);
+    return;
+  }
+  const double k = kMaxQtPenWidth / width;
+  pen.setWidthF(kMaxQtPenWidth);
+  painter_.setWorldTransform(QTransform::fromScale(1 / k, 1 / k) * t);
+  painter_.strokePath(QTransform::fromScale(k, k).map(path), pen);
 }
 
 void MetafilePlayer::moveTo(QPointF p) {
@@ -662,9 +679,14 @@ void MetafilePlayer::fillRegion(const std::vector<QRectF>& rects, const QBrush& 
 
 void MetafilePlayer::patBlt(const QRectF& logical, uint32_t rop) {
   switch (rop) {
-    case 0x00000042: fillRectWith(logical, QBrush(Qt::black)); break;  // BLACKNESS
-    case 0x00FF0062: fillRectWith(logical, QBrush(Qt::white)); break;  // WHITENESS
-    case 0x00AA0029: break;                                            // destination unchanged
+    case U_BLACKNESS: fillRectWith(logical, QBrush(Qt::black)); break;
+    case U_WHITENESS: fillRectWith(logical, QBrush(Qt::white)); break;
+    case U_NOOP: break;
+    case U_DSTINVERT:
+      painter_.setCompositionMode(QPainter::CompositionMode_Difference);
+      fillRectWith(logical, QBrush(Qt::white));
+      painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      break;
     default:
       if (dc_.brush.style() != Qt::NoBrush) fillRectWith(logical, dc_.brush);
       break;
@@ -685,14 +707,37 @@ void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, QRectF 
   QRectF src = source.intersected(QRectF(image.rect()));
   if (src.isEmpty()) src = QRectF(image.rect());
   painter_.setWorldTransform(t);
-  switch (rop) {
-    case 0x008800C6: painter_.setCompositionMode(QPainter::CompositionMode_Multiply); break;    // SRCAND
-    case 0x00EE0086: painter_.setCompositionMode(QPainter::CompositionMode_Screen); break;      // SRCPAINT
-    case 0x00660046: painter_.setCompositionMode(QPainter::CompositionMode_Difference); break;  // SRCINVERT
+  if ((rop & 0x00FFFFFF) == kRopMaskInBrushColour) {
+    // A mask stays crisp, as the format's renderer stretches it.
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter_.drawImage(dest, maskInColour(image, src.toAlignedRect(), dc_.brush.color()));
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    return;
+  }
+  switch (rop & 0x00FFFFFF) {
+    case U_SRCAND: painter_.setCompositionMode(QPainter::CompositionMode_Multiply); break;
+    case U_SRCPAINT: painter_.setCompositionMode(QPainter::CompositionMode_Screen); break;
+    case U_SRCINVERT: painter_.setCompositionMode(QPainter::CompositionMode_Difference); break;
     default: break;
   }
   painter_.drawImage(dest, image, src);
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// The `part` of `image` as `colour` where it is light and transparent where it
+// is dark (exact for one-bit bitmaps: white pixels take the colour).
+QImage MetafilePlayer::maskInColour(const QImage& image, const QRect& part, QColor colour) {
+  const QImage source = image.copy(part).convertToFormat(QImage::Format_RGB32);
+  QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < source.height(); ++y) {
+    const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < source.width(); ++x) {
+      colour.setAlpha(qGray(in[x]));
+      o[x] = qPremultiply(colour.rgba());
+    }
+  }
+  return out;
 }
 
 void MetafilePlayer::setPixel(QPointF p, QColor c) {
@@ -702,7 +747,7 @@ void MetafilePlayer::setPixel(QPointF p, QColor c) {
 void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, const QRectF& opaqueRect) {
   const QTransform t = fullTransform();
   if (!usable(t)) return;
-  if (options & 0x2) fillRectWith(opaqueRect, QBrush(dc_.bkColor));  // ETO_OPAQUE
+  if (options & U_ETO_OPAQUE) fillRectWith(opaqueRect, QBrush(dc_.bkColor));
   if (str.isEmpty() || !canDrawText_ || ++textRuns_ > kMaxTextRunsPerDraw) return;
   const bool updateCp = dc_.textAlign & 1;
   if (updateCp) ref = dc_.current;
@@ -754,10 +799,15 @@ void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, con
                              QTransform::fromTranslate(origin.x(), origin.y());
   painter_.setWorldTransform(textTransform);
   painter_.setFont(font);
-  if (dc_.opaqueBackground && !(options & 0x2))
+  if (dc_.opaqueBackground && !(options & U_ETO_OPAQUE))
     painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), dc_.bkColor);
+  // The box behind the text is the one above (or none): the painter's own
+  // background, left opaque by a shape before, must not add another.
+  painter_.setBackgroundMode(Qt::TransparentMode);
   painter_.setPen(dc_.textColor);
+  painter_.setRenderHint(QPainter::Antialiasing, true);
   painter_.drawText(QPointF(x, y), str);
+  painter_.setRenderHint(QPainter::Antialiasing, false);
   if (updateCp) {
     const QPointF advance = textTransform.map(QPointF(width, 0));
     dc_.current = t.inverted().map(advance);

@@ -170,7 +170,10 @@ class MetafilePlayer {
   bool withinBounds(const QRectF& targetRect) const;
   void paint(const QPainterPath& path, bool fill, bool stroke);
   void applyClip();
-  QPen effectivePen(const QTransform& t) const;
+  // The pen's width in logical units under `t` (0: one device pixel), at most
+  // about twice the target's size.
+  double strokeWidth(const QTransform& t) const;
+  static QImage maskInColour(const QImage& image, const QRect& part, QColor colour);
   QBrush effectiveBrush(const QBrush& b, const QTransform& t) const;
   void setClip(const QPainterPath& targetPath);
 

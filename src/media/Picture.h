@@ -44,6 +44,9 @@ class Picture {
   // Natural size in pixels at 96 dpi.
   virtual QSize size() const = 0;
   virtual bool isVector() const = 0;
+  // Records of a metafile that are framed soundly but whose contents are
+  // damaged: left out of the drawing, the rest is drawn.
+  virtual int skippedRecords() const { return 0; }
   // Draws the whole picture stretched onto `target`; proportions are not kept.
   // Bounded work on any input the loader accepted.
   virtual void draw(QPainter& painter, const QRectF& target) const = 0;

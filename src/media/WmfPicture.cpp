@@ -300,6 +300,13 @@ void WmfPicture::draw(QPainter& painter, const QRectF& target) const {
 
 QString at(uint64_t offset) { return QStringLiteral("Datensatz bei Byte %1").arg(offset); }
 
+// "Datensatz WMR_LINETO bei Byte 120"
+QString at(uint64_t offset, uint8_t type) {
+  QString name = QString::fromLatin1(U_wmr_names(type));
+  if (name.startsWith(QLatin1String("U_"))) name.remove(0, 2);
+  return QStringLiteral("Datensatz %1 bei Byte %2").arg(name).arg(offset);
+}
+
 bool drawsSomething(uint8_t type) {
   switch (type) {
     case U_WMR_LINETO: case U_WMR_ARC: case U_WMR_ELLIPSE: case U_WMR_FLOODFILL: case U_WMR_PIE:
@@ -346,12 +353,13 @@ std::shared_ptr<const Picture> loadWmf(const QByteArray& bytes, const QString& n
   while (offset < file.size()) {
     if (file.size() - offset < 6) throwInvalid(name, at(offset) + QStringLiteral(" ist abgeschnitten"));
     const uint64_t size = uint64_t(file.u32(offset)) * 2;
-    if (size < 6) throwInvalid(name, at(offset) + QStringLiteral(" hat eine ungültige Länge"));
-    if (size > file.size() - offset)
-      throwInvalid(name, at(offset) + QStringLiteral(" reicht über das Dateiende hinaus"));
-    const char* record = bytes.constData() + offset;
-    if (U_WMRRECSAFE_get(record, end) != size) throwInvalid(name, at(offset) + QStringLiteral(" ist beschädigt"));
     const uint8_t type = file.u8(offset + 4);
+    if (size < 6) throwInvalid(name, at(offset, type) + QStringLiteral(" hat eine ungültige Länge"));
+    if (size > file.size() - offset)
+      throwInvalid(name, at(offset, type) + QStringLiteral(" reicht über das Dateiende hinaus"));
+    const char* record = bytes.constData() + offset;
+    if (U_WMRRECSAFE_get(record, end) != size)
+      throwInvalid(name, at(offset, type) + QStringLiteral(" ist beschädigt"));
     if (type == U_WMR_EOF) {
       ended = true;
       break;

@@ -95,6 +95,12 @@ const Refusal kRefusals[] = {
      }, "idx1 entry 0"},
     {"strf_too_short", [] { return with([](AviSpec& s) { s.strfBytes = 20; }); }, "'strf' of video stream 0 is 20 bytes"},
     {"strh_too_short", [] { return with([](AviSpec& s) { s.strhBytes = 12; }); }, "'strh' of stream 0 is 12 bytes"},
+    {"every_frame_short", [] {
+       return with([](AviSpec& s) {
+         for (Bytes& f : s.frames) f.resize(8 * 4 - 1);
+         s.frames.push_back(Bytes());
+       });
+     }, "each of the 4 frames is shorter than the 32 bytes of a 8x4 frame"},
 };
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {};
@@ -104,6 +110,7 @@ TEST_P(RefusalTest, RefusedWithAviError) {
     auto clip = media::AviClip::fromBytes(GetParam().make());
     FAIL() << "accepted a " << clip->width() << "x" << clip->height() << " clip";
   } catch (const media::AviError& e) {
+    EXPECT_EQ(e.kind(), media::AviError::Kind::Invalid);
     EXPECT_NE(std::string(e.what()).find(GetParam().messagePart), std::string::npos) << e.what();
   }
 }
@@ -111,13 +118,23 @@ TEST_P(RefusalTest, RefusedWithAviError) {
 INSTANTIATE_TEST_SUITE_P(Files, RefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Refusal, MissingFileNamesThePath) {
+TEST(Refusal, MissingFileCannotBeOpenedAndNamesThePath) {
   try {
     media::AviClip::open("/nonexistent/dir/none.avi");
     FAIL();
   } catch (const media::AviError& e) {
+    EXPECT_EQ(e.kind(), media::AviError::Kind::CannotOpen);
     EXPECT_NE(std::string(e.what()).find("/nonexistent/dir/none.avi"), std::string::npos) << e.what();
   }
+}
+
+TEST(Refusal, OneShortFrameAmongGoodOnesIsPlayedAsCorrupt) {
+  AviSpec s = goodRgb8();
+  s.frames[1].resize(8 * 4 - 1);
+  const auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
+  EXPECT_EQ(clip->frameCount(), 3);
+  clip->frame(1);
+  EXPECT_EQ(clip->corruptFrames(), 1);
 }
 
 TEST(Refusal, EveryTruncationIsRefusedOrPlayable) {

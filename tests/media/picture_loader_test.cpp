@@ -155,7 +155,7 @@ TEST(PictureLoad, DamagedFilesAreRefusedWithTheReason) {
   }
 }
 
-TEST(PictureLoad, EmfRecordThatFailsTheSafetyCheckIsRefused) {
+TEST(PictureLoad, EmfWhoseOnlyDrawingFailsTheSafetyCheckIsRefusedNamingTheRecord) {
   // A polygon whose point count runs past its record.
   picture_test::EmfBuilder emf;
   const U_POINT16 pts[3] = {{0, 0}, {50, 0}, {0, 50}};
@@ -167,6 +167,7 @@ TEST(PictureLoad, EmfRecordThatFailsTheSafetyCheckIsRefused) {
   EXPECT_EQ(kindOf([&] { Picture::fromBytes(emf.finish(), QStringLiteral("emf"), QStringLiteral("p.emf")); },
                    &message),
             PictureError::Kind::Invalid);
+  EXPECT_NE(message.find("Datensatz EMR_POLYGON16 bei Byte "), std::string::npos) << message;
   EXPECT_NE(message.find("beschädigt"), std::string::npos) << message;
 }
 

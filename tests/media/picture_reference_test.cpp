@@ -11,90 +11,34 @@
 // against itself by 17.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
 
+#include "ReferenceRendering.h"
 #include "media/Picture.h"
 #include "picture_fixtures.h"
 
 namespace {
+
+using picture_test::meanDifference;
 
 constexpr double kMaxMeanDifferenceEmf = 4.0;
 constexpr double kMaxMeanDifferenceWmf = 12.0;
 constexpr int kBoxWidth = 289;
 constexpr int kBoxHeight = 313;
 
-QImage onWhite(const QImage& image) {
-  QImage out(image.size(), QImage::Format_RGB32);
-  out.fill(Qt::white);
-  QPainter p(&out);
-  p.drawImage(0, 0, image);
-  return out;
-}
-
-QImage boxBlur(const QImage& in, int radius) {
-  QImage out(in.size(), QImage::Format_RGB32);
-  for (int y = 0; y < in.height(); ++y)
-    for (int x = 0; x < in.width(); ++x) {
-      int r = 0, g = 0, b = 0, n = 0;
-      for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx) {
-          const int xx = std::clamp(x + dx, 0, in.width() - 1), yy = std::clamp(y + dy, 0, in.height() - 1);
-          const QRgb c = in.pixel(xx, yy);
-          r += qRed(c), g += qGreen(c), b += qBlue(c), ++n;
-        }
-      out.setPixel(x, y, qRgb(r / n, g / n, b / n));
-    }
-  return out;
-}
-
-double meanDifference(const QImage& a, const QImage& b) {
-  const QImage ba = boxBlur(onWhite(a), 2), bb = boxBlur(onWhite(b), 2);
-  double sum = 0;
-  for (int y = 0; y < ba.height(); ++y)
-    for (int x = 0; x < ba.width(); ++x) {
-      const QRgb p = ba.pixel(x, y), q = bb.pixel(x, y);
-      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-    }
-  return sum / (3.0 * ba.width() * ba.height());
-}
-
-bool run(const QString& program, const QStringList& args, QString* output) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(program, args);
-  if (!process.waitForFinished(60000)) return false;
-  *output = QString::fromLocal8Bit(process.readAll());
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 class ReferenceReaders : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ReferenceReaders, OurRenderingIsCloseToTheIndependentReaders) {
   const QString name = QString::fromLatin1(GetParam());
   const bool wmf = name.endsWith(QLatin1String(".wmf"));
-  const QString converter = QStandardPaths::findExecutable(wmf ? "wmf2svg" : "emf2svg-conv");
-  const QString rasteriser = QStandardPaths::findExecutable("rsvg-convert");
-  if (converter.isEmpty() || rasteriser.isEmpty()) GTEST_SKIP() << "wmf2svg / emf2svg-conv / rsvg-convert not found";
+  if (!picture_test::haveReferenceReaders()) GTEST_SKIP() << "wmf2svg / emf2svg-conv / rsvg-convert not found";
 
-  QTemporaryDir dir;
-  const QString svg = dir.filePath(QStringLiteral("ref.svg")), png = dir.filePath(QStringLiteral("ref.png"));
   const QString source = picture_test::dataFile(GetParam());
   QString output;
-  const QStringList convertArgs =
-      wmf ? QStringList{QStringLiteral("--maxwidth=%1").arg(kBoxWidth), QStringLiteral("--maxheight=%1").arg(kBoxHeight),
-                        QStringLiteral("--maxsize"), QStringLiteral("-o"), svg, source}
-          : QStringList{QStringLiteral("-i"), source, QStringLiteral("-o"), svg};
-  ASSERT_TRUE(run(converter, convertArgs, &output)) << "the independent reader refused the file: "
-                                                    << output.toStdString();
-  ASSERT_TRUE(run(rasteriser,
-                  {QStringLiteral("-w"), QString::number(kBoxWidth), QStringLiteral("-h"),
-                   QString::number(kBoxHeight), svg, QStringLiteral("-o"), png},
-                  &output))
-      << output.toStdString();
-  const QImage theirs(png);
-  ASSERT_EQ(theirs.size(), QSize(kBoxWidth, kBoxHeight));
+  const auto reference = picture_test::referenceRendering(source, QSize(kBoxWidth, kBoxHeight), &output);
+  ASSERT_TRUE(reference) << "the independent reader refused the file: " << output.toStdString();
+  const QImage& theirs = *reference;
 
   const auto picture = media::Picture::loadFromFile(source);
   const QImage ours = picture_test::render(*picture, QSize(kBoxWidth, kBoxHeight));
@@ -118,5 +62,69 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ReferenceReaders,
                              if (c == '.') c = '_';
                            return n;
                          });
+
+// The picture box's own drawing: a transparent cache at the box's size, drawn
+// with the hints the box sets.
+QImage drawnAsInTheBox(const media::Picture& picture) {
+  QImage image(kBoxWidth, kBoxHeight, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, picture.isVector());
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  picture.draw(painter, QRectF(0, 0, kBoxWidth, kBoxHeight));
+  painter.end();
+  return image;
+}
+
+// Every real-world metafile of the shared corpus that the independent readers
+// draw, measured against them. A picture is close when the mean difference is
+// within 5 % of the scale (12.75). The figures go to corpus-fidelity.tsv in
+// the test's build folder, both renderings of each picture beyond that to
+// corpus-fidelity/.
+TEST(CorpusFidelity, PicturesAreCloseToTheIndependentReaders) {
+  if (!picture_test::haveReferenceReaders()) GTEST_SKIP() << "wmf2svg / emf2svg-conv / rsvg-convert not found";
+  QStringList files;
+  for (const char* folder : {"emf", "wmf"}) {
+    QDir dir(QStringLiteral(PICTURE_CORPUS_DIR "/") + QLatin1String(folder));
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
+      if (name.endsWith(QLatin1String(".emf")) || name.endsWith(QLatin1String(".wmf"))) files << dir.filePath(name);
+  }
+  if (files.isEmpty()) GTEST_SKIP() << "no corpus at " << PICTURE_CORPUS_DIR;
+  const QString out = QStringLiteral(PICTURE_TEST_OUTPUT_DIR "/corpus-fidelity");
+  QDir(out).removeRecursively();
+  QDir().mkpath(out);
+  QFile table(QStringLiteral(PICTURE_TEST_OUTPUT_DIR "/corpus-fidelity.tsv"));
+  ASSERT_TRUE(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  table.write("file\tdifference\n");
+  constexpr double kClose = 0.05 * 255;
+  int measured = 0, close = 0;
+  for (const QString& path : files) {
+    QString output;
+    const auto theirs = picture_test::referenceRendering(path, QSize(kBoxWidth, kBoxHeight), &output);
+    if (!theirs) continue;  // nothing to compare with
+    ++measured;
+    const QString name = QFileInfo(path).fileName();
+    double difference = -1;  // refused by us
+    QImage ours;
+    try {
+      ours = drawnAsInTheBox(*media::Picture::loadFromFile(path));
+      difference = meanDifference(ours, *theirs);
+    } catch (const media::PictureError&) {
+    }
+    if (difference >= 0 && difference <= kClose) ++close;
+    else {
+      if (!ours.isNull()) picture_test::onWhite(ours).save(out + QLatin1Char('/') + name + QStringLiteral(".ours.png"));
+      theirs->save(out + QLatin1Char('/') + name + QStringLiteral(".theirs.png"));
+    }
+    table.write(QStringLiteral("%1\t%2\n").arg(name).arg(difference, 0, 'f', 2).toUtf8());
+  }
+  std::printf("%d of %d pictures within 5 %% of the independent readers\n", close, measured);
+  RecordProperty("close", close);
+  RecordProperty("measured", measured);
+  // As many as when the player last changed (docs/RELIABILITY.md); fewer
+  // means a change drew some picture further from the readers.
+  constexpr int kCloseWhenMeasured = 129;
+  EXPECT_GE(close, kCloseWhenMeasured) << "figures in " << table.fileName().toStdString();
+}
 
 }  // namespace
