@@ -2,7 +2,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "media/AviClip.h"
+#include "media/clip/AviClip.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
 

@@ -1,8 +1,8 @@
 // Files the reader refuses (each with one AviError naming the bound), and
 // frames whose RLE data leaves the bitmap (decoded as far as valid, flagged).
 #include "AviTestFiles.h"
-#include "media/AviClip.h"
-#include "media/AviWriter.h"
+#include "media/clip/AviClip.h"
+#include "assets/clips/AviWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +171,7 @@ TEST_P(BadRleTest, FrameFlaggedCorrupt) {
   AviSpec s;
   s.compression = 1;
   s.palette = avitest::greyPalette(256);
-  const Bytes key = media::encodeRle8Key(Bytes(8 * 4, 3), 8, 4);
+  const Bytes key = clips::encodeRle8Key(Bytes(8 * 4, 3), 8, 4);
   s.frames = {key, GetParam().data, key};
   auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
   EXPECT_EQ(clip->corruptFrames(), 0);
@@ -191,7 +191,7 @@ TEST(BadRle, PixelsBeforeTheFaultStay) {
   AviSpec s;
   s.compression = 1;
   s.palette = avitest::greyPalette(256);
-  s.frames = {media::encodeRle8Key(Bytes(8 * 4, 3), 8, 4), {2, 9, 9, 1}};
+  s.frames = {clips::encodeRle8Key(Bytes(8 * 4, 3), 8, 4), {2, 9, 9, 1}};
   auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
   const QImage f = clip->frameRgb(1);
   EXPECT_EQ(clip->corruptFrames(), 1);

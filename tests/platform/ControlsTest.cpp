@@ -182,3 +182,38 @@ TEST_F(ControlsTest, AClipThatCannotBeOpenedIsReportedInGerman) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each kind of picture refusal, worded in German as the user reads it.
+TEST_F(ControlsTest, APictureThatCannotBeLoadedIsReportedInGerman) {
+  QTemporaryDir dir;
+  QFile damaged(dir.filePath(QStringLiteral("kaputt.emf")));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("nicht einmal ein Kopf");
+  damaged.close();
+  const struct {
+    QString file;
+    QString message;
+  } cases[] = {
+      {dir.filePath(QStringLiteral("fehlt.wmf")),
+       QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(dir.filePath(QStringLiteral("fehlt.wmf")))},
+      {damaged.fileName(), QStringLiteral("Die Datei %1 ist kein gültiges Bild (zu kurz für einen EMF-Kopf)")
+                               .arg(damaged.fileName())},
+      {QStringLiteral("bild.png"),
+       QStringLiteral("Unbekannte Bilddateierweiterung \".png\" (bild.png): erlaubt sind .bmp, .wmf und .emf")},
+  };
+  TImage* image = new TImage(Controls);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    try {
+      image->Picture()->LoadFromFile(c.file);
+      ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  EXPECT_TRUE(image->Picture()->Empty());
+}
+
+}  // namespace

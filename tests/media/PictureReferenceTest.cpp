@@ -15,8 +15,8 @@
 #include <QFile>
 
 #include "ReferenceRendering.h"
-#include "media/Picture.h"
-#include "picture_fixtures.h"
+#include "media/picture/Picture.h"
+#include "PictureFixtures.h"
 
 namespace {
 

@@ -8,22 +8,12 @@
 #include <QSize>
 #include <QString>
 #include <memory>
-#include <stdexcept>
-#include <string>
+
+#include "media/picture/PictureError.h"
 
 class QPainter;
 
 namespace media {
-
-class PictureError : public std::runtime_error {
- public:
-  enum class Kind { CannotOpen, Invalid, UnknownExtension };
-  PictureError(Kind kind, const std::string& message);
-  Kind kind() const;
-
- private:
-  Kind kind_;
-};
 
 class Picture {
  public:
@@ -31,13 +21,13 @@ class Picture {
 
   // Loads the file named `path` (relative names from the current directory).
   // The format follows the extension, case-insensitively: ".bmp", ".wmf",
-  // ".emf". Throws PictureError: CannotOpen ("Datei <path> kann nicht geöffnet
-  // werden"), Invalid (the file is not a picture of its kind), UnknownExtension.
+  // ".emf". Throws PictureError naming `path`: CannotOpen, Invalid (the file
+  // is not a picture of its kind), UnknownExtension.
   static std::shared_ptr<const Picture> loadFromFile(const QString& path);
 
   // Same as loadFromFile on bytes already in memory; `extension` is "bmp",
   // "wmf" or "emf" (with or without the dot), `nameForMessages` names the
-  // source in error messages.
+  // source in the errors.
   static std::shared_ptr<const Picture> fromBytes(const QByteArray& bytes, const QString& extension,
                                                   const QString& nameForMessages);
 

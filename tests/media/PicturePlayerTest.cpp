@@ -7,8 +7,8 @@
 #include <functional>
 #include <limits>
 
-#include "media/Picture.h"
-#include "picture_fixtures.h"
+#include "media/picture/Picture.h"
+#include "PictureFixtures.h"
 
 namespace {
 
