@@ -20,8 +20,12 @@ namespace media {
 namespace {
 
 
-constexpr uint32_t kSignature = 0x464D4520;  // " EMF"
-constexpr uint32_t kHeaderMinSize = 88;
+// Field offsets inside a record, by libuemf's record structures.
+#define AT(record, field) offsetof(record, field)
+
+// The header as first defined, without the later extensions.
+constexpr uint32_t kHeaderMinSize = AT(U_EMRHEADER, cbPixelFormat);
+static_assert(kHeaderMinSize == 88);
 
 // EMR_SMALLTEXTOUT: the reference point, the count, the options and the
 // scales, then a clipping rectangle unless ETO_NO_RECT, then the characters:
@@ -69,9 +73,6 @@ class EmfPicture final : public Picture {
   uint32_t handles_;
   int skipped_;
 };
-
-// Field offsets inside a record, by libuemf's record structures.
-#define AT(record, field) offsetof(record, field)
 
 class EmfPlayer : public metafile::MetafilePlayer {
  public:
@@ -537,17 +538,24 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
   const auto* base = reinterpret_cast<const uint8_t*>(bytes.constData());
   const ByteView file(base, static_cast<size_t>(bytes.size()));
   if (file.size() < kHeaderMinSize) throwInvalid(name, QStringLiteral("zu kurz für einen EMF-Kopf"));
-  const uint32_t headerSize = file.u32(4);
-  if (file.u32(0) != U_EMR_HEADER || file.u32(40) != kSignature)
+  using H = U_EMRHEADER;
+  const uint32_t headerSize = file.u32(AT(U_EMR, nSize));
+  if (file.u32(AT(U_EMR, iType)) != U_EMR_HEADER || file.u32(AT(H, dSignature)) != U_ENHMETA_SIGNATURE)
     throwInvalid(name, QStringLiteral("kein EMF-Kopf am Dateianfang"));
   if (headerSize < kHeaderMinSize || headerSize % 4 != 0 || headerSize > file.size())
     throwInvalid(name, QStringLiteral("ungültige Größe des EMF-Kopfs"));
   if (!U_emf_record_safe(bytes.constData())) throwInvalid(name, QStringLiteral("beschädigter EMF-Kopf"));
 
-  const QRectF bounds(QPointF(file.i32(8), file.i32(12)), QPointF(file.i32(16) + 1.0, file.i32(20) + 1.0));
-  const QRectF frame(QPointF(file.i32(24), file.i32(28)), QPointF(file.i32(32), file.i32(36)));
-  const uint32_t handles = file.u16(56);
-  const double devW = file.i32(72), devH = file.i32(76), mmW = file.i32(80), mmH = file.i32(84);
+  auto rectAt = [&](size_t at, double grow) {
+    return QRectF(QPointF(file.i32(at + AT(U_RECTL, left)), file.i32(at + AT(U_RECTL, top))),
+                  QPointF(file.i32(at + AT(U_RECTL, right)) + grow, file.i32(at + AT(U_RECTL, bottom)) + grow));
+  };
+  const QRectF bounds = rectAt(AT(H, rclBounds), 1.0);  // inclusive device pixels
+  const QRectF frame = rectAt(AT(H, rclFrame), 0.0);    // 0.01 mm
+  const uint32_t handles = file.u16(AT(H, nHandles));
+  const double devW = file.i32(AT(H, szlDevice) + AT(U_SIZEL, cx)), devH = file.i32(AT(H, szlDevice) + AT(U_SIZEL, cy));
+  const double mmW = file.i32(AT(H, szlMillimeters) + AT(U_SIZEL, cx)),
+               mmH = file.i32(AT(H, szlMillimeters) + AT(U_SIZEL, cy));
   double pxPerMmX = 96 / 25.4, pxPerMmY = 96 / 25.4;
   if (devW > 0 && devH > 0 && mmW > 0 && mmH > 0) {
     pxPerMmX = devW / mmW;
@@ -579,8 +587,8 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
   QString firstSkipped;
   while (offset < file.size()) {
     if (file.size() - offset < 8) throwInvalid(name, recordAt(offset) + QStringLiteral(" ist abgeschnitten"));
-    const uint32_t type = file.u32(offset);
-    const uint32_t size = file.u32(offset + 4);
+    const uint32_t type = file.u32(offset + AT(U_EMR, iType));
+    const uint32_t size = file.u32(offset + AT(U_EMR, nSize));
     if (size < 8 || size % 4 != 0) throwInvalid(name, recordAt(offset, U_emr_names(type)) + QStringLiteral(" hat eine ungültige Länge"));
     if (size > file.size() - offset)
       throwInvalid(name, recordAt(offset, U_emr_names(type)) + QStringLiteral(" reicht über das Dateiende hinaus"));
@@ -593,7 +601,8 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
         if (skipped++ == 0) firstSkipped = recordAt(offset, U_emr_names(type)) + QStringLiteral(" ist beschädigt");
       }
     }
-    plusOnly = plusOnly || (type == U_EMR_COMMENT && size >= 16 && file.u32(offset + 12) == 0x2B464D45);
+    plusOnly = plusOnly || (type == U_EMR_COMMENT && size >= AT(U_EMRCOMMENT_EMFPLUS, cIdent) + 4 &&
+                            file.u32(offset + AT(U_EMRCOMMENT_EMFPLUS, cIdent)) == U_EMR_COMMENT_EMFPLUSRECORD);
     offset += size;
     if (type == U_EMR_EOF) {
       ended = true;
