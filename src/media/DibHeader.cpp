@@ -12,8 +12,12 @@ std::uint64_t DibHeader::stride() const {
 std::uint64_t DibHeader::colourTableBytes() const {
   if (core()) return bitCount <= 8 ? (1ull << bitCount) * 3 : 0;
   std::uint64_t colours = 0;
-  if (bitCount <= 8) colours = coloursUsed ? std::min<std::uint64_t>(coloursUsed, 1ull << bitCount) : (1ull << bitCount);
-  else colours = std::min<std::uint32_t>(coloursUsed, 256);
+  if (bitCount <= 8) {
+    const std::uint64_t full = 1ull << bitCount;
+    colours = coloursUsed ? std::min<std::uint64_t>(coloursUsed, full) : full;
+  } else {
+    colours = std::min<std::uint32_t>(coloursUsed, 256);
+  }
   if (compression == 3 && size == 40) colours += 3;  // BI_BITFIELDS: the masks
   return colours * 4;
 }

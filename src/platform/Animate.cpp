@@ -82,7 +82,8 @@ void TAnimate::SetActive(bool active) {
     const QString detail =
         error.kind() == media::AviError::Kind::CannotOpen
             ? QStringLiteral("Die Datei %1 fehlt oder ist nicht lesbar").arg(fileName_)
-            : QStringLiteral("Die Datei %1 ist kein abspielbarer Clip (%2)").arg(fileName_, QString::fromUtf8(error.what()));
+            : QStringLiteral("Die Datei %1 ist kein abspielbarer Clip (%2)")
+                  .arg(fileName_, QString::fromUtf8(error.what()));
     throw Exception(QStringLiteral("AVI kann nicht geöffnet werden\n\n") + detail);
   }
   if (stopFrame_ <= 0 || stopFrame_ > clip_->frameCount()) stopFrame_ = clip_->frameCount();

@@ -64,7 +64,8 @@ void TPicture::LoadFromFile(const QString& fileName) {
       case media::PictureError::Kind::CannotOpen:
         throw EFOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(error.file()));
       case media::PictureError::Kind::Invalid:
-        throw EInvalidGraphic(QStringLiteral("Die Datei %1 ist kein gültiges Bild (%2)").arg(error.file(), error.detail()));
+        throw EInvalidGraphic(
+            QStringLiteral("Die Datei %1 ist kein gültiges Bild (%2)").arg(error.file(), error.detail()));
       case media::PictureError::Kind::UnknownExtension:
         throw EInvalidGraphic(
             QStringLiteral("Unbekannte Bilddateierweiterung \"%1\" (%2): erlaubt sind .bmp, .wmf und .emf")

@@ -80,7 +80,8 @@ inline std::optional<QImage> referenceRendering(const QString& source, QSize siz
                         QStringLiteral("--maxheight=%1").arg(size.height()), QStringLiteral("--maxsize"),
                         QStringLiteral("-o"), svg, source}
           : QStringList{QStringLiteral("-i"), source, QStringLiteral("-o"), svg};
-  const QString converter = QStandardPaths::findExecutable(wmf ? QStringLiteral("wmf2svg") : QStringLiteral("emf2svg-conv"));
+  const QString converter =
+      QStandardPaths::findExecutable(wmf ? QStringLiteral("wmf2svg") : QStringLiteral("emf2svg-conv"));
   if (!runTool(converter, convertArgs, error)) return std::nullopt;
   if (!runTool(QStandardPaths::findExecutable(QStringLiteral("rsvg-convert")),
                {QStringLiteral("-w"), QString::number(size.width()), QStringLiteral("-h"),

@@ -1,13 +1,13 @@
 // Enhanced metafiles: the header record gives the frame (in 0.01 mm) and the
-// reference device; every record is framed, checked with libuemf's safety
-// checks and kept for replay.
+// reference device; every record is framed, and those the player acts on are
+// checked with libuemf's safety checks and kept for replay.
 #include <uemf.h>
 #include <uemf_safe.h>
 
 #include <QPainter>
+#include <array>
 #include <cmath>
 #include <cstddef>
-#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -18,7 +18,6 @@
 
 namespace media {
 namespace {
-
 
 // Field offsets inside a record, by libuemf's record structures.
 #define AT(record, field) offsetof(record, field)
@@ -38,8 +37,8 @@ struct SmallText {
   bool hasRect;
 };
 std::optional<SmallText> smallTextOf(const ByteView& r) {
-  const uint32_t chars = r.u32(offsetof(U_EMRSMALLTEXTOUT, cChars));
-  const uint32_t options = r.u32(offsetof(U_EMRSMALLTEXTOUT, fuOptions));
+  const uint32_t chars = r.u32(AT(U_EMRSMALLTEXTOUT, cChars));
+  const uint32_t options = r.u32(AT(U_EMRSMALLTEXTOUT, fuOptions));
   const bool hasRect = !(options & U_ETO_NO_RECT), narrow = options & U_ETO_SMALL_CHARS;
   const size_t textAt = sizeof(U_EMRSMALLTEXTOUT) + (hasRect ? sizeof(U_RECTL) : 0);
   if (r.overrun() || !r.contains(textAt, uint64_t(chars) * (narrow ? 1 : 2))) return std::nullopt;
@@ -492,7 +491,7 @@ void EmfPicture::draw(QPainter& painter, const QRectF& target) const {
   const auto* base = reinterpret_cast<const uint8_t*>(bytes_.constData());
   for (uint32_t offset : records_) {
     const ByteView r(base + offset, static_cast<size_t>(bytes_.size()) - offset);
-    player.play(r.sub(0, r.u32(4)));
+    player.play(r.sub(0, r.u32(AT(U_EMR, nSize))));
   }
 }
 
@@ -504,12 +503,11 @@ bool recordSafe(const QByteArray& bytes, uint64_t offset, uint32_t type, uint32_
     return smallTextOf(ByteView(reinterpret_cast<const uint8_t*>(record), size)).has_value();
   if (U_emf_record_safe(record)) return true;
   if (type != U_EMR_EXTTEXTOUTA && type != U_EMR_EXTTEXTOUTW) return false;
-  const size_t text = offsetof(U_EMREXTTEXTOUTW, emrtext);
-  if (size < text + sizeof(U_EMRTEXT)) return false;
+  constexpr size_t et = AT(U_EMREXTTEXTOUTW, emrtext);
+  if (size < et + sizeof(U_EMRTEXT)) return false;
   QByteArray copy(record, size);
-  uint32_t options = 0;
-  std::memcpy(&options, copy.constData() + text + offsetof(U_EMRTEXT, fOptions), 4);
-  const size_t offDx = text + sizeof(U_EMRTEXT) + ((options & U_ETO_NO_RECT) ? 0 : sizeof(U_RECTL));
+  const uint32_t options = ByteView(reinterpret_cast<const uint8_t*>(record), size).u32(et + AT(U_EMRTEXT, fOptions));
+  const size_t offDx = et + sizeof(U_EMRTEXT) + ((options & U_ETO_NO_RECT) ? 0 : sizeof(U_RECTL));
   if (size < offDx + 4) return false;
   std::memset(copy.data() + offDx, 0, 4);
   return U_emf_record_safe(copy.constData());
@@ -553,9 +551,10 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
   const QRectF bounds = rectAt(AT(H, rclBounds), 1.0);  // inclusive device pixels
   const QRectF frame = rectAt(AT(H, rclFrame), 0.0);    // 0.01 mm
   const uint32_t handles = file.u16(AT(H, nHandles));
-  const double devW = file.i32(AT(H, szlDevice) + AT(U_SIZEL, cx)), devH = file.i32(AT(H, szlDevice) + AT(U_SIZEL, cy));
-  const double mmW = file.i32(AT(H, szlMillimeters) + AT(U_SIZEL, cx)),
-               mmH = file.i32(AT(H, szlMillimeters) + AT(U_SIZEL, cy));
+  const double devW = file.i32(AT(H, szlDevice) + AT(U_SIZEL, cx));
+  const double devH = file.i32(AT(H, szlDevice) + AT(U_SIZEL, cy));
+  const double mmW = file.i32(AT(H, szlMillimeters) + AT(U_SIZEL, cx));
+  const double mmH = file.i32(AT(H, szlMillimeters) + AT(U_SIZEL, cy));
   double pxPerMmX = 96 / 25.4, pxPerMmY = 96 / 25.4;
   if (devW > 0 && devH > 0 && mmW > 0 && mmH > 0) {
     pxPerMmX = devW / mmW;
@@ -589,7 +588,8 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
     if (file.size() - offset < 8) throwInvalid(name, recordAt(offset) + QStringLiteral(" ist abgeschnitten"));
     const uint32_t type = file.u32(offset + AT(U_EMR, iType));
     const uint32_t size = file.u32(offset + AT(U_EMR, nSize));
-    if (size < 8 || size % 4 != 0) throwInvalid(name, recordAt(offset, U_emr_names(type)) + QStringLiteral(" hat eine ungültige Länge"));
+    if (size < 8 || size % 4 != 0)
+      throwInvalid(name, recordAt(offset, U_emr_names(type)) + QStringLiteral(" hat eine ungültige Länge"));
     if (size > file.size() - offset)
       throwInvalid(name, recordAt(offset, U_emr_names(type)) + QStringLiteral(" reicht über das Dateiende hinaus"));
     if (type == U_EMR_HEADER) throwInvalid(name, recordAt(offset) + QStringLiteral(" ist ein zweiter EMF-Kopf"));
@@ -597,8 +597,8 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
       if (recordSafe(bytes, offset, type, size)) {
         records.push_back(static_cast<uint32_t>(offset));
         drawing = drawing || drawsSomething(type);
-      } else {
-        if (skipped++ == 0) firstSkipped = recordAt(offset, U_emr_names(type)) + QStringLiteral(" ist beschädigt");
+      } else if (skipped++ == 0) {
+        firstSkipped = recordAt(offset, U_emr_names(type)) + QStringLiteral(" ist beschädigt");
       }
     }
     plusOnly = plusOnly || (type == U_EMR_COMMENT && size >= AT(U_EMRCOMMENT_EMFPLUS, cIdent) + 4 &&
@@ -610,9 +610,9 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
     }
   }
   if (!ended) throwInvalid(name, QStringLiteral("der Ende-Datensatz fehlt"));
+  if (!drawing && skipped > 0) throwInvalid(name, firstSkipped);
   // GDI+ drawings (EMF+) are shown through the EMF records written beside
   // them; a file with none of those has nothing this player can show.
-  if (!drawing && skipped > 0) throwInvalid(name, firstSkipped);
   if (!drawing && plusOnly)
     throwInvalid(name, QStringLiteral("nur EMF+-Zeichnung ohne EMF-Ersatzdarstellung"));
   if (!drawing) throwInvalid(name, QStringLiteral("die Datei enthält keine Zeichnung"));

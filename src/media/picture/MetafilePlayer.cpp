@@ -278,8 +278,8 @@ QImage MetafilePlayer::decodeDib(ByteView header, ByteView bits) {
   const int64_t pixels = width * std::llabs(height);
   if (bitmapPixels_ + pixels > kMaxBitmapPixelsPerDraw) return {};
   // Uncompressed rows must all be present.
-  if ((dib->compression == U_BI_RGB || dib->compression == U_BI_BITFIELDS) && dib->stride() * uint64_t(std::llabs(height)) > bits.size())
-    return {};
+  const bool uncompressed = dib->compression == U_BI_RGB || dib->compression == U_BI_BITFIELDS;
+  if (uncompressed && dib->stride() * uint64_t(std::llabs(height)) > bits.size()) return {};
   bitmapPixels_ += pixels;
 
   // A BMP file in memory: file header, then the header and colour table, then the bits.

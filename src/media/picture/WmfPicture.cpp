@@ -348,7 +348,8 @@ std::shared_ptr<const Picture> loadWmf(const QByteArray& bytes, const QString& n
     if (file.size() - offset < 6) throwInvalid(name, recordAt(offset) + QStringLiteral(" ist abgeschnitten"));
     const uint64_t size = uint64_t(file.u32(offset)) * 2;
     const uint8_t type = file.u8(offset + 4);
-    if (size < 6) throwInvalid(name, recordAt(offset, U_wmr_names(type)) + QStringLiteral(" hat eine ungültige Länge"));
+    if (size < 6)
+      throwInvalid(name, recordAt(offset, U_wmr_names(type)) + QStringLiteral(" hat eine ungültige Länge"));
     if (size > file.size() - offset)
       throwInvalid(name, recordAt(offset, U_wmr_names(type)) + QStringLiteral(" reicht über das Dateiende hinaus"));
     const char* record = bytes.constData() + offset;
