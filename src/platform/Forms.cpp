@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/Accessibility.h"
 #include "platform/Controls.h"
 
 TApplication* Application = nullptr;
@@ -179,6 +180,7 @@ void TApplication::Initialize() {
   palette.setColor(QPalette::ButtonText, ToQColor(clBtnText));
   QApplication::setPalette(palette);
   InstallFontSubstitutes();
+  accessibility::Install();
   if (title_.isEmpty()) title_ = QStringLiteral("Englisch Einstufung");
   QApplication::setApplicationDisplayName(title_);
   stage_ = new StageWindow();
@@ -271,4 +273,5 @@ void TApplication::UpdateStage() {
   for (TForm* form : forms_)
     if (form != top && !form->page_->isHidden()) form->page_->hide();
   if (top && !stage_->isVisible() && !terminated_) stage_->showFullScreen();
+  accessibility::TopFormChanged();
 }
