@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Program.h"
+#include "Program.h"
 #include "platform/Vcl.h"
 
 namespace {
