@@ -191,6 +191,8 @@ class PictureAccessible : public ControlAccessible, public QAccessibleImageInter
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
+  // The stage is the program's window, named by its title.
+  if (Application && widget == Application->Stage()) return new QAccessibleWidget(widget, QAccessible::Window);
   TControl* control = TControl::FromWidget(widget);
   if (dynamic_cast<TLabel*>(control)) return new LabelAccessible(widget);
   if (dynamic_cast<TButton*>(control)) return new ButtonAccessible(widget);
