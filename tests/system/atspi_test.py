@@ -80,14 +80,16 @@ ROW = {r["name"]: r for r in ROWS}
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--list", action="store_true", help="print the rows: name timeout")
+    ap.add_argument("--list", action="store_true", help="print the rows: name timeout locks")
     ap.add_argument("--row")
     ap.add_argument("--program")
     ap.add_argument("--data")
+    ap.add_argument("--artifacts", help="not used: these rows take no screenshots")
+    ap.add_argument("--cups-state", help="not used: these rows do not print")
     args = ap.parse_args()
     if args.list:
         for r in ROWS:
-            print("%s %d" % (r["name"], r["timeout"]))
+            print("%s %d -" % (r["name"], r["timeout"]))
         return 0
     try:
         atspi.require_debian_python()
