@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/ComCtrls.h"
@@ -86,8 +87,7 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
   }
 
   // The caption as read-only text without selection or cursor. Characters
-  // are placed as on one line, which is how every caption of the screens is
-  // drawn.
+  // are placed on one line (a word-wrapped caption as if it did not wrap).
   void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
   int selectionCount() const override { return 0; }
   void addSelection(int, int) override {}
