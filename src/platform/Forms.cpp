@@ -13,6 +13,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 #include "platform/Accessibility.h"
@@ -42,10 +43,6 @@ class StageWindow : public QWidget {
       if (auto* page = qobject_cast<QWidget*>(child)) page->setGeometry(rect());
   }
 };
-
-int qtArgc = 1;
-char qtArgv0[] = "englisch-einstufung";
-char* qtArgv[] = {qtArgv0, nullptr};
 
 }  // namespace
 
@@ -168,7 +165,11 @@ void TApplication::Initialize() {
   std::jthread fontConfig;
   if (!QApplication::instance()) {
     fontConfig = std::jthread([] { FcInit(); });
-    ownQApp_ = std::make_unique<QApplication>(qtArgc, qtArgv);
+    qtArgv0_ = name_.isEmpty() ? QByteArray(program_invocation_short_name) : name_.toLocal8Bit();
+    qtArgv_[0] = qtArgv0_.data();
+    ownQApp_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
+  } else if (!name_.isEmpty()) {
+    QApplication::setApplicationName(name_);
   }
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
   QPalette palette = QApplication::style()->standardPalette();
@@ -181,12 +182,17 @@ void TApplication::Initialize() {
   QApplication::setPalette(palette);
   InstallFontSubstitutes();
   accessibility::Install();
-  if (title_.isEmpty()) title_ = QStringLiteral("Englisch Einstufung");
-  QApplication::setApplicationDisplayName(title_);
   stage_ = new StageWindow();
-  stage_->setWindowTitle(title_);
+  SetTitle(title_);
   if (QScreen* screen = QGuiApplication::primaryScreen()) stage_->setGeometry(screen->geometry());
   if (fontConfig.joinable()) fontConfig.join();
+}
+
+void TApplication::SetTitle(const QString& title) {
+  title_ = title;
+  if (!stage_) return;
+  if (!title_.isEmpty()) QApplication::setApplicationDisplayName(title_);
+  stage_->setWindowTitle(title_);
 }
 
 void TApplication::Register(TForm* form, TForm** reference) {
