@@ -16,29 +16,41 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atspi  # noqa: E402
 import sysharness as h  # noqa: E402
 from sysharness import HarnessError, log, wait_until  # noqa: E402
+from system_test import plausible_time  # noqa: E402
 
 APP = "englisch-einstufung"
 FORM4_SCORE_CAPTION = "bisher erreichte Punktzahl:"
 FORM4_Q1 = ("Thank you very much .... the good biscuit", ["in", "from", "for", "at"], "for")
 FORM4_Q2 = ".... is your pretty daughter? - She is in America"
-# The screens before Form4: a label of each, and one of the screen after it.
+# Form4's scoring option per question (a to d).
+FORM4_KEY = "ccbcabcdcca"
+FORM5_CLIP = ("image", "zwischen1n")
+FORM24_CAPTION = "Du hast es geschafft! Deine Punktzahl beträgt:"
+FORM25_TIME = "benötigte Zeit:"
+FORM25_NAME_CAPTION = "Schreibe hier bitte deinen Namen, wenn du einen Ausdruck möchtest"
+# The screens before Form4: an object on each, and one on the screen after it.
 OPENING = [
-    ("Form1", "Englisch Einstufung", "als auch auf einem Ausdruck."),
-    ("Form2", "als auch auf einem Ausdruck.", "Zuerst eine Testfrage:"),
-    ("Form3", "Zuerst eine Testfrage:", FORM4_Q1[0]),
+    ("Form1", ("label", "Englisch Einstufung"), ("label", "als auch auf einem Ausdruck.")),
+    ("Form2", ("label", "als auch auf einem Ausdruck."), ("label", "Zuerst eine Testfrage:")),
+    ("Form3", ("label", "Zuerst eine Testfrage:"), ("label", FORM4_Q1[0])),
 ]
 
 
-def form4_answered_through_atspi(bus, app):
+def weiter(bus, app, screen, seen, following):
+    """Presses the "weiter" button of the screen that shows `seen` (role and
+    name of an object on it), and waits for `following` on the next screen."""
+    bus.wait_for(app, "%s %r of %s" % (seen + (screen,)), *seen)
+    log("%s: pressing \"weiter\"" % screen)
+    bus.press(bus.wait_for(app, "the \"weiter\" button of %s" % screen, "push button", "weiter"))
+    bus.wait_for(app, "%s %r after %s" % (following + (screen,)), *following)
+
+
+def form4_answered_through_atspi(bus, app, program):
     """From the title screen to Form4 by the "weiter" buttons' press actions;
     question 1 read and answered right through AT-SPI."""
     focused = bus.listen("focus:")
-    for screen, seen, following in OPENING:
-        bus.wait_for(app, "a label of %s" % screen, "label", seen)
-        log("%s: pressing \"weiter\"" % screen)
-        del focused[:]
-        bus.press(bus.wait_for(app, "the \"weiter\" button of %s" % screen, "push button", "weiter"))
-        bus.wait_for(app, "the screen after %s" % screen, "label", following)
+    for step in OPENING:
+        weiter(bus, app, *step)
 
     stem, options, right = FORM4_Q1
     bus.wait_for(app, "question 1 of Form4", "label", stem)
@@ -72,8 +84,49 @@ def form4_answered_through_atspi(bus, app):
     log("Form4: question 2 on show and announced, the score box reads 1")
 
 
+def first_gate_failed_to_the_end_through_atspi(bus, app, program):
+    """Every answer of Form4 wrong, by the answers' press actions; the result
+    and finish screens read exactly: the score boxes, the time taken, the name
+    entry; the end by "beenden ohne zu drucken"."""
+    for step in OPENING:
+        weiter(bus, app, *step)
+    for k, key in enumerate(FORM4_KEY):
+        labels = [a.name for a in bus.find_all(app, "label")]
+        options = sorted(bus.find_all(app, "push button"), key=lambda a: bus.extents(a)[1])
+        if len(options) != 4:
+            raise HarnessError("question %d of Form4 shows %d answers: %s" % (
+                k + 1, len(options), [a.name for a in options]))
+        bus.press(options["abcd".index("a" if key == "d" else "d")])
+        if k + 1 < len(FORM4_KEY):
+            wait_until("question %d of Form4" % (k + 2),
+                       lambda: [a.name for a in bus.find_all(app, "label")] != labels, 10)
+            if bus.control_text(app, FORM4_SCORE_CAPTION) != "0":
+                raise HarnessError("a wrong answer scored on question %d" % (k + 1))
+    weiter(bus, app, "Form5", FORM5_CLIP, ("label", FORM24_CAPTION))
+    if bus.control_text(app, FORM24_CAPTION) != "0":
+        raise HarnessError("the result screen reads %r" % bus.control_text(app, FORM24_CAPTION))
+    weiter(bus, app, "Form24", ("label", FORM24_CAPTION), ("label", FORM25_TIME))
+
+    elapsed = program.elapsed()
+    time_row = bus.labels_right_of(app, FORM25_TIME)
+    if len(time_row) != 3 or time_row[1] != ":" or not (time_row[0] + time_row[2]).isdigit():
+        raise HarnessError("Form25's time reads %r" % time_row)
+    shown = int(time_row[0]) * 60 + int(time_row[2])
+    log("Form25: %s:%s on the clock, %.1f s since start" % (time_row[0], time_row[2], elapsed))
+    if not plausible_time(shown, elapsed):
+        raise HarnessError("Form25 shows %d s after %.1f s" % (shown, elapsed))
+    if bus.control_text(app, FORM25_NAME_CAPTION) != "":
+        raise HarnessError("the name entry is not empty")
+    bus.press(bus.wait_for(app, "the button that ends", "push button", "beenden ohne zu drucken"))
+    code = program.wait_exit(15)
+    if code != 0:
+        raise HarnessError("exit code %d after ending without printing" % code)
+
+
 ROWS = [
     dict(name="form4_answered_through_atspi", run=form4_answered_through_atspi, timeout=120),
+    dict(name="first_gate_failed_to_the_end_through_atspi", run=first_gate_failed_to_the_end_through_atspi,
+         timeout=120),
 ]
 ROW = {r["name"]: r for r in ROWS}
 
@@ -98,8 +151,8 @@ def main():
             with h.Program(display, os.path.abspath(args.program), os.path.abspath(args.data),
                            env=bus.program_env) as program:
                 app = bus.application(APP, timeout=30)
-                row["run"](bus, app)
-                if not program.alive():
+                row["run"](bus, app, program)
+                if program.proc.returncode not in (None, 0):
                     raise HarnessError("the program ended (exit code %s)" % program.proc.returncode)
     except HarnessError as e:
         log("FAILED:", e)
