@@ -7,7 +7,6 @@ through its accessible objects, as Orca reads and presses them.
     atspi_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
-import argparse
 import os
 import sys
 
@@ -132,14 +131,7 @@ ROW = {r["name"]: r for r in ROWS}
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--list", action="store_true", help="print the rows: name timeout locks")
-    ap.add_argument("--row")
-    ap.add_argument("--program")
-    ap.add_argument("--data")
-    ap.add_argument("--artifacts", help="not used: these rows take no screenshots")
-    ap.add_argument("--cups-state", help="not used: these rows do not print")
-    args = ap.parse_args()
+    args = h.row_arguments()
     if args.list:
         for r in ROWS:
             print("%s %d -" % (r["name"], r["timeout"]))
@@ -148,12 +140,12 @@ def main():
         atspi.require_debian_python()
         row = ROW[args.row]
         with h.Display(1280, 1024) as display, atspi.Bus(display) as bus:
-            with h.Program(display, os.path.abspath(args.program), os.path.abspath(args.data),
-                           env=bus.program_env) as program:
+            with h.Program(display, args.program, args.data, env=bus.program_env) as program:
                 app = bus.application(APP, timeout=30)
                 row["run"](bus, app, program)
-                if program.proc.returncode not in (None, 0):
-                    raise HarnessError("the program ended (exit code %s)" % program.proc.returncode)
+                code = program.proc.poll()
+                if code not in (None, 0):
+                    raise HarnessError("the program ended (exit code %s)" % code)
     except HarnessError as e:
         log("FAILED:", e)
         return 1
