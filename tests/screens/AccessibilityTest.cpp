@@ -134,6 +134,10 @@ TEST_P(ScreenTree, HoldsEveryShownTextWithItsRole) {
   Pump(20);
   ASSERT_EQ(Top(), screen);
   const std::vector<QAccessibleInterface*> tree = ShownTree();
+  EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [](QAccessibleInterface* i) {
+    return i->object() == Application->Stage() && i->role() == QAccessible::Window &&
+           i->text(QAccessible::Name) == Application->Title();
+  })) << "the program's window is not in the tree by its title";
 
   int shown = 0;
   for (TControl* control : screen->Controls()) {
