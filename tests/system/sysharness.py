@@ -373,11 +373,11 @@ class Program:
 
     def __enter__(self):
         env = dict(self.display.env)
-        # No session bus unless the row brings its own (extra_env): with none
-        # named, D-Bus would start one for the program's accessibility bridge
-        # (autolaunch), which outlives the test.
-        env.update({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": self.runtime_dir,
-                    "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.runtime_dir, "no-bus")})
+        env.update({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": self.runtime_dir})
+        # Where neither the display (a desktop) nor the row brings a session
+        # bus, none: with none named, D-Bus would start one for the program's
+        # accessibility bridge (autolaunch), which outlives the test.
+        env.setdefault("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + os.path.join(self.runtime_dir, "no-bus"))
         env.pop("QT_SCALE_FACTOR", None)
         env.update(self.extra_env)
         self.started = time.monotonic()
