@@ -164,10 +164,10 @@ TEST_P(ScreenTree, HoldsEveryShownTextWithItsRole) {
   }
   EXPECT_GT(shown, 0);
 
-  for (const auto& [role, name] : row.named) {
+  for (const auto& named : row.named) {
     EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [&](QAccessibleInterface* i) {
-      return i->role() == role && i->text(QAccessible::Name) == name;
-    })) << "no object of role " << role << " named \"" << name.toStdString() << "\"";
+      return i->role() == named.first && i->text(QAccessible::Name) == named.second;
+    })) << "no object of role " << named.first << " named \"" << named.second.toStdString() << "\"";
   }
 }
 
