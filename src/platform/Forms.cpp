@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/Accessibility.h"
 #include "platform/Controls.h"
 
 TApplication* Application = nullptr;
@@ -180,6 +181,7 @@ void TApplication::Initialize() {
   palette.setColor(QPalette::ButtonText, ToQColor(clBtnText));
   QApplication::setPalette(palette);
   InstallFontSubstitutes();
+  accessibility::Install();
   stage_ = new StageWindow();
   SetTitle(title_);
   if (QScreen* screen = QGuiApplication::primaryScreen()) stage_->setGeometry(screen->geometry());
@@ -277,4 +279,5 @@ void TApplication::UpdateStage() {
   for (TForm* form : forms_)
     if (form != top && !form->page_->isHidden()) form->page_->hide();
   if (top && !stage_->isVisible() && !terminated_) stage_->showFullScreen();
+  accessibility::TopFormChanged();
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "media/picture/Picture.h"
+#include "platform/Accessibility.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 
@@ -54,11 +55,15 @@ void TImage::SetStretch(bool stretch) {
   PictureChanged();
 }
 
-void TImage::PictureChanged() { image_->Invalidate(); }
+void TImage::PictureChanged() {
+  image_->Invalidate();
+  accessibility::NameChanged(widget_);
+}
 
 void TPicture::LoadFromFile(const QString& fileName) {
   try {
     picture_ = media::Picture::loadFromFile(fileName);
+    fileName_ = fileName;
   } catch (const media::PictureError& error) {
     switch (error.kind()) {
       case media::PictureError::Kind::CannotOpen:

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include "platform/Accessibility.h"
 #include "platform/Forms.h"
 
 // ---------------------------------------------------------------- TLabel
@@ -65,6 +66,7 @@ void TLabel::SetCaption(const QString& caption) {
   caption_ = caption;
   AdjustSize();
   widget_->update();
+  accessibility::NameChanged(widget_);
 }
 
 void TLabel::SetAutoSize(bool autoSize) {

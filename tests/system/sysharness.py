@@ -8,6 +8,7 @@ the process ending) with a time limit; nothing relies on a fixed sleep alone.
 Python 3 standard library only.
 """
 
+import argparse
 import os
 import re
 import shutil
@@ -373,6 +374,10 @@ class Program:
     def __enter__(self):
         env = dict(self.display.env)
         env.update({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": self.runtime_dir})
+        # Where neither the display (a desktop) nor the row brings a session
+        # bus, none: with none named, D-Bus would start one for the program's
+        # accessibility bridge (autolaunch), which outlives the test.
+        env.setdefault("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + os.path.join(self.runtime_dir, "no-bus"))
         env.pop("QT_SCALE_FACTOR", None)
         env.update(self.extra_env)
         self.started = time.monotonic()
@@ -427,3 +432,20 @@ def data_copy_without(data_dir, missing):
     if not os.path.exists(os.path.join(data_dir, missing)):
         raise HarnessError("%s is not in %s" % (missing, data_dir))
     return tmp
+
+
+def row_arguments():
+    """The command line of a script of system rows, as tests/system/CMakeLists.txt
+    runs it: `--list` prints one row a line (name, timeout, locks), `--row NAME`
+    runs one. Paths come back absolute."""
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--list", action="store_true", help="print the rows: name timeout locks")
+    ap.add_argument("--row")
+    ap.add_argument("--program")
+    ap.add_argument("--data")
+    ap.add_argument("--artifacts", help="folder for screenshots of the rows that take them")
+    ap.add_argument("--cups-state", help="state folder of the CUPS scripts (shared with the printing tests)")
+    args = ap.parse_args()
+    args.program = os.path.abspath(args.program) if args.program else None
+    args.data = os.path.abspath(args.data) if args.data else None
+    return args

@@ -9,7 +9,6 @@ Each row of RUNS is one ctest test:
     system_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
-import argparse
 import datetime
 import glob
 import os
@@ -622,16 +621,7 @@ def run_student(row, args, artifacts):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--list", action="store_true", help="print the rows: name timeout locks")
-    ap.add_argument("--row")
-    ap.add_argument("--program")
-    ap.add_argument("--data")
-    ap.add_argument("--artifacts")
-    ap.add_argument("--cups-state", help="state folder of the CUPS scripts (shared with the printing tests)")
-    args = ap.parse_args()
-    args.program = os.path.abspath(args.program) if args.program else None
-    args.data = os.path.abspath(args.data) if args.data else None
+    args = h.row_arguments()
     if args.list:
         for r in RUNS:
             print("%s %d %s" % (r["name"], r.get("timeout", 300), "cups" if r.get("cups") else "-"))
