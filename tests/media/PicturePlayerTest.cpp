@@ -229,6 +229,23 @@ const EmfCase kHostileCases[] = {
        e.raw(stretchDibRed(0, 0, 100, 100, 5000, 1));
        redSquare(e);
      }},
+    {"text squeezed to a sliver a thousand times wider than high",
+     [](EmfBuilder& e) {
+       uint16_t* face = U_Utf8ToUtf16le("Liberation Sans", 0, nullptr);
+       const U_LOGFONT lf = logfont_set(-32, 0, 0, 0, U_FW_NORMAL, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
+                                        U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, face);
+       std::free(face);
+       e.add(U_EMREXTCREATEFONTINDIRECTW_set(3, reinterpret_cast<const char*>(&lf), nullptr));
+       e.add(U_EMRSELECTOBJECT_set(3));
+       e.add(U_EMRSETWORLDTRANSFORM_set(xform_set(60, 0, 0, 0.05f, 0, 0)));
+       uint16_t text[7] = {'A', 'r', 'i', 'a', 'l', 'W', 'm'};
+       uint32_t dx[7] = {16, 16, 16, 16, 16, 16, 16};
+       char* et = emrtext_set(point32_set(0, 200), 7, 2, text, U_ETO_NONE, U_RCL_DEF, dx);
+       e.add(U_EMREXTTEXTOUTW_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et)));
+       std::free(et);
+       e.add(U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 0, 0)));
+       redSquare(e);
+     }},
     {"path never ended, then filled",
      [](EmfBuilder& e) {
        e.add(U_EMRBEGINPATH_set());

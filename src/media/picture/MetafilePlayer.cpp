@@ -772,6 +772,7 @@ void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, con
   }
   const double k = emTarget / kBasePixels;
   const double stretch = sy > 0 ? sx / sy : 1;
+  if (!std::isfinite(stretch) || emTarget * stretch > 4000) return;
   QTransform textTransform = QTransform::fromScale(k * stretch, k) * QTransform().rotate(angle) *
                              QTransform::fromTranslate(origin.x(), origin.y());
   painter_.setWorldTransform(textTransform);
@@ -783,7 +784,17 @@ void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, con
   painter_.setBackgroundMode(Qt::TransparentMode);
   painter_.setPen(dc_.textColor);
   painter_.setRenderHint(QPainter::Antialiasing, true);
-  painter_.drawText(QPointF(x, y), str);
+  // Text squeezed far in one direction (glyphs a few pixels high and
+  // thousands wide) is filled as outlines: Qt's glyph cache cannot hold such
+  // glyphs and its font engine crashes on them.
+  constexpr double kMaxStretch = 16;
+  if (stretch > kMaxStretch || stretch < 1 / kMaxStretch) {
+    QPainterPath outline;
+    outline.addText(QPointF(x, y), font, str);
+    painter_.fillPath(outline, dc_.textColor);
+  } else {
+    painter_.drawText(QPointF(x, y), str);
+  }
   painter_.setRenderHint(QPainter::Antialiasing, false);
   if (updateCp) {
     const QPointF advance = textTransform.map(QPointF(width, 0));
