@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMessageBox>
+#include <QIcon>
 #include <QPalette>
 #include <QPixmapCache>
 #include <QScreen>
@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Stage.h"
 
 TApplication* Application = nullptr;
 
@@ -44,7 +46,20 @@ class StageWindow : public QWidget {
 
 int qtArgc = 1;
 char qtArgv0[] = "englisch-einstufung";
-char* qtArgv[] = {qtArgv0, nullptr};
+char qtPlatformOption[] = "-platform";
+char qtWaylandFirst[] = "wayland;xcb";
+char* qtArgv[] = {qtArgv0, nullptr, nullptr, nullptr};
+
+// In a Wayland session the program runs on the compositor directly (full
+// screen through the shell protocol) and falls back to X11 where Qt's Wayland
+// platform is not installed or cannot connect. A platform chosen in
+// QT_QPA_PLATFORM is left alone.
+void ChooseWindowSystem() {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
+  qtArgv[1] = qtPlatformOption;
+  qtArgv[2] = qtWaylandFirst;
+  qtArgc = 3;
+}
 
 }  // namespace
 
@@ -92,6 +107,9 @@ void TForm::Show() {
   visible_ = true;
   Application->Raise(this);
   FocusFirst();
+  // A screen shown while a box is open lies beneath the box, which keeps the
+  // focus.
+  if (MessageBoxWidget::Current()) MessageBoxWidget::RaiseAll();
 }
 
 void TForm::Close() {
@@ -167,6 +185,7 @@ void TApplication::Initialize() {
   std::jthread fontConfig;
   if (!QApplication::instance()) {
     fontConfig = std::jthread([] { FcInit(); });
+    ChooseWindowSystem();
     ownQApp_ = std::make_unique<QApplication>(qtArgc, qtArgv);
   }
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
@@ -183,6 +202,7 @@ void TApplication::Initialize() {
   QApplication::setApplicationDisplayName(title_);
   stage_ = new StageWindow();
   stage_->setWindowTitle(title_);
+  stage_->setWindowIcon(QIcon(ProgramIcon(64)));
   if (QScreen* screen = QGuiApplication::primaryScreen()) stage_->setGeometry(screen->geometry());
   if (fontConfig.joinable()) fontConfig.join();
 }
@@ -211,7 +231,8 @@ void TApplication::Run() {
     exitCode_ = startFailed_ ? 1 : 0;
     return;
   }
-  stage_->showFullScreen();
+  KeepFullScreen(stage_);
+  ShowStageFullScreen(stage_);
   mainForm_->Show();
   if (!terminated_) {
     running_ = true;
@@ -230,8 +251,7 @@ void TApplication::HandleException(const std::exception& error) {
   QString text;
   if (auto* e = dynamic_cast<const Exception*>(&error)) text = e->Message();
   else text = QString::fromLocal8Bit(error.what());
-  QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, stage_);
-  box.exec();
+  MessageBoxWidget::Exec(title_, text, MessageBoxWidget::Kind::Error);
 }
 
 void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender) {
@@ -267,8 +287,9 @@ void TApplication::UpdateStage() {
     top->page_->setGeometry(stage_->rect());
     top->page_->show();
     top->page_->raise();
+    if (MessageBoxWidget::Current()) MessageBoxWidget::RaiseAll();
   }
   for (TForm* form : forms_)
     if (form != top && !form->page_->isHidden()) form->page_->hide();
-  if (top && !stage_->isVisible() && !terminated_) stage_->showFullScreen();
+  if (top && !stage_->isVisible() && !terminated_) ShowStageFullScreen(stage_);
 }
