@@ -47,7 +47,8 @@ class X11Hints {
       : c_(c), motif_(Atom(c, "_MOTIF_WM_HINTS")), type_(Atom(c, "_NET_WM_WINDOW_TYPE")),
         typeNormal_(Atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")),
         typeOverride_(Atom(c, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE")), desktop_(Atom(c, "_NET_WM_DESKTOP")),
-        state_(Atom(c, "_NET_WM_STATE")), sticky_(Atom(c, "_NET_WM_STATE_STICKY")) {}
+        state_(Atom(c, "_NET_WM_STATE")), sticky_(Atom(c, "_NET_WM_STATE_STICKY")),
+        showingDesktop_(Atom(c, "_NET_SHOWING_DESKTOP")), activeWindow_(Atom(c, "_NET_ACTIVE_WINDOW")) {}
 
   // Written on the window, mapped or not: no functions and no decorations in
   // the Motif hints (so no minimise, maximise, move, resize or close), a
@@ -69,6 +70,17 @@ class X11Hints {
   void AskForAllDesktops(xcb_window_t w, xcb_window_t root) const {
     SendToRoot(w, root, desktop_, {0xFFFFFFFFu, 1, 0, 0, 0});
     SendToRoot(w, root, state_, {1 /* add */, sticky_, 0, 1, 0});
+    xcb_flush(c_);
+  }
+
+  // A window the window manager has hidden (by "show desktop", by
+  // minimising) is asked back as a pager would: out of the desktop view, onto
+  // the screen and active. Qt itself asks nothing for a window it does not
+  // know to be minimised.
+  void AskBack(xcb_window_t w, xcb_window_t root) const {
+    SendToRoot(root, root, showingDesktop_, {0, 0, 0, 0, 0});
+    xcb_map_window(c_, w);
+    SendToRoot(w, root, activeWindow_, {2 /* from a pager */, XCB_CURRENT_TIME, 0, 0, 0});
     xcb_flush(c_);
   }
 
@@ -100,7 +112,7 @@ class X11Hints {
   }
 
   xcb_connection_t* c_;
-  xcb_atom_t motif_, type_, typeNormal_, typeOverride_, desktop_, state_, sticky_;
+  xcb_atom_t motif_, type_, typeNormal_, typeOverride_, desktop_, state_, sticky_, showingDesktop_, activeWindow_;
 };
 
 class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
@@ -179,11 +191,11 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
   void Check(bool desktops = false) {
     if (!stage_ || !stage_->isVisible() || (Application && Application->Terminated())) return;
     const auto w = static_cast<xcb_window_t>(stage_->winId());
-    if (desktops && hints_ && !hints_->OnAllDesktops(w)) {
-      xcb_connection_t* c = XConnection();
-      hints_->AskForAllDesktops(w, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root);
-    }
-    if (Lost()) ShowStageFullScreen(stage_);
+    const xcb_window_t root = hints_ ? xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data->root : 0;
+    if (desktops && hints_ && !hints_->OnAllDesktops(w)) hints_->AskForAllDesktops(w, root);
+    if (!Lost()) return;
+    ShowStageFullScreen(stage_);
+    if (hints_ && stage_->windowHandle() && !stage_->windowHandle()->isExposed()) hints_->AskBack(w, root);
   }
 
   QPointer<QWidget> stage_;
