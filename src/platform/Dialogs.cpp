@@ -162,7 +162,10 @@ MessageBoxWidget::MessageBoxWidget(QWidget* stage, const QString& title, const Q
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 0, 0, 10);
   ok_ = new QPushButton(QStringLiteral("OK"), frame);
+  // The box's default button, drawn with the default button's frame; Enter
+  // closes the box (handled below, as a box on the stage is no dialog).
   ok_->setAutoDefault(false);
+  ok_->setDefault(true);
   ok_->setFixedSize(75, 23);
   QObject::connect(ok_, &QPushButton::clicked, this, [this] { Accept(); });
   buttons->addStretch(1);
