@@ -240,7 +240,8 @@ class Weston:
         else:
             self.x = h.Display(self.width, self.height).__enter__()
             env["DISPLAY"] = self.x.name
-            argv += ["--backend=x11-backend.so", "--fullscreen"]
+            # no window manager here: its window lies at the X screen's corner
+            argv += ["--backend=x11-backend.so"]
         # weston reads weston.ini from the XDG config folder: none is there.
         self.log_path = os.path.join(self.home.root, "weston.log")
         self.proc = subprocess.Popen(argv + ["--log=" + self.log_path], env=env, stdout=subprocess.DEVNULL,
