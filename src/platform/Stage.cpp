@@ -210,8 +210,14 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
 void KeepFullScreen(QWidget* stage) { new FullScreenKeeper(stage); }
 
 void ShowStageFullScreen(QWidget* stage) {
-  if (QScreen* screen = stage->screen()) {
-    if (!(stage->windowState() & Qt::WindowFullScreen)) stage->setGeometry(screen->geometry());
+  // Out of a maximised state the window first goes back to normal: asked for
+  // full screen while still maximised, a Wayland compositor may configure it
+  // at no size at all (weston does, then refuses the maximised buffer and ends
+  // the connection). The keeper asks for full screen once the window is
+  // normal.
+  if (stage->windowState() & Qt::WindowMaximized) {
+    stage->setWindowState(Qt::WindowNoState);
+    return;
   }
   stage->setWindowState((stage->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
                         Qt::WindowFullScreen);

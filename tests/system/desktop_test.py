@@ -57,6 +57,13 @@ OPENBOX_WAYS_OUT = [
     ("key", "alt+F4"),            # close
     ("key", "alt+Tab"),
 ]
+# (weston's maximise key, super+shift+m, is left out: weston 10 answers the
+# window's return to full screen from maximised with states it then does not
+# show, and the test can stay maximised below weston's panel; docs/SCHOOLS.md.)
+WESTON_WAYS_OUT = [
+    ("key", "super+shift+f"),     # full screen on and off
+    ("key", "super+Tab"),         # switch windows
+]
 
 # A short run: five points on Form4 are one below Form5's gate, so the run goes
 # from Form5 to the result screen and ends without printing.
@@ -69,7 +76,7 @@ ROWS = [
     dict(name="desktop_openbox_falls_back_to_x11", desktop="openbox", ways_out=OPENBOX_WAYS_OUT,
          env={"QT_QPA_PLATFORM": "", "WAYLAND_DISPLAY": "/nonexistent/wayland-0"}, timeout=180),
     dict(name="desktop_weston_headless_full_screen", desktop="weston-headless", timeout=90),
-    dict(name="desktop_weston_short_run", desktop="weston-x11", timeout=180),
+    dict(name="desktop_weston_short_run", desktop="weston-x11", ways_out=WESTON_WAYS_OUT, timeout=180),
 ]
 ROW = {r["name"]: r for r in ROWS}
 
@@ -80,7 +87,9 @@ APPLICATIONS_MENU = (40, 12)
 class WestonInput:
     """The display of weston's X11 backend: its window covers the private X
     server, which takes screenshots and the mouse. weston reads the pointer's
-    motion relative to where it was, so each click starts from the corner."""
+    motion relative to where it was, so each move starts from the corner; and
+    it draws the pointer into its output, so after each click the pointer is
+    parked in the bottom-left corner, where no screen has anything to see."""
 
     def __init__(self, weston):
         self.x = weston.x
@@ -99,12 +108,14 @@ class WestonInput:
         h._run(["xdotool", "mousemove", "0", "0", "sleep", "0.05", "mousemove", str(x), str(y),
                 "sleep", "0.05", "click", "1"], env=self.x.env)
         self._last = (x, y, time.monotonic())
+        self.park_mouse()
 
     def type_text(self, text):
         self.x.type_text(text)
 
     def park_mouse(self):
-        pass
+        h._run(["xdotool", "mousemove", "0", "0", "sleep", "0.05", "mousemove", "3", str(self.height - 3)],
+               env=self.x.env)
 
     def key(self, *keys):
         h._run(["xdotool", "key"] + list(keys), env=self.x.env)
@@ -219,6 +230,11 @@ def menu_item(st, item):
     st.d.click(x + w // 2, y + hh // 2)
 
 
+def panels_known(st):
+    """Whether the display lists its windows (an X desktop)."""
+    return hasattr(st.d, "windows")
+
+
 def ways_out(st, steps, panels):
     for step in steps:
         what = " ".join(step[1:])
@@ -227,7 +243,7 @@ def ways_out(st, steps, panels):
             menu_item(st, step[2])
         st.d.key("Escape")  # closes a menu or ends a keyboard move; the test has no use for it
         expect_covered(st, "Form3", panels, what)
-        new = [w for w in st.d.windows() if w[0] not in st.desktop_windows]
+        new = [w for w in st.d.windows() if w[0] not in st.desktop_windows] if panels_known(st) else []
         if new:
             st.fail("%s left another window open: %r" % (what, new))
 
@@ -307,28 +323,42 @@ def run_weston(row, args, artifacts):
             env["QT_QPA_PLATFORM"] = ""
         env["WAYLAND_DISPLAY"] = os.path.join(w.env["XDG_RUNTIME_DIR"], w.socket)
         with LoggedProgram(display, args.program, args.data, env) as p:
-            st = T.Student(display, p, artifacts)
-            if backend == "headless":
-                # The compositor's own picture of its output.
-                st.look = lambda: setattr(st, "shot", w.shot()) or st.shot
-            st.expect("Form1", timeout=30)
-            size, fullscreen = first_buffer(p.output())
-            log("first buffer of the window: %r, full screen asked for: %s" % (size, fullscreen))
-            if size != (w.width, w.height) or not fullscreen:
-                raise HarnessError("the window's first buffer is %r, not full screen at %dx%d"
-                                   % (size, w.width, w.height))
-            bg = h.parse_colour(S.SCREEN["Form1"].background)
-            shot = st.look()
-            st.save("title")
-            for y in (0, 1, 31, 32, w.height - 1):  # weston's panel is 32 rows high
-                if not h.close_to(shot.pixel(w.width // 2, y), bg, 2):
-                    st.fail("row %d of the output does not show the title screen" % y)
-            if backend == "headless":
-                return
-            st.weiter("Form1", "Form2")
-            st.weiter("Form2", "Form3")
-            warm_up_box_inside(st, [(0, 32)])
-            short_run(st, p, args)
+            try:
+                run_on_weston(w, display, p, row, args, artifacts, backend)
+            except HarnessError:
+                # what the program and the compositor said of the window
+                lines = [ln for ln in p.output().splitlines() if "xdg_toplevel" in ln or "error" in ln.lower()
+                         or not ln.startswith("[")]
+                log("program output (window states, errors):\n" + "\n".join(lines[-40:]))
+                raise
+
+
+def run_on_weston(w, display, p, row, args, artifacts, backend):
+    st = T.Student(display, p, artifacts)
+    if backend != "headless":
+        display.park_mouse()
+    if backend == "headless":
+        # The compositor's own picture of its output.
+        st.look = lambda: setattr(st, "shot", w.shot()) or st.shot
+    st.expect("Form1", timeout=30)
+    size, fullscreen = first_buffer(p.output())
+    log("first buffer of the window: %r, full screen asked for: %s" % (size, fullscreen))
+    if size != (w.width, w.height) or not fullscreen:
+        raise HarnessError("the window's first buffer is %r, not full screen at %dx%d"
+                           % (size, w.width, w.height))
+    bg = h.parse_colour(S.SCREEN["Form1"].background)
+    shot = st.look()
+    st.save("title")
+    for y in (0, 1, 31, 32, w.height - 1):  # weston's panel is 32 rows high
+        if not h.close_to(shot.pixel(w.width // 2, y), bg, 2):
+            st.fail("row %d of the output does not show the title screen" % y)
+    if backend == "headless":
+        return
+    st.weiter("Form1", "Form2")
+    st.weiter("Form2", "Form3")
+    warm_up_box_inside(st, [(0, 32)])
+    ways_out(st, row["ways_out"], [(0, 32)])
+    short_run(st, p, args)
 
 
 def main():
