@@ -13,7 +13,6 @@ presses a focused button, and a short run ends normally.
     desktop_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
-import argparse
 import os
 import re
 import subprocess
@@ -362,19 +361,11 @@ def run_on_weston(w, display, p, row, args, artifacts, backend):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--list", action="store_true", help="print the rows: name timeout locks")
-    ap.add_argument("--row")
-    ap.add_argument("--program")
-    ap.add_argument("--data")
-    ap.add_argument("--artifacts")
-    args = ap.parse_args()
+    args = T.arguments()
     if args.list:
         for r in ROWS:
             print("%s %d -" % (r["name"], r["timeout"]))
         return 0
-    args.program = os.path.abspath(args.program)
-    args.data = os.path.abspath(args.data)
     row = ROW[args.row]
     artifacts = os.path.join(args.artifacts, row["name"]) if args.artifacts else None
     try:

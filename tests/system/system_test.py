@@ -617,7 +617,8 @@ def run_student(row, args, artifacts):
         log("the program ended with exit code 0; final score %d" % final)
 
 
-def main():
+def arguments():
+    """The command line of a table of rows (this one's and the desktops')."""
     ap = argparse.ArgumentParser()
     ap.add_argument("--list", action="store_true", help="print the rows: name timeout locks")
     ap.add_argument("--row")
@@ -628,6 +629,11 @@ def main():
     args = ap.parse_args()
     args.program = os.path.abspath(args.program) if args.program else None
     args.data = os.path.abspath(args.data) if args.data else None
+    return args
+
+
+def main():
+    args = arguments()
     if args.list:
         for r in RUNS:
             print("%s %d %s" % (r["name"], r.get("timeout", 300), "cups" if r.get("cups") else "-"))
