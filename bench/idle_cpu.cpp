@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Program.h"
+#include "Program.h"
 #include "platform/Vcl.h"
 
 namespace {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   const int seconds = std::atoi(argv[2]);
   QApplication qapp(argc, argv);
   TApplication application;
-  application.Initialize();
+  InitializeApplication();
   CreateForms();
   if (application.ExitCode() != 0) return 1;
   TForm* screen = nullptr;

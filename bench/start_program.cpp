@@ -5,12 +5,12 @@
 #include <QApplication>
 
 #include "FirstPaint.h"
-#include "core/Program.h"
+#include "Program.h"
 #include "platform/Vcl.h"
 
 int main() {
   TApplication application;
-  application.Initialize();
+  InitializeApplication();
   FirstPaintExit exitAtFirstPaint;
   QCoreApplication::instance()->installEventFilter(&exitAtFirstPaint);
   CreateForms();

@@ -13,6 +13,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 #include "platform/Controls.h"
@@ -44,21 +45,17 @@ class StageWindow : public QWidget {
   }
 };
 
-int qtArgc = 1;
-char qtArgv0[] = "englisch-einstufung";
 char qtPlatformOption[] = "-platform";
 char qtWaylandFirst[] = "wayland;xcb";
-char* qtArgv[] = {qtArgv0, nullptr, nullptr, nullptr};
 
 // In a Wayland session the program runs on the compositor directly (full
 // screen through the shell protocol) and falls back to X11 where Qt's Wayland
 // platform is not installed or cannot connect. A platform chosen in
-// QT_QPA_PLATFORM is left alone.
-void ChooseWindowSystem() {
+// QT_QPA_PLATFORM is left alone. Adds the choice to Qt's command line.
+void ChooseWindowSystem(char** argv, int& argc) {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
-  qtArgv[1] = qtPlatformOption;
-  qtArgv[2] = qtWaylandFirst;
-  qtArgc = 3;
+  argv[argc++] = qtPlatformOption;
+  argv[argc++] = qtWaylandFirst;
 }
 
 }  // namespace
@@ -185,8 +182,12 @@ void TApplication::Initialize() {
   std::jthread fontConfig;
   if (!QApplication::instance()) {
     fontConfig = std::jthread([] { FcInit(); });
-    ChooseWindowSystem();
-    ownQApp_ = std::make_unique<QApplication>(qtArgc, qtArgv);
+    qtArgv0_ = name_.isEmpty() ? QByteArray(program_invocation_short_name) : name_.toLocal8Bit();
+    qtArgv_[0] = qtArgv0_.data();
+    ChooseWindowSystem(qtArgv_, qtArgc_);
+    ownQApp_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
+  } else if (!name_.isEmpty()) {
+    QApplication::setApplicationName(name_);
   }
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
   QPalette palette = QApplication::style()->standardPalette();
@@ -198,13 +199,18 @@ void TApplication::Initialize() {
   palette.setColor(QPalette::ButtonText, ToQColor(clBtnText));
   QApplication::setPalette(palette);
   InstallFontSubstitutes();
-  if (title_.isEmpty()) title_ = QStringLiteral("Englisch Einstufung");
-  QApplication::setApplicationDisplayName(title_);
   stage_ = new StageWindow();
-  stage_->setWindowTitle(title_);
   stage_->setWindowIcon(QIcon(ProgramIcon(64)));
+  SetTitle(title_);
   if (QScreen* screen = QGuiApplication::primaryScreen()) stage_->setGeometry(screen->geometry());
   if (fontConfig.joinable()) fontConfig.join();
+}
+
+void TApplication::SetTitle(const QString& title) {
+  title_ = title;
+  if (!stage_) return;
+  if (!title_.isEmpty()) QApplication::setApplicationDisplayName(title_);
+  stage_->setWindowTitle(title_);
 }
 
 void TApplication::Register(TForm* form, TForm** reference) {

@@ -24,7 +24,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/Program.h"
+#include "Program.h"
 #include "core/Unit1.h"
 #include "platform/Vcl.h"
 #include "results/Unit24.h"
@@ -212,7 +212,7 @@ inline void EndOnFinishScreen() {
 // pictures.
 inline std::unique_ptr<TApplication> StartApplication() {
   auto app = std::make_unique<TApplication>();
-  app->Initialize();
+  InitializeApplication();
   CreateForms();
   if (app->MainForm()) {
     app->Stage()->showFullScreen();

@@ -1,4 +1,4 @@
-#include "core/Program.h"
+#include "Program.h"
 
 #include "core/Unit1.h"
 #include "screens/Unit2.h"
@@ -25,6 +25,12 @@
 #include "statements/Unit23.h"
 #include "results/Unit24.h"
 #include "results/Unit25.h"
+
+void InitializeApplication() {
+  Application->SetName(EINSTUFUNG_PROGRAM_NAME);
+  Application->Initialize();
+  Application->SetTitle(EINSTUFUNG_PROGRAM_TITLE);
+}
 
 void CreateForms() {
   Application->CreateForm(Form1);
@@ -56,7 +62,7 @@ void CreateForms() {
 
 int ProgramMain() {
   TApplication application;
-  application.Initialize();
+  InitializeApplication();
   CreateForms();
   application.Run();
   return application.ExitCode();
