@@ -176,6 +176,12 @@ MessageBoxWidget::MessageBoxWidget(QWidget* stage, const QString& title, const Q
   frame->adjustSize();
 }
 
+// A box destroyed with the stage while it is open ends its loop as well.
+MessageBoxWidget::~MessageBoxWidget() {
+  openBoxes.erase(std::remove(openBoxes.begin(), openBoxes.end(), this), openBoxes.end());
+  if (loop_) loop_->quit();
+}
+
 QString MessageBoxWidget::Text() const { return text_->text(); }
 
 void MessageBoxWidget::Exec(const QString& title, const QString& text, Kind kind) {
@@ -204,8 +210,8 @@ void MessageBoxWidget::Exec(const QString& title, const QString& text, Kind kind
   box->loop_ = &loop;
   // Ends with OK, or when the application's own loop is told to exit.
   loop.exec(QEventLoop::DialogExec);
+  if (box) box->loop_ = nullptr;
 
-  openBoxes.erase(std::remove(openBoxes.begin(), openBoxes.end(), box.data()), openBoxes.end());
   delete box.data();
   if (!openBoxes.empty()) {
     RaiseAll();

@@ -22,6 +22,7 @@ void ShowMessage(const QString& message);
 class MessageBoxWidget : public QWidget {
  public:
   enum class Kind { Message, Error };
+  ~MessageBoxWidget() override;
 
   // Shows a box and runs its own event loop (timers and clips go on) until it
   // is closed; the box is gone when this returns.

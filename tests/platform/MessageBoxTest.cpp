@@ -141,6 +141,10 @@ TEST_F(StageBox, ABoxOpenedInsideAnotherLiesAboveItAndGivesTheFocusBack) {
   EXPECT_EQ(order, (QStringList{"inner", "outer"}));
 }
 
+TEST_F(StageBox, ABoxDestroyedWhileOpenEndsItsLoop) {
+  WithBox(Message, [](MessageBoxWidget* box) { delete box; });
+}
+
 TEST_F(StageBox, AScreenShownWhileABoxIsOpenLiesBeneathIt) {
   WithBox(Message, [&](MessageBoxWidget* box) {
     Form2->Show();
