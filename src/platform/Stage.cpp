@@ -190,9 +190,12 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
   // state, so the desktop is read again (and asked back where it moved).
   void Check(bool desktops = false) {
     if (!stage_ || !stage_->isVisible() || (Application && Application->Terminated())) return;
-    const auto w = static_cast<xcb_window_t>(stage_->winId());
-    const xcb_window_t root = hints_ ? xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data->root : 0;
-    if (desktops && hints_ && !hints_->OnAllDesktops(w)) hints_->AskForAllDesktops(w, root);
+    xcb_window_t w = 0, root = 0;
+    if (hints_) {
+      w = static_cast<xcb_window_t>(stage_->winId());
+      root = xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data->root;
+      if (desktops && !hints_->OnAllDesktops(w)) hints_->AskForAllDesktops(w, root);
+    }
     if (!Lost()) return;
     ShowStageFullScreen(stage_);
     if (hints_ && stage_->windowHandle() && !stage_->windowHandle()->isExposed()) hints_->AskBack(w, root);
