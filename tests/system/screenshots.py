@@ -11,7 +11,6 @@ its first picture, Form11 after its wait and Form25 with a name typed.
 import argparse
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -92,17 +91,7 @@ def main():
         st.weiter("Form2", "Form3")
         st.warmup()
         st.weiter("Form3", "Form4")
-        for kind, name, detail in steps:
-            if kind == "series":
-                st.series(name, detail)
-                if name == "Form10":
-                    st.form10_done = time.monotonic()
-            elif kind == "statements":
-                st.statements(name, detail)
-            elif kind == "weiter":
-                st.weiter(name, "Form9")
-            elif kind == "gate":
-                st.gate(name, T.NEXT_LEVEL[name])
+        st.take(steps, final)
         st.result()
         st.type_name("Anna Schmidt")
         st.look()

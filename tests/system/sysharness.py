@@ -322,37 +322,87 @@ def read_number(shot, x, y, w, h, scale=4):
     return None
 
 
-def find_button(shot, min_width=30):
-    """The centre of the lowest framed push button in a shot (of a message
-    box): the lowest long dark horizontal line is its bottom edge, the next one
-    above over the same span its top edge."""
-    def dark(x, y):
-        r, g, b = shot.pixel(x, y)
-        return r + g + b < 200
+# The program's message boxes are drawn on the stage (or, before the stage is
+# shown, as a small frameless window): a raised panel whose caption bar is the
+# classic caption colour, with the program's icon and title in white.
+BOX_CAPTION = (0x00, 0x00, 0x80)
+BOX_BODY = (0xF0, 0xF0, 0xF0)
 
-    def runs(y):
-        out, start = [], None
-        for x in range(shot.width):
-            if dark(x, y):
-                if start is None:
-                    start = x
-            elif start is not None:
-                out.append((start, x - 1))
-                start = None
-        if start is not None:
-            out.append((start, shot.width - 1))
-        return [r for r in out if r[1] - r[0] + 1 >= min_width]
 
-    for bottom in range(shot.height - 1, shot.height // 3, -1):
-        spans = runs(bottom)
-        # the box's own frame spans (nearly) its whole width
-        spans = [sp for sp in spans if sp[1] - sp[0] < shot.width - 10]
-        if not spans:
-            continue
-        x1, x2 = spans[0]
-        for top in range(bottom - 6, max(bottom - 80, 0), -1):
-            if sum(dark(x, top) for x in range(x1 + 2, x2 - 1)) >= 0.9 * (x2 - x1 - 3):
-                return ((x1 + x2) // 2, (top + bottom) // 2)
+def find_box(shot, min_width=100):
+    """The message box on a shot as ((x, y, w, h), height of its caption
+    bar), or None."""
+    run = bytes(BOX_CAPTION) * min_width
+    at = shot.data.find(run)
+    while at >= 0 and at % 3:
+        at = shot.data.find(run, at + 1)
+    if at < 0:
+        return None
+    x, y = (at // 3) % shot.width, (at // 3) // shot.width
+    while x > 0 and shot.pixel(x - 1, y) == BOX_CAPTION:
+        x -= 1
+    x2 = x
+    while x2 + 1 < shot.width and shot.pixel(x2 + 1, y) == BOX_CAPTION:
+        x2 += 1
+    y2 = y
+    while y2 + 1 < shot.height and shot.pixel(x, y2 + 1) == BOX_CAPTION:
+        y2 += 1
+    # Down the body's left margin to the frame at the bottom.
+    bottom = y2 + 1
+    while bottom + 1 < shot.height and close_to(shot.pixel(x + 2, bottom), BOX_BODY, 3):
+        bottom += 1
+    frame = 5  # the raised frame and the margin around the caption bar
+    rect = (x - frame, y - frame, x2 - x + 1 + 2 * frame, bottom + 2 - (y - frame))
+    return rect, y2 - y + 1
+
+
+def box_text(shot, box):
+    """The text of a message box, read below its caption bar."""
+    (x, y, w, hh), caption = box
+    top = 5 + caption
+    return ocr(shot, x + 4, y + top, w - 8, hh - top - 4, scale=2)
+
+
+def box_title(shot, box):
+    """The title in a message box's caption bar, white on the caption colour:
+    read from the red channel (none in the caption colour), inverted."""
+    (x, y, w, hh), caption = box
+    x, y, w, scale = x + 25, y + 5, w - 30, 3
+    out = bytearray(b"P5\n%d %d\n255\n" % (w * scale, caption * scale))
+    for yy in range(y, y + caption):
+        row = b"".join(bytes([255 - shot.pixel(xx, yy)[0]]) * scale for xx in range(x, x + w))
+        out += row * scale
+    with tempfile.NamedTemporaryFile(suffix=".pgm") as f:
+        f.write(bytes(out))
+        f.flush()
+        r = _run(["tesseract", f.name, "-", "--psm", "7", "-l", "deu+eng"], check=False, timeout=60)
+    return r.stdout.decode(errors="replace").strip()
+
+
+def box_button(shot, box):
+    """The display position of the button of a message box, or None: a raised
+    button's bottom edge is a dark line (shorter than the box), its top edge a
+    white one above it."""
+    (x, y, w, hh), caption = box
+    top = y + 5 + caption
+
+    def dark(px, py):
+        return sum(shot.pixel(px, py)) < 200
+
+    for by in range(y + hh - 4, top, -1):  # above the box's own frame
+        px = x + 5
+        while px < x + w - 5:
+            if not dark(px, by):
+                px += 1
+                continue
+            start = px
+            while px < x + w - 5 and dark(px, by):
+                px += 1
+            if 40 <= px - start <= 200:
+                cx = (start + px) // 2
+                for ty in range(by - 3, max(by - 60, top), -1):
+                    if shot.pixel(cx, ty) == (255, 255, 255):
+                        return (cx, (ty + by) // 2)
     return None
 
 
