@@ -47,4 +47,6 @@ for pkg in fonts-liberation2 fonts-ocr-a fonts-dejavu-core libqt6printsupport6 q
     echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -qx "$pkg" ||
         fail "Depends lacks $pkg"
 done
+field Recommends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -qx qt6-wayland ||
+    fail "Recommends lacks qt6-wayland (the program's Wayland platform)"
 note "package checked"

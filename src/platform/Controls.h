@@ -49,6 +49,11 @@ class TControl : public TComponent {
   // Called by the screen when its colour changes.
   void ParentColorChanged();
 
+  // A click of the student's (with the mouse, or through assistive
+  // technology): OnClick through the event dispatch (errors shown, loop goes
+  // on).
+  void DispatchClick();
+
  protected:
   explicit TControl(TForm* owner);
   // Installs the control's widget; a windowed control stacks above every
@@ -71,8 +76,6 @@ class TControl : public TComponent {
   }
   virtual void MeasureSize() const {}
   mutable bool sizePending_ = false;
-  // Calls OnClick through the event dispatch (errors shown, loop goes on).
-  void DispatchClick();
 
   TForm* form_;
   QWidget* widget_ = nullptr;

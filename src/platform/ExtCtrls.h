@@ -42,9 +42,12 @@ class TPicture {
   void LoadFromFile(const QString& fileName);
   bool Empty() const { return !picture_; }
   const media::Picture* Graphic() const { return picture_.get(); }
+  // The file the picture on show came from.
+  const QString& FileName() const { return fileName_; }
 
  private:
   TImage* image_;
+  QString fileName_;
   std::shared_ptr<const media::Picture> picture_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMessageBox>
+#include <QIcon>
 #include <QPalette>
 #include <QPixmapCache>
 #include <QScreen>
@@ -16,7 +16,10 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/Accessibility.h"
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Stage.h"
 
 TApplication* Application = nullptr;
 
@@ -42,6 +45,19 @@ class StageWindow : public QWidget {
       if (auto* page = qobject_cast<QWidget*>(child)) page->setGeometry(rect());
   }
 };
+
+char qtPlatformOption[] = "-platform";
+char qtWaylandFirst[] = "wayland;xcb";
+
+// In a Wayland session the program runs on the compositor directly (full
+// screen through the shell protocol) and falls back to X11 where Qt's Wayland
+// platform is not installed or cannot connect. A platform chosen in
+// QT_QPA_PLATFORM is left alone. Adds the choice to Qt's command line.
+void ChooseWindowSystem(char** argv, int& argc) {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
+  argv[argc++] = qtPlatformOption;
+  argv[argc++] = qtWaylandFirst;
+}
 
 }  // namespace
 
@@ -89,6 +105,9 @@ void TForm::Show() {
   visible_ = true;
   Application->Raise(this);
   FocusFirst();
+  // A screen shown while a box is open lies beneath the box, which keeps the
+  // focus.
+  if (MessageBoxWidget::Current()) MessageBoxWidget::RaiseAll();
 }
 
 void TForm::Close() {
@@ -166,6 +185,7 @@ void TApplication::Initialize() {
     fontConfig = std::jthread([] { FcInit(); });
     qtArgv0_ = name_.isEmpty() ? QByteArray(program_invocation_short_name) : name_.toLocal8Bit();
     qtArgv_[0] = qtArgv0_.data();
+    ChooseWindowSystem(qtArgv_, qtArgc_);
     ownQApp_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
   } else if (!name_.isEmpty()) {
     QApplication::setApplicationName(name_);
@@ -180,7 +200,9 @@ void TApplication::Initialize() {
   palette.setColor(QPalette::ButtonText, ToQColor(clBtnText));
   QApplication::setPalette(palette);
   InstallFontSubstitutes();
+  accessibility::Install();
   stage_ = new StageWindow();
+  stage_->setWindowIcon(QIcon(ProgramIcon(64)));
   SetTitle(title_);
   if (QScreen* screen = QGuiApplication::primaryScreen()) stage_->setGeometry(screen->geometry());
   if (fontConfig.joinable()) fontConfig.join();
@@ -217,7 +239,8 @@ void TApplication::Run() {
     exitCode_ = startFailed_ ? 1 : 0;
     return;
   }
-  stage_->showFullScreen();
+  KeepFullScreen(stage_);
+  ShowStageFullScreen(stage_);
   mainForm_->Show();
   if (!terminated_) {
     running_ = true;
@@ -236,8 +259,7 @@ void TApplication::HandleException(const std::exception& error) {
   QString text;
   if (auto* e = dynamic_cast<const Exception*>(&error)) text = e->Message();
   else text = QString::fromLocal8Bit(error.what());
-  QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, stage_);
-  box.exec();
+  MessageBoxWidget::Exec(title_, text, MessageBoxWidget::Kind::Error);
 }
 
 void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender) {
@@ -273,8 +295,10 @@ void TApplication::UpdateStage() {
     top->page_->setGeometry(stage_->rect());
     top->page_->show();
     top->page_->raise();
+    if (MessageBoxWidget::Current()) MessageBoxWidget::RaiseAll();
   }
   for (TForm* form : forms_)
     if (form != top && !form->page_->isHidden()) form->page_->hide();
-  if (top && !stage_->isVisible() && !terminated_) stage_->showFullScreen();
+  if (top && !stage_->isVisible() && !terminated_) ShowStageFullScreen(stage_);
+  accessibility::TopFormChanged();
 }

@@ -135,7 +135,7 @@ class TApplication : public TComponent {
 
   // The command line of the Qt application this one makes: the name alone.
   QByteArray qtArgv0_;
-  char* qtArgv_[2] = {nullptr, nullptr};
+  char* qtArgv_[4] = {nullptr, nullptr, nullptr, nullptr};  // name, and a platform choice
   int qtArgc_ = 1;
   std::unique_ptr<QApplication> ownQApp_;
   QWidget* stage_ = nullptr;

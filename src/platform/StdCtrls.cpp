@@ -1,6 +1,7 @@
 #include "platform/StdCtrls.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include "platform/Accessibility.h"
 #include "platform/Forms.h"
 
 // ---------------------------------------------------------------- TLabel
@@ -65,6 +67,7 @@ void TLabel::SetCaption(const QString& caption) {
   caption_ = caption;
   AdjustSize();
   widget_->update();
+  accessibility::NameChanged(widget_);
 }
 
 void TLabel::SetAutoSize(bool autoSize) {
@@ -124,8 +127,29 @@ void TLabel::FontChanged() {
 
 // ---------------------------------------------------------------- TButton
 
+namespace {
+
+// A push button that Enter presses as Space does, as on the platform the
+// screens were designed for. Holding the key presses it once.
+class PushButtonWidget : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      if (!event->isAutoRepeat() && isEnabled()) click();
+      event->accept();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
 TButton::TButton(TForm* Owner) : TWinControl(Owner) {
-  button_ = new QPushButton(Owner->Page());
+  button_ = new PushButtonWidget(Owner->Page());
   button_->setAutoDefault(false);
   button_->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(button_, &QPushButton::clicked, button_, [this] { DispatchClick(); });

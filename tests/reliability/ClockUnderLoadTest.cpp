@@ -3,7 +3,6 @@
 // reads more than the wall time since start (plus the tick at start), never
 // makes up held-up seconds in a burst, and keeps ticking afterwards.
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QThread>
 
 #include "support/AppFixture.h"
@@ -46,10 +45,10 @@ TEST_F(ClockUnderLoad, RepeatedBlockedHandlersLoseTheirTimeAndNeverPutTheClockAh
 TEST_F(ClockUnderLoad, AnOpenErrorBoxDoesNotStopTheClock) {
   QTimer::singleShot(0, [] { Application->HandleException(Exception("Prüfung des Uhrverhaltens")); });
   QTimer::singleShot(3000, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+    if (auto* box = MessageBoxWidget::Current()) box->Accept();
   });
   Pump(3200);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(MessageBoxWidget::Current(), nullptr);
   EXPECT_LE(Gained(), Allowed());
   EXPECT_GE(Gained(), 2) << "the clock ran on while the box was open";
 }

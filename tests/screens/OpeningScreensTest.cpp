@@ -2,7 +2,7 @@
 // comments in message boxes, the title screen beneath the others, and the
 // editable instructions of Form8.
 #include <QFontInfo>
-#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "support/AppFixture.h"
@@ -229,19 +229,16 @@ TEST_F(WarmUp, EachAnswerIsCommentedAsOftenAsItIsClickedAndNothingIsScored) {
 TEST_F(WarmUp, TheBoxHasOneOkButtonAndTheClockRunsOnWhileItIsOpen) {
   MessageBoxWatcher boxes;
   int before = -1, after = -1;
-  QList<QAbstractButton*> buttons;
-  QMessageBox::StandardButtons standard;
-  boxes.OnBox([&](QMessageBox* box) {
-    buttons = box->buttons();
-    standard = box->standardButtons();
+  QStringList buttons;
+  boxes.OnBox([&](MessageBoxWidget* box) {
+    for (QPushButton* button : box->findChildren<QPushButton*>()) buttons << button->text();
     before = ElapsedMinutes * 60 + ElapsedSeconds;
     Pump(1100);
     after = ElapsedMinutes * 60 + ElapsedSeconds;
   });
   ClickOn(Form3->Label6);
   ASSERT_EQ(boxes.Texts(), QStringList{"Dies ist der Sommersitz der Königin"});
-  EXPECT_EQ(buttons.size(), 1);
-  EXPECT_EQ(standard, QMessageBox::Ok);
+  EXPECT_EQ(buttons, QStringList{"OK"});
   EXPECT_GT(after, before);
 }
 

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +15,7 @@
 
 #include "Program.h"
 #include "core/Unit1.h"
+#include "platform/Dialogs.h"
 #include "platform/Vcl.h"
 
 // Answers every message box that opens (modal, with its own event loop) and
@@ -25,11 +25,11 @@ class MessageBoxWatcher {
   MessageBoxWatcher() {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        texts_ << box->text();
-        titles_ << box->windowTitle();
+      if (auto* box = MessageBoxWidget::Current(); box && box->isVisible()) {
+        texts_ << box->Text();
+        titles_ << box->Title();
         if (onBox_) onBox_(box);
-        box->accept();
+        box->Accept();
       }
     });
     timer_.start();
@@ -41,13 +41,13 @@ class MessageBoxWatcher {
     titles_.clear();
   }
   // Runs while a box is open, before it is answered (the box's own loop runs).
-  void OnBox(std::function<void(QMessageBox*)> f) { onBox_ = std::move(f); }
+  void OnBox(std::function<void(MessageBoxWidget*)> f) { onBox_ = std::move(f); }
 
  private:
   QTimer timer_;
   QStringList texts_;
   QStringList titles_;
-  std::function<void(QMessageBox*)> onBox_;
+  std::function<void(MessageBoxWidget*)> onBox_;
 };
 
 class AppFixture : public ::testing::Test {

@@ -11,7 +11,6 @@ its first picture, Form11 after its wait and Form25 with a name typed.
 import argparse
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -78,7 +77,10 @@ def main():
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--size", default="1024x768")
+    ap.add_argument("--glyphs", help="the glyph_render program (default: beside the program in the build)")
     args = ap.parse_args()
+    h.GLYPH_RENDER = args.glyphs or os.path.join(os.path.dirname(os.path.abspath(args.program)),
+                                                 "tests", "system", "glyph_render")
     width, height = (int(v) for v in args.size.split("x"))
     os.makedirs(args.out, exist_ok=True)
     row = dict(name="screenshots", gates=T.ALL_GATES, total=131)
@@ -92,17 +94,7 @@ def main():
         st.weiter("Form2", "Form3")
         st.warmup()
         st.weiter("Form3", "Form4")
-        for kind, name, detail in steps:
-            if kind == "series":
-                st.series(name, detail)
-                if name == "Form10":
-                    st.form10_done = time.monotonic()
-            elif kind == "statements":
-                st.statements(name, detail)
-            elif kind == "weiter":
-                st.weiter(name, "Form9")
-            elif kind == "gate":
-                st.gate(name, T.NEXT_LEVEL[name])
+        st.take(steps, final)
         st.result()
         st.type_name("Anna Schmidt")
         st.look()

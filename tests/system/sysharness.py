@@ -8,6 +8,7 @@ the process ending) with a time limit; nothing relies on a fixed sleep alone.
 Python 3 standard library only.
 """
 
+import argparse
 import os
 import re
 import shutil
@@ -336,6 +337,10 @@ def normalise(text):
     return re.sub(r"[^0-9a-zäöüß]+", "", text.lower())
 
 
+# The glyph_render program (tests/system/GlyphRender.cpp), from --glyphs.
+GLYPH_RENDER = None
+
+
 class Glyphs:
     """Reads texts of a known font off a screenshot by comparing pixels: the
     candidate texts are drawn by glyph_render in the program's own font on
@@ -345,7 +350,7 @@ class Glyphs:
     (a text cursor across the digits, a text still changing)."""
 
     def __init__(self, binary, env):
-        self.binary = binary
+        self.binary = binary or GLYPH_RENDER
         self.env = dict(env, QT_QPA_PLATFORM="xcb")
         self.cache = {}
 
@@ -381,37 +386,87 @@ class Glyphs:
         return int(text) if text is not None else None
 
 
-def find_button(shot, min_width=30):
-    """The centre of the lowest framed push button in a shot (of a message
-    box): the lowest long dark horizontal line is its bottom edge, the next one
-    above over the same span its top edge."""
-    def dark(x, y):
-        r, g, b = shot.pixel(x, y)
-        return r + g + b < 200
+# The program's message boxes are drawn on the stage (or, before the stage is
+# shown, as a small frameless window): a raised panel whose caption bar is the
+# classic caption colour, with the program's icon and title in white.
+BOX_CAPTION = (0x00, 0x00, 0x80)
+BOX_BODY = (0xF0, 0xF0, 0xF0)
 
-    def runs(y):
-        out, start = [], None
-        for x in range(shot.width):
-            if dark(x, y):
-                if start is None:
-                    start = x
-            elif start is not None:
-                out.append((start, x - 1))
-                start = None
-        if start is not None:
-            out.append((start, shot.width - 1))
-        return [r for r in out if r[1] - r[0] + 1 >= min_width]
 
-    for bottom in range(shot.height - 1, shot.height // 3, -1):
-        spans = runs(bottom)
-        # the box's own frame spans (nearly) its whole width
-        spans = [sp for sp in spans if sp[1] - sp[0] < shot.width - 10]
-        if not spans:
-            continue
-        x1, x2 = spans[0]
-        for top in range(bottom - 6, max(bottom - 80, 0), -1):
-            if sum(dark(x, top) for x in range(x1 + 2, x2 - 1)) >= 0.9 * (x2 - x1 - 3):
-                return ((x1 + x2) // 2, (top + bottom) // 2)
+def find_box(shot, min_width=100):
+    """The message box on a shot as ((x, y, w, h), height of its caption
+    bar), or None."""
+    run = bytes(BOX_CAPTION) * min_width
+    at = shot.data.find(run)
+    while at >= 0 and at % 3:
+        at = shot.data.find(run, at + 1)
+    if at < 0:
+        return None
+    x, y = (at // 3) % shot.width, (at // 3) // shot.width
+    while x > 0 and shot.pixel(x - 1, y) == BOX_CAPTION:
+        x -= 1
+    x2 = x
+    while x2 + 1 < shot.width and shot.pixel(x2 + 1, y) == BOX_CAPTION:
+        x2 += 1
+    y2 = y
+    while y2 + 1 < shot.height and shot.pixel(x, y2 + 1) == BOX_CAPTION:
+        y2 += 1
+    # Down the body's left margin to the frame at the bottom.
+    bottom = y2 + 1
+    while bottom + 1 < shot.height and close_to(shot.pixel(x + 2, bottom), BOX_BODY, 3):
+        bottom += 1
+    frame = 5  # the raised frame and the margin around the caption bar
+    rect = (x - frame, y - frame, x2 - x + 1 + 2 * frame, bottom + 2 - (y - frame))
+    return rect, y2 - y + 1
+
+
+def box_text(shot, box):
+    """The text of a message box, read below its caption bar."""
+    (x, y, w, hh), caption = box
+    top = 5 + caption
+    return ocr(shot, x + 4, y + top, w - 8, hh - top - 4, scale=2)
+
+
+def box_title(shot, box):
+    """The title in a message box's caption bar, white on the caption colour:
+    read from the red channel (none in the caption colour), inverted."""
+    (x, y, w, hh), caption = box
+    x, y, w, scale = x + 25, y + 5, w - 30, 3
+    out = bytearray(b"P5\n%d %d\n255\n" % (w * scale, caption * scale))
+    for yy in range(y, y + caption):
+        row = b"".join(bytes([255 - shot.pixel(xx, yy)[0]]) * scale for xx in range(x, x + w))
+        out += row * scale
+    with tempfile.NamedTemporaryFile(suffix=".pgm") as f:
+        f.write(bytes(out))
+        f.flush()
+        r = _run(["tesseract", f.name, "-", "--psm", "7", "-l", "deu+eng"], check=False, timeout=60)
+    return r.stdout.decode(errors="replace").strip()
+
+
+def box_button(shot, box):
+    """The display position of the button of a message box, or None: a raised
+    button's bottom edge is a dark line (shorter than the box), its top edge a
+    white one above it."""
+    (x, y, w, hh), caption = box
+    top = y + 5 + caption
+
+    def dark(px, py):
+        return sum(shot.pixel(px, py)) < 200
+
+    for by in range(y + hh - 4, top, -1):  # above the box's own frame
+        px = x + 5
+        while px < x + w - 5:
+            if not dark(px, by):
+                px += 1
+                continue
+            start = px
+            while px < x + w - 5 and dark(px, by):
+                px += 1
+            if 40 <= px - start <= 200:
+                cx = (start + px) // 2
+                for ty in range(by - 3, max(by - 60, top), -1):
+                    if shot.pixel(cx, ty) == (255, 255, 255):
+                        return (cx, (ty + by) // 2)
     return None
 
 
@@ -435,8 +490,15 @@ class Program:
         for name in ("LPDEST", "PRINTER"):  # the printer is the CUPS server's default
             env.pop(name, None)
         env.update({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": self.runtime_dir})
+        # Where neither the display (a desktop) nor the row brings a session
+        # bus, none: with none named, D-Bus would start one for the program's
+        # accessibility bridge (autolaunch), which outlives the test.
+        env.setdefault("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + os.path.join(self.runtime_dir, "no-bus"))
         env.pop("QT_SCALE_FACTOR", None)
         env.update(self.extra_env)
+        # No program of a test asks the PC's own CUPS server: a row that
+        # prints gives its private server, any other finds no printer.
+        env.setdefault("CUPS_SERVER", "/nonexistent/cups.sock")
         self.started = time.monotonic()
         self.proc = subprocess.Popen([self.binary], cwd=self.data_dir, env=env,
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -489,3 +551,24 @@ def data_copy_without(data_dir, missing):
     if not os.path.exists(os.path.join(data_dir, missing)):
         raise HarnessError("%s is not in %s" % (missing, data_dir))
     return tmp
+
+
+def row_arguments():
+    """The command line of a script of system rows, as tests/system/CMakeLists.txt
+    runs it: `--list` prints one row a line (name, timeout, locks), `--row NAME`
+    runs one. Paths come back absolute."""
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--list", action="store_true", help="print the rows: name timeout locks")
+    ap.add_argument("--row")
+    ap.add_argument("--program")
+    ap.add_argument("--data")
+    ap.add_argument("--artifacts", help="folder for screenshots of the rows that take them")
+    ap.add_argument("--glyphs", help="the glyph_render program (reads numbers off the screen, see Glyphs)")
+    ap.add_argument("--cups", default=tempfile.gettempdir(),
+                    help="folder for the private CUPS servers of the rows that print")
+    args = ap.parse_args()
+    args.program = os.path.abspath(args.program) if args.program else None
+    args.data = os.path.abspath(args.data) if args.data else None
+    global GLYPH_RENDER
+    GLYPH_RENDER = args.glyphs
+    return args

@@ -9,7 +9,6 @@ Each row of RUNS is one ctest test:
     system_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
-import argparse
 import datetime
 import os
 import re
@@ -78,10 +77,6 @@ RUNS = [
          timeout=240),
 ]
 ROW = {r["name"]: r for r in RUNS}
-
-# The glyph_render program (tests/system/GlyphRender.cpp) that draws numbers in
-# the program's fonts; given by --glyphs.
-GLYPH_RENDER = None
 
 # The first screen of the level behind each gate.
 NEXT_LEVEL = {"Form5": "Form6", "Form7": "Form8", "Form11": "Form12", "Form13": "Form14",
@@ -156,7 +151,7 @@ class Student:
     def __init__(self, display, program, artifacts, glyphs=None):
         self.d = display
         self.p = program
-        self.glyphs = h.Glyphs(glyphs or GLYPH_RENDER, display.env)
+        self.glyphs = h.Glyphs(glyphs, display.env)
         self.artifacts = artifacts
         self.score = 0
         self.lost = set()
@@ -182,9 +177,9 @@ class Student:
 
     def fail(self, message):
         self.save("failure")
-        boxes = self.boxes()
-        for wid, x, y, w, hh in boxes:
-            message += "\n  an open box says: %r" % h.ocr(self.d.window_shot(wid), 0, 0, w, hh, scale=2)
+        box = h.find_box(self.look()) if self.shot else None
+        if box:
+            message += "\n  an open box says: %r" % h.box_text(self.shot, box)
         raise HarnessError(message)
 
     def on_screen(self):
@@ -212,30 +207,28 @@ class Student:
                 return self.shot
             prev = cur
 
-    def boxes(self):
-        """Message boxes open on the display (windows smaller than it)."""
-        return [w for w in self.d.windows() if (w[3], w[4]) != (self.d.width, self.d.height)
-                and w[3] > 50 and w[4] > 30]
-
     def message_box(self, timeout=15):
-        """Waits for a message box; returns its text and its window."""
-        found = wait_until("a message box", self.boxes, timeout)[0]
-        wid, x, y, w, hh = found
-        shot = wait_until("the box to be drawn", lambda: (lambda s: s if len(s.colours(0, 0, w, hh)) > 2
-                                                            else None)(self.d.window_shot(wid)), 10)
-        text = h.ocr(shot, 0, 0, w, hh, scale=2)
+        """Waits for a message box; returns its text and where it lies."""
+        box = wait_until("a message box", lambda: h.find_box(self.look()), timeout)
+        # read it once it is drawn completely
+        def drawn():
+            shot = self.look()
+            return shot if h.find_box(shot) == box and h.box_button(shot, box) else None
+        try:
+            shot = wait_until("the box to be drawn", drawn, 10)
+        except HarnessError as e:
+            self.fail(str(e))
+        text = h.box_text(shot, box)
         log("message box: %r" % text)
-        return text, found
+        return text, box
 
     def close_box(self, box):
         """Clicks the box's OK button."""
-        wid, x, y, w, hh = box
-        shot = self.d.window_shot(wid)
-        at = h.find_button(shot)
+        at = h.box_button(self.look(), box)
         if not at:
             self.fail("the box has no button to click")
-        self.d.click(x + at[0], y + at[1])
-        wait_until("the box to close", lambda: wid not in [b[0] for b in self.boxes()], 10)
+        self.d.click(*at)
+        wait_until("the box to close", lambda: h.find_box(self.look()) is None, 10)
 
     # The score boxes of the series and statement screens use an 11-pixel
     # font, too small to read back reliably; they are checked for being filled
@@ -362,6 +355,27 @@ class Student:
                 self.fail("the warm-up answer box says %r, expected %r" % (text, message))
             self.close_box(box)
             self.expect("Form3")
+
+    def take(self, steps, final):
+        """Answers the screens of a plan from Form4 on, up to the result screen."""
+        for kind, name, detail in steps:
+            log("%s %s (score %d)" % (kind, name, self.score))
+            if kind == "series":
+                self.series(name, detail)
+                if name == "Form10":
+                    self.form10_done = time.monotonic()
+            elif kind == "statements":
+                self.statements(name, detail)
+            elif kind == "weiter":
+                self.weiter(name, {"Form8": "Form9"}[name])
+            elif kind == "gate":
+                if self.score != detail:
+                    self.fail("the plan brings %d to %s, the student counted %d" % (detail, name, self.score))
+                if name != "Form11":
+                    self.expect(name)
+                self.gate(name, NEXT_LEVEL[name] if self.score >= THRESHOLD[name] else "Form24")
+        if self.score != final:
+            self.fail("the answers count %d, the plan %d" % (self.score, final))
 
     # the end
 
@@ -604,24 +618,7 @@ def run_student_with(row, args, artifacts, steps, final, data, env, server):
         if row.get("warmup"):
             st.warmup()
         st.weiter("Form3", "Form4")
-        for kind, name, detail in steps:
-            log("%s %s (score %d)" % (kind, name, st.score))
-            if kind == "series":
-                st.series(name, detail)
-                if name == "Form10":
-                    st.form10_done = time.monotonic()
-            elif kind == "statements":
-                st.statements(name, detail)
-            elif kind == "weiter":
-                st.weiter(name, {"Form8": "Form9"}[name])
-            elif kind == "gate":
-                if st.score != detail:
-                    st.fail("the plan brings %d to %s, the student counted %d" % (detail, name, st.score))
-                if name != "Form11":
-                    st.expect(name)
-                st.gate(name, NEXT_LEVEL[name] if st.score >= THRESHOLD[name] else "Form24")
-        if st.score != final:
-            st.fail("the answers count %d, the plan %d" % (st.score, final))
+        st.take(steps, final)
         st.result()
         st.check_finish_screen_time()
         st.type_name(row["student"])
@@ -674,20 +671,7 @@ def run_student_with(row, args, artifacts, steps, final, data, env, server):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--list", action="store_true", help="print the rows: name timeout locks")
-    ap.add_argument("--row")
-    ap.add_argument("--program")
-    ap.add_argument("--data")
-    ap.add_argument("--artifacts")
-    ap.add_argument("--glyphs", help="the glyph_render program (reads numbers off the screen)")
-    ap.add_argument("--cups", default=tempfile.gettempdir(),
-                    help="folder for the private CUPS servers of the rows that print")
-    args = ap.parse_args()
-    args.program = os.path.abspath(args.program) if args.program else None
-    args.data = os.path.abspath(args.data) if args.data else None
-    global GLYPH_RENDER
-    GLYPH_RENDER = args.glyphs
+    args = h.row_arguments()
     if args.list:
         for r in RUNS:
             # the driverless printer needs the DNS-SD daemon (fixture "dnssd")

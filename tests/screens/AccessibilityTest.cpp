@@ -1,0 +1,329 @@
+// What a screen reader finds on the screens: the accessible objects of the
+// real application, queried through Qt's accessibility interfaces as the
+// desktop's accessibility bridge queries them. (The offscreen platform has no
+// bridge that announcements could go to: those are checked on the real
+// accessibility bus by the system tests.)
+#include <QAccessible>
+
+#include <algorithm>
+#include <vector>
+
+#include "support/AppFixture.h"
+
+#include "results/Unit24.h"
+#include "results/Unit25.h"
+#include "screens/Unit2.h"
+#include "screens/Unit3.h"
+#include "series/Unit10.h"
+#include "series/Unit12.h"
+#include "series/Unit15.h"
+#include "series/Unit17.h"
+#include "series/Unit19.h"
+#include "series/Unit22.h"
+#include "series/Unit4.h"
+#include "series/Unit6.h"
+#include "statements/Unit14.h"
+#include "statements/Unit20.h"
+#include "statements/Unit23.h"
+#include "statements/Unit9.h"
+
+namespace {
+
+QAccessibleInterface* Accessible(TControl* control) { return QAccessible::queryAccessibleInterface(control->Widget()); }
+
+QString TextOf(QAccessibleInterface* iface) {
+  if (QAccessibleTextInterface* text = iface->textInterface()) return text->text(0, text->characterCount());
+  return iface->text(QAccessible::Name);
+}
+
+// Every object on show below the application's root, as a screen reader walks
+// them.
+void Collect(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& out) {
+  if (!iface || iface->state().invisible) return;
+  out.push_back(iface);
+  for (int i = 0; i < iface->childCount(); ++i) Collect(iface->child(i), out);
+}
+
+std::vector<QAccessibleInterface*> ShownTree() {
+  std::vector<QAccessibleInterface*> out;
+  Collect(QAccessible::queryAccessibleInterface(qApp), out);
+  return out;
+}
+
+// Asks for the press; it runs once the event loop goes on.
+bool Press(TControl* control) {
+  QAccessibleActionInterface* actions = Accessible(control)->actionInterface();
+  if (!actions) return false;
+  actions->doAction(QAccessibleActionInterface::pressAction());
+  return true;
+}
+
+bool HasPress(TControl* control) {
+  QAccessibleActionInterface* actions = Accessible(control)->actionInterface();
+  return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+}
+
+class AccessibilityTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    // As on the desktop, the screen reader connects once the screens exist.
+    QAccessible::setActive(true);
+  }
+  void TearDown() override {
+    AppFixture::TearDown();
+    QAccessible::setActive(false);
+  }
+};
+
+// ------------------------------------------------------------ what is read
+
+struct ScreenRow {
+  const char* name;
+  std::function<TForm*()> screen;
+  // Texts that come from this layer's own reading of the screen, not from a
+  // control's property: the names of edit boxes and pictures.
+  std::vector<std::pair<QAccessible::Role, QString>> named;
+};
+
+const ScreenRow kScreens[] = {
+    {"Form1", [] { return static_cast<TForm*>(Form1); },
+     {{QAccessible::Graphic, "baby"}, {QAccessible::Graphic, "Rad"}, {QAccessible::Button, "weiter"}}},
+    {"Form3", [] { return static_cast<TForm*>(Form3); },
+     {{QAccessible::StaticText, "Wo residiert die englische Queen?"}, {QAccessible::Button, "a)Buckingham Palace"}}},
+    {"Form4", [] { return static_cast<TForm*>(Form4); },
+     {{QAccessible::EditableText, "bisher erreichte Punktzahl:"},
+      {QAccessible::StaticText, "Thank you very much .... the good biscuit"},
+      {QAccessible::Button, "for"}}},
+    {"Form6", [] { return static_cast<TForm*>(Form6); },
+     {{QAccessible::EditableText, "erreichte Punktzahl:"},
+      {QAccessible::Button, "has been"}}},
+    {"Form9", [] { return static_cast<TForm*>(Form9); },
+     {{QAccessible::EditableText, "errreichte Punktzahl:"}, {QAccessible::Button, "wrong"}}},
+    {"Form24", [] { return static_cast<TForm*>(Form24); },
+     {{QAccessible::EditableText, "Du hast es geschafft! Deine Punktzahl beträgt:"}, {QAccessible::Graphic, "vogel"}}},
+    {"Form25", [] { return static_cast<TForm*>(Form25); },
+     {{QAccessible::EditableText, "Schreibe hier bitte deinen Namen, wenn du einen Ausdruck möchtest"},
+      {QAccessible::StaticText, "benötigte Zeit:"}}},
+};
+
+// The role a student's view of the control calls for, and the text it shows.
+QAccessible::Role ExpectedRole(TControl* control) {
+  if (auto* label = dynamic_cast<TLabel*>(control)) return label->OnClick ? QAccessible::Button : QAccessible::StaticText;
+  if (dynamic_cast<TButton*>(control)) return QAccessible::Button;
+  if (dynamic_cast<TEdit*>(control) || dynamic_cast<TMemo*>(control)) return QAccessible::EditableText;
+  return QAccessible::Graphic;
+}
+
+QString ShownText(TControl* control) {
+  if (auto* label = dynamic_cast<TLabel*>(control)) return label->Caption();
+  if (auto* button = dynamic_cast<TButton*>(control)) return button->Caption();
+  if (auto* edit = dynamic_cast<TEdit*>(control)) return edit->Text();
+  if (auto* memo = dynamic_cast<TMemo*>(control)) return memo->Lines()->Text();
+  return {};
+}
+
+void PrintTo(const ScreenRow& row, std::ostream* os) { *os << row.name; }
+
+class ScreenTree : public AccessibilityTest, public ::testing::WithParamInterface<ScreenRow> {};
+
+TEST_P(ScreenTree, HoldsEveryShownTextWithItsRole) {
+  const ScreenRow& row = GetParam();
+  TForm* screen = row.screen();
+  screen->Show();
+  Pump(20);
+  ASSERT_EQ(Top(), screen);
+  const std::vector<QAccessibleInterface*> tree = ShownTree();
+  EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [](QAccessibleInterface* i) {
+    return i->object() == Application->Stage() && i->role() == QAccessible::Window &&
+           i->text(QAccessible::Name) == Application->Title();
+  })) << "the program's window is not in the tree by its title";
+
+  int shown = 0;
+  for (TControl* control : screen->Controls()) {
+    if (!control->Widget()->isVisible()) continue;
+    ++shown;
+    SCOPED_TRACE(ShownText(control).toStdString());
+    auto node = std::find_if(tree.begin(), tree.end(),
+                             [&](QAccessibleInterface* i) { return i->object() == control->Widget(); });
+    ASSERT_NE(node, tree.end()) << "not in the tree below the application";
+    EXPECT_EQ((*node)->role(), ExpectedRole(control));
+    EXPECT_FALSE((*node)->rect().isEmpty());
+    if (ExpectedRole(control) == QAccessible::Graphic) {
+      auto* image = dynamic_cast<TImage*>(control);
+      EXPECT_EQ((*node)->text(QAccessible::Name).isEmpty(), image && image->Picture()->Empty());
+      ASSERT_NE((*node)->interface_cast(QAccessible::ImageInterface), nullptr);
+    } else {
+      EXPECT_EQ(TextOf(*node), ShownText(control));
+    }
+    if (auto* label = dynamic_cast<TLabel*>(control)) {
+      EXPECT_EQ((*node)->text(QAccessible::Name), label->Caption());
+      EXPECT_EQ(HasPress(control), static_cast<bool>(label->OnClick));
+    }
+    if (auto* memo = dynamic_cast<TMemo*>(control)) EXPECT_EQ((*node)->state().readOnly, memo->ReadOnly());
+  }
+  EXPECT_GT(shown, 0);
+
+  for (const auto& named : row.named) {
+    EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [&](QAccessibleInterface* i) {
+      return i->role() == named.first && i->text(QAccessible::Name) == named.second;
+    })) << "no object of role " << named.first << " named \"" << named.second.toStdString() << "\"";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenTree, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every edit box of the program is named by the caption the screen places
+// before it.
+TEST_F(AccessibilityTest, EveryEditBoxIsNamedByItsCaption) {
+  const struct {
+    const char* screen;
+    TEdit* box;
+    const char* name;
+  } rows[] = {
+      {"Form4", Form4->Edit1, "bisher erreichte Punktzahl:"},
+      {"Form6", Form6->Edit1, "erreichte Punktzahl:"},
+      {"Form9", Form9->edit1, "errreichte Punktzahl:"},
+      {"Form10", Form10->Edit1, "bisher erreichte Punktzahl:"},
+      {"Form12", Form12->Edit1, "erreichte Punktzahl:"},
+      {"Form14", Form14->Edit1, "erreichte Punktzahl:"},
+      {"Form15", Form15->Edit1, "erreichte Punktzahl:"},
+      {"Form17", Form17->Edit1, "erreichte Punktzahl:"},
+      {"Form17", Form17->Edit2, "erreichte Punktzahl:"},
+      {"Form19", Form19->Edit1, "erreichte Punktzahl:"},
+      {"Form20", Form20->Edit1, "erreichte Punktzahl:"},
+      {"Form22", Form22->Edit1, "erreichte Punktzahl:"},
+      {"Form23", Form23->Edit1, "erreichte Punktzahl:"},
+      {"Form24", Form24->Edit1, "Du hast es geschafft! Deine Punktzahl beträgt:"},
+      {"Form25", Form25->Edit1, "Schreibe hier bitte deinen Namen, wenn du einen Ausdruck möchtest"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.screen);
+    QAccessibleInterface* iface = Accessible(row.box);
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    EXPECT_EQ(iface->text(QAccessible::Name), QString(row.name));
+  }
+}
+
+// ------------------------------------------------------------ what is done
+
+// One row per kind of control a student answers or goes on with: the press
+// does what a click does.
+struct PressRow {
+  const char* name;
+  std::function<TForm*()> screen;
+  std::function<TControl*()> control;
+  std::function<void(AccessibilityTest&)> expect;
+};
+
+void PrintTo(const PressRow& row, std::ostream* os) { *os << row.name; }
+
+class PressTest : public AccessibilityTest, public ::testing::WithParamInterface<PressRow> {
+ public:
+  MessageBoxWatcher boxes;
+};
+
+const PressRow kPresses[] = {
+    // Question 1 scores on c): the next question is up, the point counted.
+    {"series_option", [] { return static_cast<TForm*>(Form4); }, [] { return Form4->Label5; },
+     [](AccessibilityTest&) {
+       EXPECT_EQ(Unit4::QuestionIndex, 2);
+       EXPECT_EQ(Score, 1);
+       EXPECT_EQ(Form4->Edit1->Text(), "1");
+       EXPECT_EQ(Form4->Label1->Caption(), ".... is your pretty daughter? - She is in America");
+     }},
+    // The scoring box of statement 1 counts, scores and disappears.
+    {"statement_box", [] { return static_cast<TForm*>(Form9); }, [] { return Form9->Label3; },
+     [](AccessibilityTest&) {
+       EXPECT_EQ(Score, 1);
+       EXPECT_EQ(Form9->edit1->Text(), "1");
+       EXPECT_FALSE(Form9->Label3->Visible());
+       EXPECT_TRUE(Form9->Label9->Visible());
+       EXPECT_FALSE(HasPress(Form9->Label3));
+     }},
+    // A warm-up answer comments in a box and scores nothing.
+    {"warm_up_answer", [] { return static_cast<TForm*>(Form3); }, [] { return Form3->Label4; },
+     [](AccessibilityTest& t) {
+       EXPECT_EQ(static_cast<PressTest&>(t).boxes.Texts(), QStringList{"very good"});
+       EXPECT_EQ(Score, 0);
+     }},
+    {"weiter_button", [] { return static_cast<TForm*>(Form1); }, [] { return Form1->Button1; },
+     [](AccessibilityTest&) { EXPECT_EQ(Application->TopForm(), Form2); }},
+};
+
+TEST_P(PressTest, DoesWhatAClickDoes) {
+  const PressRow& row = GetParam();
+  row.screen()->Show();
+  Pump(20);
+  ASSERT_TRUE(HasPress(row.control()));
+  ASSERT_TRUE(Press(row.control()));
+  Pump(50);
+  row.expect(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PressTest, ::testing::ValuesIn(kPresses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a student cannot click cannot be pressed either.
+TEST_F(AccessibilityTest, WhatTheMouseCannotReachHasNoPress) {
+  Form4->Show();
+  Pump(20);
+  // The advance button is never seen: pressing it must not skip a question.
+  EXPECT_FALSE(HasPress(Form4->Button1));
+  Press(Form4->Button1);
+  Pump(50);
+  EXPECT_EQ(Unit4::QuestionIndex, 1);
+
+  // An answer box that has been clicked is gone; a second press in the same
+  // moment counts once, as a second click on the hidden box would.
+  Form9->Show();
+  Pump(20);
+  Press(Form9->Label14);
+  Press(Form9->Label14);
+  Pump(50);
+  EXPECT_EQ(Score, 1);
+  EXPECT_FALSE(Form9->Label14->Visible());
+
+  // The answers of a screen beneath the top one.
+  EXPECT_FALSE(HasPress(Form4->Label5));
+  Press(Form4->Label5);
+  Pump(50);
+  EXPECT_EQ(Unit4::QuestionIndex, 1);
+}
+
+TEST_F(AccessibilityTest, AModalBoxShutsOffTheScreenBeneath) {
+  MessageBoxWatcher boxes;
+  Form3->Show();
+  Pump(20);
+  bool otherAnswerPressable = true;
+  bool first = true;
+  boxes.OnBox([&](QMessageBox*) {
+    if (!first) return;
+    first = false;
+    otherAnswerPressable = HasPress(Form3->Label5);
+    Press(Form3->Label5);
+    Pump(20);
+  });
+  Press(Form3->Label4);
+  Pump(50);
+  EXPECT_FALSE(otherAnswerPressable);
+  EXPECT_EQ(boxes.Texts(), QStringList{"very good"});
+}
+
+// A new picture renames the picture box.
+TEST_F(AccessibilityTest, APictureBoxIsNamedAfterItsPicture) {
+  Form6->Show();
+  Pump(20);
+  EXPECT_EQ(Accessible(Form6->Image1)->text(QAccessible::Name), "");  // question 1 has none
+  ClickOn(Form6->Label3);
+  Pump(20);
+  EXPECT_EQ(Accessible(Form6->Image1)->text(QAccessible::Name), "dancers");
+  EXPECT_EQ(Accessible(Form6->Image1)->text(QAccessible::Description), "dancers2.wmf");
+  auto* image = static_cast<QAccessibleImageInterface*>(Accessible(Form6->Image1)->interface_cast(QAccessible::ImageInterface));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->imageDescription(), "dancers");
+  EXPECT_EQ(image->imageSize(), QSize(289, 313));
+}
+
+}  // namespace
