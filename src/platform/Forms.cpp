@@ -8,11 +8,13 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QWidget>
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "platform/Controls.h"
@@ -106,6 +108,10 @@ void TForm::Close() {
 
 void TForm::AddControl(TControl* control) { controls_.push_back(control); }
 
+void TForm::ApplyPending() {
+  for (TControl* control : controls_) control->Widget();
+}
+
 void TForm::RemoveControl(TControl* control) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
 }
@@ -179,6 +185,10 @@ void TApplication::Initialize() {
   palette.setColor(QPalette::ButtonText, ToQColor(clBtnText));
   QApplication::setPalette(palette);
   InstallFontSubstitutes();
+  // The screens' own font is the application's default too, so that a widget
+  // made before its control's font is set (an edit box lays out its text as
+  // it is made) loads no font engine that no screen uses.
+  QApplication::setFont(TFont().ToQFont());
   if (title_.isEmpty()) title_ = QStringLiteral("Englisch Einstufung");
   QApplication::setApplicationDisplayName(title_);
   stage_ = new StageWindow();
@@ -213,6 +223,7 @@ void TApplication::Run() {
   }
   stage_->showFullScreen();
   mainForm_->Show();
+  ApplyPendingAfterFirstPaint();
   if (!terminated_) {
     running_ = true;
     QApplication::exec();
@@ -258,12 +269,48 @@ void TApplication::Lower(TForm* form) {
   UpdateStage();
 }
 
+namespace {
+// Runs `then` once, after the first paint of `widget` has been handled.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWidget* widget, std::function<void()> then) : QObject(widget), then_(std::move(then)) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      object->removeEventFilter(this);
+      QTimer::singleShot(0, parent(), then_);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+};
+}  // namespace
+
+// The title screen is painted first; the fonts and sizes that the screens not
+// yet shown have put off are given to their widgets afterwards, one screen per
+// pass of the event loop, so that each is ready before the student gets there.
+void TApplication::ApplyPendingAfterFirstPaint() {
+  if (mainForm_) new AfterFirstPaint(mainForm_->page_, [this] { ApplyPendingOf(0); });
+}
+
+void TApplication::ApplyPendingOf(std::size_t index) {
+  if (index >= forms_.size()) return;
+  forms_[index]->ApplyPending();
+  QTimer::singleShot(0, stage_, [this, index] { ApplyPendingOf(index + 1); });
+}
+
 // Only the top screen's page is shown: the pages cover the whole stage, so the
 // ones beneath could not be seen anyway, and a page that is not shown costs
 // no painting (its clips decode nothing).
 void TApplication::UpdateStage() {
   TForm* top = TopForm();
   if (top) {
+    top->wasShown_ = true;
+    top->ApplyPending();
     top->page_->setGeometry(stage_->rect());
     top->page_->show();
     top->page_->raise();

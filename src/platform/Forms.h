@@ -49,6 +49,8 @@ class TForm : public TComponent {
   std::vector<TWinControl*> TabOrderList() const;
 
   QWidget* Page() const { return page_; }
+  // Whether the screen has been on show (its page shown) at least once.
+  bool WasShown() const { return wasShown_; }
 
  private:
   friend class TControl;
@@ -58,6 +60,8 @@ class TForm : public TComponent {
   void RemoveControl(TControl* control);
   int NextTabOrder() { return nextTabOrder_++; }
   void FocusFirst();
+  // Gives every control's widget what it has put off (font, size).
+  void ApplyPending();
 
   QWidget* page_;
   QString caption_;
@@ -66,6 +70,7 @@ class TForm : public TComponent {
   int clientWidth_ = 688;
   int clientHeight_ = 453;
   bool visible_ = false;
+  bool wasShown_ = false;
   int nextTabOrder_ = 0;
   std::vector<TControl*> controls_;
 };
@@ -124,6 +129,8 @@ class TApplication : public TComponent {
   void Raise(TForm* form);
   void Lower(TForm* form);
   void UpdateStage();
+  void ApplyPendingAfterFirstPaint();
+  void ApplyPendingOf(std::size_t index);  // screens from `index` on
 
   std::unique_ptr<QApplication> ownQApp_;
   QWidget* stage_ = nullptr;
