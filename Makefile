@@ -48,8 +48,8 @@ bench: build
 	bench/run-all.sh $(BUILD)
 
 fuzz: deps
-	$(MAKE) test-asan CTEST_JOBS=1 >/dev/null || true
-	bench/../fuzz/run-long.sh $(ASAN_BUILD)
+	$(MAKE) test-asan CTEST_JOBS=1
+	fuzz/run-long.sh $(ASAN_BUILD)
 
 package: build
 	cd $(BUILD) && cpack -G DEB

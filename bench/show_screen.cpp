@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "Peer.h"
-#include "core/Program.h"
+#include "Program.h"
 #include "media/AviClip.h"
 #include "platform/Vcl.h"
 

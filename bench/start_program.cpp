@@ -5,7 +5,7 @@
 #include <QApplication>
 
 #include "FirstPaint.h"
-#include "core/Program.h"
+#include "Program.h"
 #include "platform/Vcl.h"
 
 int main() {

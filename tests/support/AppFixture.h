@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/Program.h"
+#include "Program.h"
 #include "core/Unit1.h"
 #include "platform/Vcl.h"
 

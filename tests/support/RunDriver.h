@@ -24,7 +24,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/Program.h"
+#include "Program.h"
 #include "core/Unit1.h"
 #include "platform/Vcl.h"
 #include "results/Unit24.h"

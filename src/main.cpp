@@ -1,5 +1,5 @@
 // The placement test. Takes no command line: it reads its clips and pictures
 // from the current directory.
-#include "core/Program.h"
+#include "Program.h"
 
 int main() { return ProgramMain(); }

@@ -1,4 +1,4 @@
-#include "core/Program.h"
+#include "Program.h"
 
 #include "core/Unit1.h"
 #include "screens/Unit2.h"

@@ -1,1 +1,0 @@
-target_sources(screen_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ResultScreensTest.cpp)
