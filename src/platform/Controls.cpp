@@ -102,6 +102,7 @@ void TControl::FontChanged() {
 
 void TControl::ApplyFont() {
   fontPending_ = false;
+  AwaitFontConfiguration();
   widget_->setFont(font_.ToQFont());
   widget_->update();
 }

@@ -74,11 +74,14 @@ class TControl : public TComponent {
   // before the title screen can be painted.
   void ApplyPendingSize() const {
     if (fontPending_) const_cast<TControl*>(this)->ApplyFont();
+    const_cast<TControl*>(this)->ApplyPendingText();
     if (!sizePending_) return;
     sizePending_ = false;
     MeasureSize();
   }
   virtual void MeasureSize() const {}
+  // A memo puts off its text the same way (TStrings).
+  virtual void ApplyPendingText() {}
   mutable bool sizePending_ = false;
   bool fontPending_ = false;
   // Calls OnClick through the event dispatch (errors shown, loop goes on).

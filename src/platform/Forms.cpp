@@ -11,11 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <functional>
-#include <thread>
 
 #include "platform/Controls.h"
 
@@ -80,6 +77,7 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::Show() {
+  AwaitFontConfiguration();
   if (visible_) {
     Application->Raise(this);
     return;
@@ -155,6 +153,7 @@ TWinControl* TForm::ActiveControl() const {
 TApplication::TApplication() : TComponent(nullptr) { Application = this; }
 
 TApplication::~TApplication() {
+  AwaitFontConfiguration();
   // Screens are destroyed with the application, newest first.
   DestroyOwned();
   for (TForm** reference : references_) *reference = nullptr;
@@ -168,11 +167,10 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   // Reading the font configuration (dozens of XML files and the font caches)
   // is the longest single step of the start; it runs while the window system
-  // connection is made. Qt finds the configuration loaded when it first looks
-  // up a font (fontconfig's initialisation is thread-safe).
-  std::jthread fontConfig;
+  // connection is made and the first screens are created, until a font is
+  // first needed (see StartFontConfiguration).
   if (!QApplication::instance()) {
-    fontConfig = std::jthread([] { FcInit(); });
+    StartFontConfiguration();
     ownQApp_ = std::make_unique<QApplication>(qtArgc, qtArgv);
   }
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
@@ -194,7 +192,6 @@ void TApplication::Initialize() {
   stage_ = new StageWindow();
   stage_->setWindowTitle(title_);
   if (QScreen* screen = QGuiApplication::primaryScreen()) stage_->setGeometry(screen->geometry());
-  if (fontConfig.joinable()) fontConfig.join();
 }
 
 void TApplication::Register(TForm* form, TForm** reference) {
@@ -221,6 +218,7 @@ void TApplication::Run() {
     exitCode_ = startFailed_ ? 1 : 0;
     return;
   }
+  AwaitFontConfiguration();
   stage_->showFullScreen();
   mainForm_->Show();
   ApplyPendingAfterFirstPaint();
@@ -238,6 +236,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException(const std::exception& error) {
+  AwaitFontConfiguration();
   QString text;
   if (auto* e = dynamic_cast<const Exception*>(&error)) text = e->Message();
   else text = QString::fromLocal8Bit(error.what());
