@@ -7,12 +7,13 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "FloorWindow.h"
+
 class Window : public QWidget {
  public:
   Window() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), label_(this) {
-    setAutoFillBackground(true);
+    SetUpFloorWindow(*this, QColor(0xFF, 0xE8, 0xFF));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0xFF, 0xE8, 0xFF));
     palette.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
     setPalette(palette);
     QFont font(QStringLiteral("Liberation Sans"));
@@ -35,7 +36,6 @@ class Window : public QWidget {
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   Window window;
-  window.setGeometry(QGuiApplication::primaryScreen()->geometry());
   window.showFullScreen();
   return qapp.exec();
 }

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "FloorWindow.h"
 #include "Peer.h"
 
 namespace {
@@ -51,11 +52,7 @@ class Box : public QWidget {
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
-  window.setAutoFillBackground(true);
-  QPalette palette = window.palette();
-  palette.setColor(QPalette::Window, QColor(0xFF, 0xD2, 0xFF));
-  window.setPalette(palette);
-  window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+  SetUpFloorWindow(window, QColor(0xFF, 0xD2, 0xFF));
   QLabel label(QStringLiteral("Einstufungstest Englisch: Wähle die richtige Antwort aus."), &window);
   label.move(40, 40);
   int x = 40;
