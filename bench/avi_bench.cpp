@@ -4,7 +4,7 @@
 //   open_and_decode_all/<clip>: fromBytes plus frame() of every frame, per
 //                frame (what `ffmpeg -i clip -f null -` does per frame);
 //                ns/frame is CPU time.
-#include "media/AviClip.h"
+#include "media/clip/AviClip.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,7 +17,7 @@
 
 #include "Peer.h"
 #include "Program.h"
-#include "media/AviClip.h"
+#include "media/clip/AviClip.h"
 #include "platform/Vcl.h"
 
 namespace {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   const bool endless = argc > 2 && !std::strcmp(argv[2], "--endless");
   QApplication qapp(argc, argv);
   TApplication application;
-  application.Initialize();
+  InitializeApplication();
   CreateForms();
   if (application.ExitCode() != 0) return 1;
   TForm* screen = nullptr;

@@ -10,7 +10,7 @@
 
 int main() {
   TApplication application;
-  application.Initialize();
+  InitializeApplication();
   FirstPaintExit exitAtFirstPaint;
   QCoreApplication::instance()->installEventFilter(&exitAtFirstPaint);
   CreateForms();

@@ -1,6 +1,6 @@
 // libFuzzer target of the clip reader: open any bytes, then decode frames
 // forwards, backwards and as plain RGB. AviError is the only way out.
-#include "media/AviClip.h"
+#include "media/clip/AviClip.h"
 
 #include <algorithm>
 #include <cstddef>

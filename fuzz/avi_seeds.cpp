@@ -1,7 +1,7 @@
 // avi_seeds DIR: writes small AVIs of every kind the reader plays into DIR,
 // the seed corpus of avi_fuzz.
 #include "../tests/media/AviTestFiles.h"
-#include "media/AviWriter.h"
+#include "assets/clips/AviWriter.h"
 
 #include <cstdio>
 #include <fstream>
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   {
-    media::AviWriter w(16, 12, 12, 1, avitest::greyPalette(256));
+    clips::AviWriter w(16, 12, 12, 1, avitest::greyPalette(256));
     avitest::Bytes f(16 * 12, 3);
     for (int i = 0; i < 5; ++i) {
       for (int k = 0; k < 10; ++k) f[std::size_t((i * 31 + k * 17) % (16 * 12))] = std::uint8_t(i * 40 + k);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

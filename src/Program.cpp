@@ -26,6 +26,12 @@
 #include "results/Unit24.h"
 #include "results/Unit25.h"
 
+void InitializeApplication() {
+  Application->SetName(EINSTUFUNG_PROGRAM_NAME);
+  Application->Initialize();
+  Application->SetTitle(EINSTUFUNG_PROGRAM_TITLE);
+}
+
 void CreateForms() {
   Application->CreateForm(Form1);
   Application->CreateForm(Form2);
@@ -56,7 +62,7 @@ void CreateForms() {
 
 int ProgramMain() {
   TApplication application;
-  application.Initialize();
+  InitializeApplication();
   CreateForms();
   application.Run();
   return application.ExitCode();

@@ -5,7 +5,7 @@
 // table on a flat background colour that no figure uses (the animation box
 // makes the top-left pixel's colour transparent). A pixel of any other colour
 // (a blended fringe) stops the generator.
-#include "media/AviWriter.h"
+#include "assets/clips/AviWriter.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -396,7 +396,7 @@ bool writeClip(const Clip& clip, const std::string& dir) {
     index.emplace(c, static_cast<std::uint8_t>(palette.size()));
     palette.push_back(c);
   }
-  media::AviWriter writer(clip.width, clip.height, 12, 1, palette);
+  clips::AviWriter writer(clip.width, clip.height, 12, 1, palette);
   QImage img(clip.width, clip.height, QImage::Format_RGB32);
   std::vector<std::uint8_t> pixels(std::size_t(clip.width) * std::size_t(clip.height));
   for (int f = 0; f < clip.frames; ++f) {

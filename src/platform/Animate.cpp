@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "media/AviClip.h"
+#include "media/clip/AviClip.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
 
@@ -106,8 +106,12 @@ void TAnimate::SetActive(bool active) {
     clip_ = media::AviClip::open(fileName_.toStdString());
   } catch (const media::AviError& error) {
     clip_.reset();
-    throw Exception(QStringLiteral("AVI kann nicht geöffnet werden\n\n%1: %2")
-                        .arg(fileName_, QString::fromUtf8(error.what())));
+    const QString detail =
+        error.kind() == media::AviError::Kind::CannotOpen
+            ? QStringLiteral("Die Datei %1 fehlt oder ist nicht lesbar").arg(fileName_)
+            : QStringLiteral("Die Datei %1 ist kein abspielbarer Clip (%2)")
+                  .arg(fileName_, QString::fromUtf8(error.what()));
+    throw Exception(QStringLiteral("AVI kann nicht geöffnet werden\n\n") + detail);
   }
   if (stopFrame_ <= 0 || stopFrame_ > clip_->frameCount()) stopFrame_ = clip_->frameCount();
   if (startFrame_ < 1 || startFrame_ > stopFrame_) startFrame_ = 1;

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 #include "platform/Controls.h"
@@ -40,10 +41,6 @@ class StageWindow : public QWidget {
       if (auto* page = qobject_cast<QWidget*>(child)) page->setGeometry(rect());
   }
 };
-
-int qtArgc = 1;
-char qtArgv0[] = "englisch-einstufung";
-char* qtArgv[] = {qtArgv0, nullptr};
 
 }  // namespace
 
@@ -171,7 +168,11 @@ void TApplication::Initialize() {
   // first needed (see StartFontConfiguration).
   if (!QApplication::instance()) {
     StartFontConfiguration();
-    ownQApp_ = std::make_unique<QApplication>(qtArgc, qtArgv);
+    qtArgv0_ = name_.isEmpty() ? QByteArray(program_invocation_short_name) : name_.toLocal8Bit();
+    qtArgv_[0] = qtArgv0_.data();
+    ownQApp_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
+  } else if (!name_.isEmpty()) {
+    QApplication::setApplicationName(name_);
   }
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
   QPalette palette = QApplication::style()->standardPalette();
@@ -187,11 +188,16 @@ void TApplication::Initialize() {
   // made before its control's font is set (an edit box lays out its text as
   // it is made) loads no font engine that no screen uses.
   QApplication::setFont(TFont().ToQFont());
-  if (title_.isEmpty()) title_ = QStringLiteral("Englisch Einstufung");
-  QApplication::setApplicationDisplayName(title_);
   stage_ = new StageWindow();
-  stage_->setWindowTitle(title_);
+  SetTitle(title_);
   if (QScreen* screen = QGuiApplication::primaryScreen()) stage_->setGeometry(screen->geometry());
+}
+
+void TApplication::SetTitle(const QString& title) {
+  title_ = title;
+  if (!stage_) return;
+  if (!title_.isEmpty()) QApplication::setApplicationDisplayName(title_);
+  stage_->setWindowTitle(title_);
 }
 
 void TApplication::Register(TForm* form, TForm** reference) {

@@ -80,6 +80,12 @@ class TApplication : public TComponent {
   TApplication();
   ~TApplication() override;
 
+  // The program's name: the command that starts it, which the window system
+  // also takes as the class of its window. Set before Initialize; left empty,
+  // the name of the running executable.
+  const QString& Name() const { return name_; }
+  void SetName(const QString& name) { name_ = name; }
+
   // Sets up the window system: the Qt application (unless one exists), the
   // widget style, fonts and the stage.
   void Initialize();
@@ -114,8 +120,10 @@ class TApplication : public TComponent {
 
   TForm* MainForm() const { return mainForm_; }
   int ExitCode() const { return exitCode_; }
+  // The program's title: the window's, every message box's and the printed
+  // job's. It may be set before or after Initialize.
   const QString& Title() const { return title_; }
-  void SetTitle(const QString& title) { title_ = title; }
+  void SetTitle(const QString& title);
   QWidget* Stage() const { return stage_; }
   const std::vector<TForm*>& Forms() const { return forms_; }
   // The screen on top, or nullptr.
@@ -132,12 +140,17 @@ class TApplication : public TComponent {
   void ApplyPendingAfterFirstPaint();
   void ApplyPendingOf(std::size_t index);  // screens from `index` on
 
+  // The command line of the Qt application this one makes: the name alone.
+  QByteArray qtArgv0_;
+  char* qtArgv_[2] = {nullptr, nullptr};
+  int qtArgc_ = 1;
   std::unique_ptr<QApplication> ownQApp_;
   QWidget* stage_ = nullptr;
   TForm* mainForm_ = nullptr;
   std::vector<TForm*> forms_;
   std::vector<TForm**> references_;
   std::vector<TForm*> zOrder_;  // shown screens, bottom to top
+  QString name_;
   QString title_;
   bool startFailed_ = false;
   bool terminated_ = false;

@@ -2,7 +2,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 
@@ -60,9 +60,17 @@ void TPicture::LoadFromFile(const QString& fileName) {
   try {
     picture_ = media::Picture::loadFromFile(fileName);
   } catch (const media::PictureError& error) {
-    QString message = QString::fromUtf8(error.what());
-    if (error.kind() == media::PictureError::Kind::CannotOpen) throw EFOpenError(message);
-    throw EInvalidGraphic(message);
+    switch (error.kind()) {
+      case media::PictureError::Kind::CannotOpen:
+        throw EFOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(error.file()));
+      case media::PictureError::Kind::Invalid:
+        throw EInvalidGraphic(
+            QStringLiteral("Die Datei %1 ist kein gültiges Bild (%2)").arg(error.file(), error.detail()));
+      case media::PictureError::Kind::UnknownExtension:
+        throw EInvalidGraphic(
+            QStringLiteral("Unbekannte Bilddateierweiterung \"%1\" (%2): erlaubt sind .bmp, .wmf und .emf")
+                .arg(error.detail(), error.file()));
+    }
   }
   image_->PictureChanged();
 }

@@ -1,8 +1,7 @@
 #include "screens/Unit11.h"
 
-#include "core/Unit1.h"
+#include "screens/LevelGate.h"
 #include "series/Unit12.h"
-#include "results/Unit24.h"
 
 TForm11* Form11 = nullptr;
 
@@ -62,13 +61,4 @@ void TForm11::Timer1Timer(TObject* /*Sender*/) {
 
 // The level gate: on to the next level with a score of at least 26, else to
 // the result screen.
-void TForm11::Button1Click(TObject* /*Sender*/) {
-  if (Score < 26) {
-    Close();
-    Form24->Show();
-  }
-  if (Score >= 26) {
-    Close();
-    Form12->Show();
-  }
-}
+void TForm11::Button1Click(TObject* /*Sender*/) { LevelGateClick(this, 26, Form12); }

@@ -1,8 +1,7 @@
 #include "screens/Unit13.h"
 
-#include "core/Unit1.h"
+#include "screens/LevelGate.h"
 #include "statements/Unit14.h"
-#include "results/Unit24.h"
 
 TForm13* Form13 = nullptr;
 
@@ -31,13 +30,4 @@ TForm13::TForm13(TComponent* Owner) : TForm(Owner) {
 
 // The level gate: on to the next level with a score of at least 35, else to
 // the result screen.
-void TForm13::Button1Click(TObject* /*Sender*/) {
-  if (Score < 35) {
-    Close();
-    Form24->Show();
-  }
-  if (Score >= 35) {
-    Close();
-    Form14->Show();
-  }
-}
+void TForm13::Button1Click(TObject* /*Sender*/) { LevelGateClick(this, 35, Form14); }

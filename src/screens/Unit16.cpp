@@ -1,8 +1,7 @@
 #include "screens/Unit16.h"
 
-#include "core/Unit1.h"
+#include "screens/LevelGate.h"
 #include "series/Unit17.h"
-#include "results/Unit24.h"
 
 TForm16* Form16 = nullptr;
 
@@ -31,13 +30,4 @@ TForm16::TForm16(TComponent* Owner) : TForm(Owner) {
 
 // The level gate: on to the next level with a score of at least 45, else to
 // the result screen.
-void TForm16::Button1Click(TObject* /*Sender*/) {
-  if (Score < 45) {
-    Close();
-    Form24->Show();
-  }
-  if (Score >= 45) {
-    Close();
-    Form17->Show();
-  }
-}
+void TForm16::Button1Click(TObject* /*Sender*/) { LevelGateClick(this, 45, Form17); }

@@ -1,8 +1,7 @@
 #include "screens/Unit18.h"
 
-#include "core/Unit1.h"
+#include "screens/LevelGate.h"
 #include "series/Unit19.h"
-#include "results/Unit24.h"
 
 TForm18* Form18 = nullptr;
 
@@ -30,13 +29,4 @@ TForm18::TForm18(TComponent* Owner) : TForm(Owner) {
 
 // The level gate: on to the next level with a score of at least 65, else to
 // the result screen.
-void TForm18::Button1Click(TObject* /*Sender*/) {
-  if (Score < 65) {
-    Close();
-    Form24->Show();
-  }
-  if (Score >= 65) {
-    Close();
-    Form19->Show();
-  }
-}
+void TForm18::Button1Click(TObject* /*Sender*/) { LevelGateClick(this, 65, Form19); }

@@ -1,8 +1,7 @@
 #include "screens/Unit21.h"
 
-#include "core/Unit1.h"
+#include "screens/LevelGate.h"
 #include "series/Unit22.h"
-#include "results/Unit24.h"
 
 TForm21* Form21 = nullptr;
 
@@ -31,13 +30,4 @@ TForm21::TForm21(TComponent* Owner) : TForm(Owner) {
 
 // The level gate: on to the next level with a score of at least 75, else to
 // the result screen.
-void TForm21::Button1Click(TObject* /*Sender*/) {
-  if (Score < 75) {
-    Close();
-    Form24->Show();
-  }
-  if (Score >= 75) {
-    Close();
-    Form22->Show();
-  }
-}
+void TForm21::Button1Click(TObject* /*Sender*/) { LevelGateClick(this, 75, Form22); }

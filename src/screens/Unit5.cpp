@@ -1,8 +1,7 @@
 #include "screens/Unit5.h"
 
-#include "core/Unit1.h"
+#include "screens/LevelGate.h"
 #include "series/Unit6.h"
-#include "results/Unit24.h"
 
 TForm5* Form5 = nullptr;
 
@@ -32,14 +31,7 @@ TForm5::TForm5(TComponent* Owner) : TForm(Owner) {
 }
 
 // The level gate: on to the next level with a score of at least 6, else to
-// the result screen.
+// the result screen, which this gate alone shows before it closes itself.
 void TForm5::Button1Click(TObject* /*Sender*/) {
-  if (Score < 6) {
-    Form24->Show();
-    Close();
-  }
-  if (Score >= 6) {
-    Close();
-    Form6->Show();
-  }
+  LevelGateClick(this, 6, Form6, TResultHandOver::ShowResultFirst);
 }

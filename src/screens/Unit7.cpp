@@ -1,8 +1,7 @@
 #include "screens/Unit7.h"
 
-#include "core/Unit1.h"
+#include "screens/LevelGate.h"
 #include "screens/Unit8.h"
-#include "results/Unit24.h"
 
 TForm7* Form7 = nullptr;
 
@@ -31,13 +30,4 @@ TForm7::TForm7(TComponent* Owner) : TForm(Owner) {
 
 // The level gate: on to the next level with a score of at least 17, else to
 // the result screen.
-void TForm7::Button1Click(TObject* /*Sender*/) {
-  if (Score < 17) {
-    Close();
-    Form24->Show();
-  }
-  if (Score >= 17) {
-    Close();
-    Form8->Show();
-  }
-}
+void TForm7::Button1Click(TObject* /*Sender*/) { LevelGateClick(this, 17, Form8); }

@@ -56,7 +56,7 @@ void Advance(const Screen& screen) {
   if (index == n + 1) {
     if (screen.beforeHandOver) screen.beforeHandOver();
     screen.form->Close();
-    screen.successor()->Show();
+    screen.successor->Show();
   }
 }
 

@@ -3,10 +3,8 @@
 // first advances (the next question is put up, or after the last one the
 // screen hands over to its successor) and then scores the answer just given.
 //
-// Each series screen describes itself by a constexpr Definition: which of its
-// controls plays which role, its QuestionIndex, how it starts, where it leads
-// and its question table. The screen's handlers hand their work to Start,
-// Advance and Answer below.
+// Each series screen describes itself as a Screen (below) and its handlers hand
+// their work to Start, Advance and Answer.
 #pragma once
 
 #include <array>
@@ -47,33 +45,21 @@ enum class ShowBehaviour {
   none,                // no show handler: the design captions are the opening question
 };
 
-template <class Form>
-struct Definition {
-  int* questionIndex;
-  TButton* Form::*advanceButton;
-  TEdit* Form::*scoreBox;
-  TLabel* Form::*stemLabel;
-  std::array<TLabel* Form::*, 4> optionLabels;  // a), b), c), d)
-  TImage* Form::*pictureBox;                    // or nullptr
-  std::span<const Question> questions;          // rows 1 to N
-  ShowBehaviour show;
-  TForm* (*successor)();
-  void (*beforeHandOver)() = nullptr;  // a further effect, before Close and Show
-};
-
-// The controls of one screen in their roles, and its series.
+// One series screen in its roles: which of its controls does what, its
+// QuestionIndex, its question table, how it starts and where it leads. Each
+// series unit builds its own with `SeriesOf(TFormN&)`.
 struct Screen {
   TForm* form;
   int* questionIndex;
   TButton* advanceButton;
   TEdit* scoreBox;
   TLabel* stemLabel;
-  std::array<TLabel*, 4> optionLabels;
-  TImage* pictureBox;
-  std::span<const Question> questions;
+  std::array<TLabel*, 4> optionLabels;  // a), b), c), d)
+  TImage* pictureBox = nullptr;         // none on a text-only series
+  std::span<const Question> questions;  // rows 1 to N
   ShowBehaviour show;
-  TForm* (*successor)();
-  void (*beforeHandOver)();
+  TForm* successor;
+  void (*beforeHandOver)() = nullptr;  // a further effect, before Close and Show
 };
 
 // An option label: an opaque box in the stem's font that sizes itself to its
@@ -91,29 +77,5 @@ void Advance(const Screen& screen);
 // The answer step of one option label: advance, then score the answer to the
 // question that was on show.
 void Answer(const Screen& screen, Option option);
-
-template <class Form>
-Screen Bind(Form& form, const Definition<Form>& def) {
-  Screen screen{&form,
-                def.questionIndex,
-                form.*def.advanceButton,
-                form.*def.scoreBox,
-                form.*def.stemLabel,
-                {},
-                def.pictureBox ? form.*def.pictureBox : nullptr,
-                def.questions,
-                def.show,
-                def.successor,
-                def.beforeHandOver};
-  for (std::size_t i = 0; i < 4; ++i) screen.optionLabels[i] = form.*def.optionLabels[i];
-  return screen;
-}
-
-template <class Form>
-void Start(Form& form, const Definition<Form>& def) { Start(Bind(form, def)); }
-template <class Form>
-void Advance(Form& form, const Definition<Form>& def) { Advance(Bind(form, def)); }
-template <class Form>
-void Answer(Form& form, const Definition<Form>& def, Option option) { Answer(Bind(form, def), option); }
 
 }  // namespace series

@@ -34,19 +34,22 @@ constexpr Question Questions[] = {
     {"How did you go to school? - ... foot.", "At", "By", "On", "with", c},
 };
 
-constexpr Definition<TForm10> Series = {
-    .questionIndex = &Unit10::QuestionIndex,
-    .advanceButton = &TForm10::Button1,
-    .scoreBox = &TForm10::Edit1,
-    .stemLabel = &TForm10::Label1,
-    .optionLabels = {&TForm10::Label3, &TForm10::Label4, &TForm10::Label5, &TForm10::Label6},
-    .pictureBox = nullptr,
-    .questions = Questions,
-    .show = ShowBehaviour::standard,
-    .successor = []() -> TForm* { return Form11; },
-    // The wait of the next screen starts when this series ends.
-    .beforeHandOver = [] { Form11->Timer1->SetEnabled(true); },
-};
+// This screen in the roles of a series screen.
+series::Screen SeriesOf(TForm10& form) {
+  return {
+      .form = &form,
+      .questionIndex = &Unit10::QuestionIndex,
+      .advanceButton = form.Button1,
+      .scoreBox = form.Edit1,
+      .stemLabel = form.Label1,
+      .optionLabels = {form.Label3, form.Label4, form.Label5, form.Label6},
+      .questions = Questions,
+      .show = ShowBehaviour::standard,
+      .successor = Form11,
+      // The wait of the next screen starts when this series ends.
+      .beforeHandOver = [] { Form11->Timer1->SetEnabled(true); },
+  };
+}
 
 }  // namespace
 
@@ -100,9 +103,9 @@ TForm10::TForm10(TComponent* Owner) : TForm(Owner) {
   OnShow = Handler(&TForm10::FormShow);
 }
 
-void TForm10::FormShow(TObject* /*Sender*/) { series::Start(*this, Series); }
-void TForm10::Button1Click(TObject* /*Sender*/) { series::Advance(*this, Series); }
-void TForm10::Label3Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::a); }
-void TForm10::Label4Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::b); }
-void TForm10::Label5Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::c); }
-void TForm10::Label6Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::d); }
+void TForm10::FormShow(TObject* /*Sender*/) { series::Start(SeriesOf(*this)); }
+void TForm10::Button1Click(TObject* /*Sender*/) { series::Advance(SeriesOf(*this)); }
+void TForm10::Label3Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::a); }
+void TForm10::Label4Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::b); }
+void TForm10::Label5Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::c); }
+void TForm10::Label6Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::d); }

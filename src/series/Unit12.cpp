@@ -33,17 +33,21 @@ constexpr Question Questions[] = {
     {"Do you like skinheads? - Sorry, I can´t ... them. ", "hate", "want", "stand", "terrible", c},
 };
 
-constexpr Definition<TForm12> Series = {
-    .questionIndex = &Unit12::QuestionIndex,
-    .advanceButton = &TForm12::Button1,
-    .scoreBox = &TForm12::Edit1,
-    .stemLabel = &TForm12::Label1,
-    .optionLabels = {&TForm12::Label3, &TForm12::Label5, &TForm12::Label2, &TForm12::Label6},
-    .pictureBox = &TForm12::Image1,
-    .questions = Questions,
-    .show = ShowBehaviour::scoreBeforeAdvance,
-    .successor = []() -> TForm* { return Form13; },
-};
+// This screen in the roles of a series screen.
+series::Screen SeriesOf(TForm12& form) {
+  return {
+      .form = &form,
+      .questionIndex = &Unit12::QuestionIndex,
+      .advanceButton = form.Button1,
+      .scoreBox = form.Edit1,
+      .stemLabel = form.Label1,
+      .optionLabels = {form.Label3, form.Label5, form.Label2, form.Label6},
+      .pictureBox = form.Image1,
+      .questions = Questions,
+      .show = ShowBehaviour::scoreBeforeAdvance,
+      .successor = Form13,
+  };
+}
 
 }  // namespace
 
@@ -99,9 +103,9 @@ TForm12::TForm12(TComponent* Owner) : TForm(Owner) {
   OnShow = Handler(&TForm12::FormShow);
 }
 
-void TForm12::FormShow(TObject* /*Sender*/) { series::Start(*this, Series); }
-void TForm12::Button1Click(TObject* /*Sender*/) { series::Advance(*this, Series); }
-void TForm12::Label3Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::a); }
-void TForm12::Label5Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::b); }
-void TForm12::Label2Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::c); }
-void TForm12::Label6Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::d); }
+void TForm12::FormShow(TObject* /*Sender*/) { series::Start(SeriesOf(*this)); }
+void TForm12::Button1Click(TObject* /*Sender*/) { series::Advance(SeriesOf(*this)); }
+void TForm12::Label3Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::a); }
+void TForm12::Label5Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::b); }
+void TForm12::Label2Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::c); }
+void TForm12::Label6Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::d); }

@@ -33,17 +33,21 @@ constexpr Question Questions[] = {
     {"I´ve got a problem. My car is out of order. -- ....? ", "What does it look like", "Is it the right size", "What´s the matter", "What do you mind", c},
 };
 
-constexpr Definition<TForm15> Series = {
-    .questionIndex = &Unit15::QuestionIndex,
-    .advanceButton = &TForm15::Button1,
-    .scoreBox = &TForm15::Edit1,
-    .stemLabel = &TForm15::Label1,
-    .optionLabels = {&TForm15::Label3, &TForm15::Label5, &TForm15::Label2, &TForm15::Label6},
-    .pictureBox = &TForm15::Image1,
-    .questions = Questions,
-    .show = ShowBehaviour::scoreAfterAdvance,
-    .successor = []() -> TForm* { return Form16; },
-};
+// This screen in the roles of a series screen.
+series::Screen SeriesOf(TForm15& form) {
+  return {
+      .form = &form,
+      .questionIndex = &Unit15::QuestionIndex,
+      .advanceButton = form.Button1,
+      .scoreBox = form.Edit1,
+      .stemLabel = form.Label1,
+      .optionLabels = {form.Label3, form.Label5, form.Label2, form.Label6},
+      .pictureBox = form.Image1,
+      .questions = Questions,
+      .show = ShowBehaviour::scoreAfterAdvance,
+      .successor = Form16,
+  };
+}
 
 }  // namespace
 
@@ -98,9 +102,9 @@ TForm15::TForm15(TComponent* Owner) : TForm(Owner) {
   OnShow = Handler(&TForm15::FormShow);
 }
 
-void TForm15::FormShow(TObject* /*Sender*/) { series::Start(*this, Series); }
-void TForm15::Button1Click(TObject* /*Sender*/) { series::Advance(*this, Series); }
-void TForm15::Label3Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::a); }
-void TForm15::Label5Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::b); }
-void TForm15::Label2Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::c); }
-void TForm15::Label6Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::d); }
+void TForm15::FormShow(TObject* /*Sender*/) { series::Start(SeriesOf(*this)); }
+void TForm15::Button1Click(TObject* /*Sender*/) { series::Advance(SeriesOf(*this)); }
+void TForm15::Label3Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::a); }
+void TForm15::Label5Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::b); }
+void TForm15::Label2Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::c); }
+void TForm15::Label6Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::d); }

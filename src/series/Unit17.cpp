@@ -33,17 +33,21 @@ constexpr Question Questions[] = {
     {"The table is made .. wood. ", "by", "from", "of", "through", c},
 };
 
-constexpr Definition<TForm17> Series = {
-    .questionIndex = &Unit17::QuestionIndex,
-    .advanceButton = &TForm17::Button2,
-    .scoreBox = &TForm17::Edit2,
-    .stemLabel = &TForm17::Label1,
-    .optionLabels = {&TForm17::Label3, &TForm17::Label5, &TForm17::Label2, &TForm17::Label6},
-    .pictureBox = &TForm17::Image1,
-    .questions = Questions,
-    .show = ShowBehaviour::scoreBeforeAdvance,
-    .successor = []() -> TForm* { return Form18; },
-};
+// This screen in the roles of a series screen.
+series::Screen SeriesOf(TForm17& form) {
+  return {
+      .form = &form,
+      .questionIndex = &Unit17::QuestionIndex,
+      .advanceButton = form.Button2,
+      .scoreBox = form.Edit2,
+      .stemLabel = form.Label1,
+      .optionLabels = {form.Label3, form.Label5, form.Label2, form.Label6},
+      .pictureBox = form.Image1,
+      .questions = Questions,
+      .show = ShowBehaviour::scoreBeforeAdvance,
+      .successor = Form18,
+  };
+}
 
 }  // namespace
 
@@ -116,9 +120,9 @@ TForm17::TForm17(TComponent* Owner) : TForm(Owner) {
   OnShow = Handler(&TForm17::FormShow);
 }
 
-void TForm17::FormShow(TObject* /*Sender*/) { series::Start(*this, Series); }
-void TForm17::Button2Click(TObject* /*Sender*/) { series::Advance(*this, Series); }
-void TForm17::Label3Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::a); }
-void TForm17::Label5Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::b); }
-void TForm17::Label2Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::c); }
-void TForm17::Label6Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::d); }
+void TForm17::FormShow(TObject* /*Sender*/) { series::Start(SeriesOf(*this)); }
+void TForm17::Button2Click(TObject* /*Sender*/) { series::Advance(SeriesOf(*this)); }
+void TForm17::Label3Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::a); }
+void TForm17::Label5Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::b); }
+void TForm17::Label2Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::c); }
+void TForm17::Label6Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::d); }

@@ -36,17 +36,21 @@ constexpr Question Questions[] = {
     {"You can´t come to my party? Oh, ....!", "unlucky you!", "luck to you", "what a pity", "not any luck at all", c},
 };
 
-constexpr Definition<TForm19> Series = {
-    .questionIndex = &Unit19::QuestionIndex,
-    .advanceButton = &TForm19::Button1,
-    .scoreBox = &TForm19::Edit1,
-    .stemLabel = &TForm19::Label1,
-    .optionLabels = {&TForm19::Label3, &TForm19::Label5, &TForm19::Label2, &TForm19::Label6},
-    .pictureBox = &TForm19::Image1,
-    .questions = Questions,
-    .show = ShowBehaviour::none,
-    .successor = []() -> TForm* { return Form20; },
-};
+// This screen in the roles of a series screen.
+series::Screen SeriesOf(TForm19& form) {
+  return {
+      .form = &form,
+      .questionIndex = &Unit19::QuestionIndex,
+      .advanceButton = form.Button1,
+      .scoreBox = form.Edit1,
+      .stemLabel = form.Label1,
+      .optionLabels = {form.Label3, form.Label5, form.Label2, form.Label6},
+      .pictureBox = form.Image1,
+      .questions = Questions,
+      .show = ShowBehaviour::none,
+      .successor = Form20,
+  };
+}
 
 }  // namespace
 
@@ -100,8 +104,8 @@ TForm19::TForm19(TComponent* Owner) : TForm(Owner) {
   Edit1->SetTabOrder(1);
 }
 
-void TForm19::Button1Click(TObject* /*Sender*/) { series::Advance(*this, Series); }
-void TForm19::Label3Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::a); }
-void TForm19::Label5Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::b); }
-void TForm19::Label2Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::c); }
-void TForm19::Label6Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::d); }
+void TForm19::Button1Click(TObject* /*Sender*/) { series::Advance(SeriesOf(*this)); }
+void TForm19::Label3Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::a); }
+void TForm19::Label5Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::b); }
+void TForm19::Label2Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::c); }
+void TForm19::Label6Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::d); }

@@ -27,17 +27,21 @@ constexpr Question Questions[] = {
     {"... he goes out in the evening.", "Useful", "Usually", "Use", "As useful", b},
 };
 
-constexpr Definition<TForm22> Series = {
-    .questionIndex = &Unit22::QuestionIndex,
-    .advanceButton = &TForm22::Button1,
-    .scoreBox = &TForm22::Edit1,
-    .stemLabel = &TForm22::Label1,
-    .optionLabels = {&TForm22::Label3, &TForm22::Label5, &TForm22::Label2, &TForm22::Label6},
-    .pictureBox = &TForm22::Image1,
-    .questions = Questions,
-    .show = ShowBehaviour::standard,
-    .successor = []() -> TForm* { return Form23; },
-};
+// This screen in the roles of a series screen.
+series::Screen SeriesOf(TForm22& form) {
+  return {
+      .form = &form,
+      .questionIndex = &Unit22::QuestionIndex,
+      .advanceButton = form.Button1,
+      .scoreBox = form.Edit1,
+      .stemLabel = form.Label1,
+      .optionLabels = {form.Label3, form.Label5, form.Label2, form.Label6},
+      .pictureBox = form.Image1,
+      .questions = Questions,
+      .show = ShowBehaviour::standard,
+      .successor = Form23,
+  };
+}
 
 }  // namespace
 
@@ -93,9 +97,9 @@ TForm22::TForm22(TComponent* Owner) : TForm(Owner) {
   OnShow = Handler(&TForm22::FormShow);
 }
 
-void TForm22::FormShow(TObject* /*Sender*/) { series::Start(*this, Series); }
-void TForm22::Button1Click(TObject* /*Sender*/) { series::Advance(*this, Series); }
-void TForm22::Label3Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::a); }
-void TForm22::Label5Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::b); }
-void TForm22::Label2Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::c); }
-void TForm22::Label6Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::d); }
+void TForm22::FormShow(TObject* /*Sender*/) { series::Start(SeriesOf(*this)); }
+void TForm22::Button1Click(TObject* /*Sender*/) { series::Advance(SeriesOf(*this)); }
+void TForm22::Label3Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::a); }
+void TForm22::Label5Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::b); }
+void TForm22::Label2Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::c); }
+void TForm22::Label6Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::d); }

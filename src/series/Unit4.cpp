@@ -29,17 +29,20 @@ constexpr Question Questions[] = {
     {"I always go to work .. car.", "by", "with the", "by the", "with", a},
 };
 
-constexpr Definition<TForm4> Series = {
-    .questionIndex = &Unit4::QuestionIndex,
-    .advanceButton = &TForm4::Button1,
-    .scoreBox = &TForm4::Edit1,
-    .stemLabel = &TForm4::Label1,
-    .optionLabels = {&TForm4::Label3, &TForm4::Label4, &TForm4::Label5, &TForm4::Label6},
-    .pictureBox = nullptr,
-    .questions = Questions,
-    .show = ShowBehaviour::standard,
-    .successor = []() -> TForm* { return Form5; },
-};
+// This screen in the roles of a series screen.
+series::Screen SeriesOf(TForm4& form) {
+  return {
+      .form = &form,
+      .questionIndex = &Unit4::QuestionIndex,
+      .advanceButton = form.Button1,
+      .scoreBox = form.Edit1,
+      .stemLabel = form.Label1,
+      .optionLabels = {form.Label3, form.Label4, form.Label5, form.Label6},
+      .questions = Questions,
+      .show = ShowBehaviour::standard,
+      .successor = Form5,
+  };
+}
 
 }  // namespace
 
@@ -92,9 +95,9 @@ TForm4::TForm4(TComponent* Owner) : TForm(Owner) {
   OnShow = Handler(&TForm4::FormShow);
 }
 
-void TForm4::FormShow(TObject* /*Sender*/) { series::Start(*this, Series); }
-void TForm4::Button1Click(TObject* /*Sender*/) { series::Advance(*this, Series); }
-void TForm4::Label3Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::a); }
-void TForm4::Label4Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::b); }
-void TForm4::Label5Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::c); }
-void TForm4::Label6Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::d); }
+void TForm4::FormShow(TObject* /*Sender*/) { series::Start(SeriesOf(*this)); }
+void TForm4::Button1Click(TObject* /*Sender*/) { series::Advance(SeriesOf(*this)); }
+void TForm4::Label3Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::a); }
+void TForm4::Label4Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::b); }
+void TForm4::Label5Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::c); }
+void TForm4::Label6Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::d); }

@@ -32,17 +32,21 @@ constexpr Question Questions[] = {
     {"Can you .. your name, please? - Yes it´s Mayer. M-a-y-e-r!", "pronounce", "tell", "spell", "slowly", c},
 };
 
-constexpr Definition<TForm6> Series = {
-    .questionIndex = &Unit6::QuestionIndex,
-    .advanceButton = &TForm6::Button1,
-    .scoreBox = &TForm6::Edit1,
-    .stemLabel = &TForm6::Label1,
-    .optionLabels = {&TForm6::Label3, &TForm6::Label5, &TForm6::Label2, &TForm6::Label6},
-    .pictureBox = &TForm6::Image1,
-    .questions = Questions,
-    .show = ShowBehaviour::standard,
-    .successor = []() -> TForm* { return Form7; },
-};
+// This screen in the roles of a series screen.
+series::Screen SeriesOf(TForm6& form) {
+  return {
+      .form = &form,
+      .questionIndex = &Unit6::QuestionIndex,
+      .advanceButton = form.Button1,
+      .scoreBox = form.Edit1,
+      .stemLabel = form.Label1,
+      .optionLabels = {form.Label3, form.Label5, form.Label2, form.Label6},
+      .pictureBox = form.Image1,
+      .questions = Questions,
+      .show = ShowBehaviour::standard,
+      .successor = Form7,
+  };
+}
 
 }  // namespace
 
@@ -100,9 +104,9 @@ TForm6::TForm6(TComponent* Owner) : TForm(Owner) {
   OnShow = Handler(&TForm6::FormShow);
 }
 
-void TForm6::FormShow(TObject* /*Sender*/) { series::Start(*this, Series); }
-void TForm6::Button1Click(TObject* /*Sender*/) { series::Advance(*this, Series); }
-void TForm6::Label3Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::a); }
-void TForm6::Label5Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::b); }
-void TForm6::Label2Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::c); }
-void TForm6::Label6Click(TObject* /*Sender*/) { series::Answer(*this, Series, Option::d); }
+void TForm6::FormShow(TObject* /*Sender*/) { series::Start(SeriesOf(*this)); }
+void TForm6::Button1Click(TObject* /*Sender*/) { series::Advance(SeriesOf(*this)); }
+void TForm6::Label3Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::a); }
+void TForm6::Label5Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::b); }
+void TForm6::Label2Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::c); }
+void TForm6::Label6Click(TObject* /*Sender*/) { series::Answer(SeriesOf(*this), Option::d); }

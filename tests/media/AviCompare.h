@@ -2,7 +2,7 @@
 #pragma once
 
 #include "AviTestFiles.h"
-#include "media/AviClip.h"
+#include "media/clip/AviClip.h"
 
 #include <gtest/gtest.h>
 

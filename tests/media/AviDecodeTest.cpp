@@ -2,8 +2,8 @@
 // RLE8 and RLE4 escapes, palette changes, 'rec ' lists, both idx1 offset
 // conventions, no idx1, an audio stream before the video, seeking.
 #include "AviTestFiles.h"
-#include "media/AviClip.h"
-#include "media/AviWriter.h"
+#include "media/clip/AviClip.h"
+#include "assets/clips/AviWriter.h"
 
 #include <gtest/gtest.h>
 

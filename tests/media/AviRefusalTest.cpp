@@ -1,8 +1,8 @@
 // Files the reader refuses (each with one AviError naming the bound), and
 // frames whose RLE data leaves the bitmap (decoded as far as valid, flagged).
 #include "AviTestFiles.h"
-#include "media/AviClip.h"
-#include "media/AviWriter.h"
+#include "media/clip/AviClip.h"
+#include "assets/clips/AviWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +95,12 @@ const Refusal kRefusals[] = {
      }, "idx1 entry 0"},
     {"strf_too_short", [] { return with([](AviSpec& s) { s.strfBytes = 20; }); }, "'strf' of video stream 0 is 20 bytes"},
     {"strh_too_short", [] { return with([](AviSpec& s) { s.strhBytes = 12; }); }, "'strh' of stream 0 is 12 bytes"},
+    {"every_frame_short", [] {
+       return with([](AviSpec& s) {
+         for (Bytes& f : s.frames) f.resize(8 * 4 - 1);
+         s.frames.push_back(Bytes());
+       });
+     }, "each of the 4 frames is shorter than the 32 bytes of a 8x4 frame"},
 };
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {};
@@ -104,6 +110,7 @@ TEST_P(RefusalTest, RefusedWithAviError) {
     auto clip = media::AviClip::fromBytes(GetParam().make());
     FAIL() << "accepted a " << clip->width() << "x" << clip->height() << " clip";
   } catch (const media::AviError& e) {
+    EXPECT_EQ(e.kind(), media::AviError::Kind::Invalid);
     EXPECT_NE(std::string(e.what()).find(GetParam().messagePart), std::string::npos) << e.what();
   }
 }
@@ -111,13 +118,23 @@ TEST_P(RefusalTest, RefusedWithAviError) {
 INSTANTIATE_TEST_SUITE_P(Files, RefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Refusal, MissingFileNamesThePath) {
+TEST(Refusal, MissingFileCannotBeOpenedAndNamesThePath) {
   try {
     media::AviClip::open("/nonexistent/dir/none.avi");
     FAIL();
   } catch (const media::AviError& e) {
+    EXPECT_EQ(e.kind(), media::AviError::Kind::CannotOpen);
     EXPECT_NE(std::string(e.what()).find("/nonexistent/dir/none.avi"), std::string::npos) << e.what();
   }
+}
+
+TEST(Refusal, OneShortFrameAmongGoodOnesIsPlayedAsCorrupt) {
+  AviSpec s = goodRgb8();
+  s.frames[1].resize(8 * 4 - 1);
+  const auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
+  EXPECT_EQ(clip->frameCount(), 3);
+  clip->frame(1);
+  EXPECT_EQ(clip->corruptFrames(), 1);
 }
 
 TEST(Refusal, EveryTruncationIsRefusedOrPlayable) {
@@ -154,7 +171,7 @@ TEST_P(BadRleTest, FrameFlaggedCorrupt) {
   AviSpec s;
   s.compression = 1;
   s.palette = avitest::greyPalette(256);
-  const Bytes key = media::encodeRle8Key(Bytes(8 * 4, 3), 8, 4);
+  const Bytes key = clips::encodeRle8Key(Bytes(8 * 4, 3), 8, 4);
   s.frames = {key, GetParam().data, key};
   auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
   EXPECT_EQ(clip->corruptFrames(), 0);
@@ -174,7 +191,7 @@ TEST(BadRle, PixelsBeforeTheFaultStay) {
   AviSpec s;
   s.compression = 1;
   s.palette = avitest::greyPalette(256);
-  s.frames = {media::encodeRle8Key(Bytes(8 * 4, 3), 8, 4), {2, 9, 9, 1}};
+  s.frames = {clips::encodeRle8Key(Bytes(8 * 4, 3), 8, 4), {2, 9, 9, 1}};
   auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
   const QImage f = clip->frameRgb(1);
   EXPECT_EQ(clip->corruptFrames(), 1);

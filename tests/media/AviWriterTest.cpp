@@ -1,7 +1,7 @@
 // The RLE8 writer: classic AVI 1.0 layout, deterministic bytes, key and delta
 // frames that our reader and ffmpeg's msrle decoder decode to the input.
 #include "AviCompare.h"
-#include "media/AviWriter.h"
+#include "assets/clips/AviWriter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -39,7 +39,7 @@ std::vector<Bytes> testFrames(int w, int h, int n) {
 }
 
 Bytes writeClip(int w, int h, const std::vector<Bytes>& frames) {
-  media::AviWriter writer(w, h, 12, 1, palette());
+  clips::AviWriter writer(w, h, 12, 1, palette());
   for (const Bytes& f : frames) writer.addFrame(f);
   return writer.bytes();
 }
@@ -107,10 +107,10 @@ TEST(Writer, RoundTripThroughOurReader) {
 TEST(Writer, DeltaFramesAreSmaller) {
   Bytes a(100 * 100, 1), b = a;
   b[5050] = 2;
-  const Bytes key = media::encodeRle8Key(b, 100, 100);
-  const Bytes delta = media::encodeRle8Delta(a, b, 100, 100);
+  const Bytes key = clips::encodeRle8Key(b, 100, 100);
+  const Bytes delta = clips::encodeRle8Delta(a, b, 100, 100);
   EXPECT_LT(delta.size(), 12u);
-  EXPECT_EQ(media::encodeRle8Delta(a, a, 100, 100), (Bytes{0, 1}));
+  EXPECT_EQ(clips::encodeRle8Delta(a, a, 100, 100), (Bytes{0, 1}));
   EXPECT_LT(delta.size(), key.size());
 }
 

@@ -145,3 +145,75 @@ TEST_F(TimerTest, ABusyHandlerLeavesAtMostOneTickPending) {
 }
 
 }  // namespace
+
+namespace {
+
+// The error of a clip that cannot be opened, in German from its first line to
+// its last; the detail of a damaged clip names the fault.
+TEST_F(ControlsTest, AClipThatCannotBeOpenedIsReportedInGerman) {
+  QTemporaryDir dir;
+  const struct {
+    const char* name;
+    QByteArray bytes;  // empty: no such file
+    const char* detail;
+  } cases[] = {
+      {"fehlt.avi", QByteArray(), "Die Datei %1 fehlt oder ist nicht lesbar"},
+      {"kaputt.avi", QByteArray("RIFF\x04\0\0\0WAVE", 12), "Die Datei %1 ist kein abspielbarer Clip (not an AVI file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    if (!c.bytes.isEmpty()) {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.bytes);
+    }
+    TAnimate* clip = new TAnimate(Controls);
+    clip->SetFileName(path);
+    try {
+      clip->SetActive(true);
+      ADD_FAILURE() << "opened";
+    } catch (const Exception& e) {
+      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("AVI kann nicht geöffnet werden\n\n") +
+                                         QString::fromLatin1(c.detail).arg(path)))
+          << e.Message().toStdString();
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Each kind of picture refusal, worded in German as the user reads it.
+TEST_F(ControlsTest, APictureThatCannotBeLoadedIsReportedInGerman) {
+  QTemporaryDir dir;
+  QFile damaged(dir.filePath(QStringLiteral("kaputt.emf")));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("nicht einmal ein Kopf");
+  damaged.close();
+  const struct {
+    QString file;
+    QString message;
+  } cases[] = {
+      {dir.filePath(QStringLiteral("fehlt.wmf")),
+       QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(dir.filePath(QStringLiteral("fehlt.wmf")))},
+      {damaged.fileName(), QStringLiteral("Die Datei %1 ist kein gültiges Bild (zu kurz für einen EMF-Kopf)")
+                               .arg(damaged.fileName())},
+      {QStringLiteral("bild.png"),
+       QStringLiteral("Unbekannte Bilddateierweiterung \".png\" (bild.png): erlaubt sind .bmp, .wmf und .emf")},
+  };
+  TImage* image = new TImage(Controls);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    try {
+      image->Picture()->LoadFromFile(c.file);
+      ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  EXPECT_TRUE(image->Picture()->Empty());
+}
+
+}  // namespace

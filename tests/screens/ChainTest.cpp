@@ -47,6 +47,9 @@ struct GateCase {
   std::function<TButton*()> button;
   int threshold;
   std::function<TForm*()> next;
+  // Only Form5's low branch shows the result screen before closing itself;
+  // every other hand-over of a gate closes it first.
+  bool showsResultFirst = false;
 };
 
 class Gate : public AppFixture, public ::testing::WithParamInterface<GateCase> {};
@@ -57,13 +60,17 @@ TEST_P(Gate, BelowTheThresholdLeadsToTheResultScreenAtItOnToTheNextLevel) {
     Start();
     c.gate()->Show();
     Score = score;
-    TButton* weiter = c.button();
-    weiter->Click();
-    TForm* expected = score < c.threshold ? static_cast<TForm*>(Form24) : c.next();
+    const bool low = score < c.threshold;
+    TForm* expected = low ? static_cast<TForm*>(Form24) : c.next();
+    bool gateVisibleDuringShow = !(low && c.showsResultFirst);
+    BeforeShowHandler(expected, [&] { gateVisibleDuringShow = c.gate()->Visible(); });
+    c.button()->Click();
     EXPECT_EQ(Top(), expected) << "score " << score;
+    EXPECT_EQ(gateVisibleDuringShow, low && c.showsResultFirst) << "score " << score;
     EXPECT_FALSE(c.gate()->Visible());
     EXPECT_TRUE(expected->Visible());
-    EXPECT_EQ(score < c.threshold, Form24->Visible());
+    EXPECT_EQ(low, Form24->Visible());
+    EXPECT_EQ(low, !c.next()->Visible());
     EXPECT_TRUE(Form1->Visible());
   }
 }
@@ -71,7 +78,7 @@ TEST_P(Gate, BelowTheThresholdLeadsToTheResultScreenAtItOnToTheNextLevel) {
 INSTANTIATE_TEST_SUITE_P(
     LevelGates, Gate,
     ::testing::Values(
-        GateCase{"Form5", [] { return Form5; }, [] { return Form5->Button1; }, 6, [] { return Form6; }},
+        GateCase{"Form5", [] { return Form5; }, [] { return Form5->Button1; }, 6, [] { return Form6; }, true},
         GateCase{"Form7", [] { return Form7; }, [] { return Form7->Button1; }, 17, [] { return Form8; }},
         GateCase{"Form11", [] { return Form11; }, [] { return Form11->Button1; }, 26, [] { return Form12; }},
         GateCase{"Form13", [] { return Form13; }, [] { return Form13->Button1; }, 35, [] { return Form14; }},
@@ -80,43 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"Form21", [] { return Form21; }, [] { return Form21->Button1; }, 75, [] { return Form22; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Chain, TheFirstGatesLowBranchShowsTheResultScreenBeforeClosingItself) {
-  Form5->Show();
-  Score = 5;
-  bool gateVisibleDuringResultShow = false;
-  TNotifyEvent resultShow = Form24->OnShow;
-  Form24->OnShow = [&](TObject* sender) {
-    gateVisibleDuringResultShow = Form5->Visible();
-    if (resultShow) resultShow(sender);
-  };
-  ClickOn(Form5->Button1);
-  EXPECT_TRUE(gateVisibleDuringResultShow);
-  EXPECT_EQ(Top(), Form24);
-  EXPECT_FALSE(Form5->Visible());
-}
-
-TEST_F(Chain, TheOtherGatesCloseThemselvesBeforeShowingTheResultScreen) {
-  Form7->Show();
-  Score = 16;
-  bool gateVisibleDuringResultShow = true;
-  TNotifyEvent resultShow = Form24->OnShow;
-  Form24->OnShow = [&](TObject* sender) {
-    gateVisibleDuringResultShow = Form7->Visible();
-    if (resultShow) resultShow(sender);
-  };
-  ClickOn(Form7->Button1);
-  EXPECT_FALSE(gateVisibleDuringResultShow);
-  EXPECT_EQ(Top(), Form24);
-}
-
 TEST_F(Chain, TheStatementInstructionsShowTheFirstReadingScreenBeforeClosing) {
   Form8->Show();
   bool instructionsVisible = false;
-  TNotifyEvent show = Form9->OnShow;
-  Form9->OnShow = [&](TObject* sender) {
-    instructionsVisible = Form8->Visible();
-    if (show) show(sender);
-  };
+  BeforeShowHandler(Form9, [&] { instructionsVisible = Form8->Visible(); });
   ClickOn(Form8->Button1);
   EXPECT_TRUE(instructionsVisible);
   EXPECT_EQ(Top(), Form9);

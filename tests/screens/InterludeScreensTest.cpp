@@ -2,7 +2,7 @@
 // the wait on Form11 before its sentences and its "weiter" appear.
 #include "support/AppFixture.h"
 
-#include "media/AviClip.h"
+#include "media/clip/AviClip.h"
 #include "results/Unit24.h"
 #include "screens/Unit11.h"
 #include "screens/Unit13.h"

@@ -204,12 +204,10 @@ TEST_P(Series, TheLastPointIsAddedAfterTheSuccessorsShowAndCountsAtTheNextGate) 
   int scoreAtShow = -1;
   bool seriesVisibleAtShow = true;
   TForm* successor = s.successor();
-  TNotifyEvent show = successor->OnShow;
-  successor->OnShow = [&](TObject* sender) {
+  BeforeShowHandler(successor, [&] {
     scoreAtShow = Score;
     seriesVisibleAtShow = s.form()->Visible();
-    if (show) show(sender);
-  };
+  });
   Answer(s.key[Clicks() - 1]);
   EXPECT_EQ(scoreAtShow, before);
   EXPECT_FALSE(seriesVisibleAtShow) << "the series screen closes before its successor is shown";

@@ -269,15 +269,13 @@ TEST_P(ReadingScreen, TheFifthClicksEffectsComeBeforeTheHandOverAndThereIsNoSixt
     QString scoreBox;
     bool screenVisible = false;
   } seen;
-  TNotifyEvent successorShow = s.successor->OnShow;
-  s.successor->OnShow = [&](TObject* sender) {
+  BeforeShowHandler(s.successor, [&] {
     ++seen.shows;
     seen.score = Score;
     seen.fifthBoxVisible = Scoring(4)->Visible();
     seen.scoreBox = s.scoreBox->Text();
     seen.screenVisible = s.form->Visible();
-    if (successorShow) successorShow(sender);
-  };
+  });
   for (int i = 0; i < 5; ++i) ClickOn(Scoring(i));
   EXPECT_EQ(seen.shows, 1);
   EXPECT_EQ(seen.score, 45);

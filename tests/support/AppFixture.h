@@ -59,7 +59,7 @@ class AppFixture : public ::testing::Test {
   // event loop would at start.
   void Start() {
     app_ = std::make_unique<TApplication>();
-    app_->Initialize();
+    InitializeApplication();
     CreateForms();
     if (app_->MainForm()) {
       app_->Stage()->showFullScreen();
@@ -108,6 +108,16 @@ class AppFixture : public ::testing::Test {
   }
 
   static TForm* Top() { return Application->TopForm(); }
+
+  // Runs `look` each time `form` is shown, inside Show, before the screen's
+  // own show handler.
+  static void BeforeShowHandler(TForm* form, std::function<void()> look) {
+    TNotifyEvent show = form->OnShow;
+    form->OnShow = [show, look = std::move(look)](TObject* sender) {
+      look();
+      if (show) show(sender);
+    };
+  }
 
   std::unique_ptr<TApplication> app_;
 };

@@ -212,7 +212,7 @@ inline void EndOnFinishScreen() {
 // pictures.
 inline std::unique_ptr<TApplication> StartApplication() {
   auto app = std::make_unique<TApplication>();
-  app->Initialize();
+  InitializeApplication();
   CreateForms();
   if (app->MainForm()) {
     app->Stage()->showFullScreen();

@@ -240,6 +240,18 @@ class Display:
                 continue
         return out
 
+    def titles_of_class(self, instance):
+        """Titles of the visible top-level windows whose class (its instance
+        part, which the program takes from its name) is `instance`."""
+        r = _run(["xdotool", "search", "--onlyvisible", "--classname", "^%s$" % re.escape(instance)],
+                 env=self.env, check=False)
+        titles = []
+        for wid in r.stdout.split():
+            n = _run(["xdotool", "getwindowname", wid], env=self.env, check=False)
+            if n.returncode == 0:
+                titles.append(n.stdout.decode().strip())
+        return titles
+
     # Acting --------------------------------------------------------------
 
     def click(self, x, y):

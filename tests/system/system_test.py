@@ -361,11 +361,14 @@ class Student:
     def result(self):
         shot = self.expect("Form24")
         self.stable(S.RESULT_SCORE)
-        # the text cursor blinks after the number: read until it is off
+        # Read inside the box's frame, whose dark left edge tesseract can take
+        # for part of a leading 1; the text cursor blinks after the number, so
+        # a reading is repeated until it agrees.
+        x, y, w, hh = S.RESULT_SCORE
         readings = []
         try:
             wait_until("Form24 to show %d" % self.score, lambda: readings.append(
-                h.read_number(self.look(), *S.RESULT_SCORE, scale=2)) or readings[-1] == self.score, 4)
+                h.read_number(self.look(), x + 3, y + 3, w - 6, hh - 6, scale=2)) or readings[-1] == self.score, 4)
         except HarnessError:
             self.fail("Form24 shows the score %r, expected %d" % (readings[-3:], self.score))
         if "geschafft" not in h.ocr(shot, *S.RESULT_TEXT).lower():
@@ -547,6 +550,9 @@ def run_student(row, args, artifacts):
         st = Student(d, p, artifacts)
         st.lost = set(row.get("lost", ()))
         st.expect("Form1", timeout=30)
+        titles = d.titles_of_class("englisch-einstufung")
+        if titles != ["Englisch Einstufung"]:
+            st.fail("the windows of the program's class have the titles %r" % titles)
         d.park_mouse()
         st.weiter("Form1", "Form2")
         st.weiter("Form2", "Form3")

@@ -1,4 +1,6 @@
-#include "media/MetafilePlayer.h"
+#include "media/picture/MetafilePlayer.h"
+
+#include <uemf.h>
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -8,33 +10,37 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/DibHeader.h"
+
 namespace media::metafile {
 
 namespace {
 
 constexpr double kMaxTargetCoordinate = 1e6;
+// QPen takes widths below 32768 only (a wider one becomes 1 with a warning);
+// a wider stroke is drawn on a path scaled up by the same factor instead.
+constexpr double kMaxQtPenWidth = 16384;
+// Ternary raster operation DSPDxax: where the source is white the brush is
+// painted, where it is black the destination stays; the usual way to draw a
+// one-bit bitmap (text or an icon kept as a bitmap) in the brush colour.
+constexpr uint32_t kRopMaskInBrushColour = 0x00E20746;
 constexpr double kMaxLogical = 1e9;
 
 bool finite(double v) { return std::isfinite(v) && std::fabs(v) < kMaxLogical; }
 
-QBrush stockBrush(uint32_t stock) {
-  switch (stock) {
-    case 0: return QBrush(QColor(255, 255, 255));
-    case 1: return QBrush(QColor(192, 192, 192));
-    case 2: return QBrush(QColor(128, 128, 128));
-    case 3: return QBrush(QColor(64, 64, 64));
-    case 4: return QBrush(QColor(0, 0, 0));
-    case 18: return QBrush(QColor(255, 255, 255));  // DC_BRUSH
-    default: return QBrush(Qt::NoBrush);
-  }
-}
+// Stock objects that libuemf does not name.
+constexpr uint32_t kDcBrush = U_STOCK_OBJECT | 18;
+constexpr uint32_t kDcPen = U_STOCK_OBJECT | 19;
 
 }  // namespace
 
 MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const QTransform& deviceToTarget)
     : painter_(painter), target_(target), deviceToTarget_(deviceToTarget) {
   painter_.save();
-  painter_.setRenderHint(QPainter::Antialiasing, true);
+  // Shapes are filled and stroked without anti-aliasing, as the format's own
+  // renderer does: shapes that touch meet without a seam. Text and scaled
+  // bitmaps stay smooth.
+  painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
   canDrawText_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -72,17 +78,17 @@ QTransform MetafilePlayer::pageTransform() const {
   double sx = 1, sy = 1;
   auto metric = [&](double mm) { sx = mm * pxPerMmX_; sy = -mm * pxPerMmY_; };
   switch (dc_.mapMode) {
-    case MM_LOMETRIC_: metric(0.1); break;
-    case MM_HIMETRIC_: metric(0.01); break;
-    case MM_LOENGLISH_: metric(0.254); break;
-    case MM_HIENGLISH_: metric(0.0254); break;
-    case MM_TWIPS_: metric(25.4 / 1440); break;
-    case MM_ISOTROPIC_:
-    case MM_ANISOTROPIC_: {
+    case U_MM_LOMETRIC: metric(0.1); break;
+    case U_MM_HIMETRIC: metric(0.01); break;
+    case U_MM_LOENGLISH: metric(0.254); break;
+    case U_MM_HIENGLISH: metric(0.0254); break;
+    case U_MM_TWIPS: metric(25.4 / 1440); break;
+    case U_MM_ISOTROPIC:
+    case U_MM_ANISOTROPIC: {
       const QPointF we = dc_.windowExt, ve = dc_.viewportExt;
       sx = we.x() != 0 ? ve.x() / we.x() : 1;
       sy = we.y() != 0 ? ve.y() / we.y() : 1;
-      if (dc_.mapMode == MM_ISOTROPIC_) {
+      if (dc_.mapMode == U_MM_ISOTROPIC) {
         const double m = std::min(std::fabs(sx), std::fabs(sy));
         sx = std::copysign(m, sx);
         sy = std::copysign(m, sy);
@@ -112,7 +118,7 @@ bool MetafilePlayer::withinBounds(const QRectF& r) const {
 }
 
 void MetafilePlayer::setMapMode(int mode) {
-  if (mode >= MM_TEXT_ && mode <= MM_ANISOTROPIC_) dc_.mapMode = mode;
+  if (mode >= U_MM_MIN && mode <= U_MM_MAX) dc_.mapMode = mode;
 }
 
 void MetafilePlayer::setWindowExt(QPointF e) {
@@ -135,23 +141,23 @@ GdiObject MetafilePlayer::makePen(uint32_t style, double width, QColor color) {
   GdiObject o;
   o.type = GdiObject::Type::Pen;
   QPen pen(color);
-  switch (style & 0xF) {
-    case 1: pen.setStyle(Qt::DashLine); break;
-    case 2: pen.setStyle(Qt::DotLine); break;
-    case 3: pen.setStyle(Qt::DashDotLine); break;
-    case 4: pen.setStyle(Qt::DashDotDotLine); break;
-    case 5: pen.setStyle(Qt::NoPen); break;
-    case 8: pen.setStyle(Qt::DotLine); break;
+  switch (style & U_PS_STYLE_MASK) {
+    case U_PS_DASH: pen.setStyle(Qt::DashLine); break;
+    case U_PS_DOT: pen.setStyle(Qt::DotLine); break;
+    case U_PS_DASHDOT: pen.setStyle(Qt::DashDotLine); break;
+    case U_PS_DASHDOTDOT: pen.setStyle(Qt::DashDotDotLine); break;
+    case U_PS_NULL: pen.setStyle(Qt::NoPen); break;
+    case U_PS_ALTERNATE: pen.setStyle(Qt::DotLine); break;
     default: pen.setStyle(Qt::SolidLine); break;
   }
-  switch (style & 0xF00) {
-    case 0x100: pen.setCapStyle(Qt::SquareCap); break;
-    case 0x200: pen.setCapStyle(Qt::FlatCap); break;
+  switch (style & U_PS_ENDCAP_MASK) {
+    case U_PS_ENDCAP_SQUARE: pen.setCapStyle(Qt::SquareCap); break;
+    case U_PS_ENDCAP_FLAT: pen.setCapStyle(Qt::FlatCap); break;
     default: pen.setCapStyle(Qt::RoundCap); break;
   }
-  switch (style & 0xF000) {
-    case 0x1000: pen.setJoinStyle(Qt::BevelJoin); break;
-    case 0x2000: pen.setJoinStyle(Qt::MiterJoin); break;
+  switch (style & U_PS_JOIN_MASK) {
+    case U_PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
+    case U_PS_JOIN_MITER: pen.setJoinStyle(Qt::MiterJoin); break;
     default: pen.setJoinStyle(Qt::RoundJoin); break;
   }
   o.pen = pen;
@@ -163,12 +169,13 @@ GdiObject MetafilePlayer::makeBrush(uint32_t style, QColor color, uint32_t hatch
   GdiObject o;
   o.type = GdiObject::Type::Brush;
   switch (style) {
-    case 0: o.brush = QBrush(color); break;
-    case 1: o.brush = QBrush(Qt::NoBrush); break;
-    case 2: {
+    case U_BS_SOLID: o.brush = QBrush(color); break;
+    case U_BS_NULL: o.brush = QBrush(Qt::NoBrush); break;
+    case U_BS_HATCHED: {
+      // U_HS_HORIZONTAL .. U_HS_DIAGCROSS; the colour fills count as solid.
       static const Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
                                                Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-      o.brush = QBrush(color, hatch < 6 ? hatches[hatch] : Qt::SolidPattern);
+      o.brush = QBrush(color, hatch <= U_HS_DIAGCROSS ? hatches[hatch] : Qt::SolidPattern);
       break;
     }
     default: o.brush = QBrush(color); break;
@@ -218,8 +225,8 @@ void MetafilePlayer::storeObjectInFreeSlot(GdiObject object) {
 }
 
 void MetafilePlayer::selectObject(uint32_t index) {
-  if (index & 0x80000000u) {
-    selectStockObject(index & 0x7FFFFFFFu);
+  if (index & U_STOCK_OBJECT) {
+    selectStockObject(index);
     return;
   }
   if (index >= objects_.size()) return;
@@ -236,15 +243,23 @@ void MetafilePlayer::selectObject(uint32_t index) {
 }
 
 void MetafilePlayer::selectStockObject(uint32_t stock) {
-  if (stock <= 5 || stock == 18) {
-    dc_.brush = stockBrush(stock);
-  } else if (stock == 6 || stock == 7 || stock == 19) {
-    dc_.pen = QPen(stock == 6 ? QColor(Qt::white) : QColor(Qt::black), 0);
-    dc_.penWidth = 0;
-  } else if (stock == 8) {
-    dc_.pen = QPen(Qt::NoPen);
-  } else if (stock >= 10 && stock <= 17 && stock != 15) {
-    dc_.font = FontSpec();
+  switch (stock) {
+    case U_WHITE_BRUSH: case kDcBrush: dc_.brush = QBrush(QColor(255, 255, 255)); break;
+    case U_LTGRAY_BRUSH: dc_.brush = QBrush(QColor(192, 192, 192)); break;
+    case U_GRAY_BRUSH: dc_.brush = QBrush(QColor(128, 128, 128)); break;
+    case U_DKGRAY_BRUSH: dc_.brush = QBrush(QColor(64, 64, 64)); break;
+    case U_BLACK_BRUSH: dc_.brush = QBrush(QColor(0, 0, 0)); break;
+    case U_NULL_BRUSH: dc_.brush = QBrush(Qt::NoBrush); break;
+    case U_WHITE_PEN: case U_BLACK_PEN: case kDcPen:
+      dc_.pen = QPen(stock == U_WHITE_PEN ? QColor(Qt::white) : QColor(Qt::black), 0);
+      dc_.penWidth = 0;
+      break;
+    case U_NULL_PEN: dc_.pen = QPen(Qt::NoPen); break;
+    case U_OEM_FIXED_FONT: case U_ANSI_FIXED_FONT: case U_ANSI_VAR_FONT: case U_SYSTEM_FONT:
+    case U_DEVICE_DEFAULT_FONT: case U_SYSTEM_FIXED_FONT: case U_DEFAULT_GUI_FONT:
+      dc_.font = FontSpec();
+      break;
+    default: break;  // U_DEFAULT_PALETTE and unknown ones
   }
 }
 
@@ -254,33 +269,17 @@ void MetafilePlayer::deleteObject(uint32_t index) {
 
 // ---- bitmaps ------------------------------------------------------------------
 
-QImage MetafilePlayer::decodeDib(RecordView header, RecordView bits) {
-  const uint32_t headerSize = header.u32(0);
-  if (header.overrun() || headerSize < 12 || headerSize > header.size()) return {};
-  int64_t width, height;
-  uint32_t bitCount, compression = 0;
-  if (headerSize == 12) {
-    width = header.u16(4);
-    height = header.i16(6);
-    bitCount = header.u16(10);
-  } else {
-    if (headerSize < 16) return {};
-    width = header.i32(4);
-    height = header.i32(8);
-    bitCount = header.u16(14);
-    if (headerSize >= 20) compression = header.u32(16);
-  }
-  if (header.overrun() || width <= 0 || height == 0 || width > kMaxBitmapSide ||
-      std::llabs(height) > kMaxBitmapSide)
-    return {};
-  if (compression == 4 || compression == 5) return {};  // embedded JPEG or PNG
+QImage MetafilePlayer::decodeDib(ByteView header, ByteView bits) {
+  const auto dib = readDibHeader(header);
+  if (!dib) return {};
+  const int64_t width = dib->width, height = dib->height;
+  if (width <= 0 || height == 0 || width > kMaxBitmapSide || std::llabs(height) > kMaxBitmapSide) return {};
+  if (dib->compression == U_BI_JPEG || dib->compression == U_BI_PNG) return {};
   const int64_t pixels = width * std::llabs(height);
   if (bitmapPixels_ + pixels > kMaxBitmapPixelsPerDraw) return {};
-  if (compression == 0 || compression == 3) {
-    // Uncompressed rows must all be present.
-    const int64_t stride = ((width * bitCount + 31) / 32) * 4;
-    if (stride * std::llabs(height) > static_cast<int64_t>(bits.size())) return {};
-  }
+  // Uncompressed rows must all be present.
+  const bool uncompressed = dib->compression == U_BI_RGB || dib->compression == U_BI_BITFIELDS;
+  if (uncompressed && dib->stride() * uint64_t(std::llabs(height)) > bits.size()) return {};
   bitmapPixels_ += pixels;
 
   // A BMP file in memory: file header, then the header and colour table, then the bits.
@@ -289,8 +288,10 @@ QImage MetafilePlayer::decodeDib(RecordView header, RecordView bits) {
   const uint32_t offBits = 14 + header.size();
   file[0] = 'B';
   file[1] = 'M';
-  std::memcpy(file.data() + 2, &total, 4);
-  std::memcpy(file.data() + 10, &offBits, 4);
+  for (int i = 0; i < 4; ++i) {
+    file[2 + i] = char(total >> (8 * i));
+    file[10 + i] = char(offBits >> (8 * i));
+  }
   file.append(reinterpret_cast<const char*>(header.data()), static_cast<qsizetype>(header.size()));
   file.append(reinterpret_cast<const char*>(bits.data()), static_cast<qsizetype>(bits.size()));
   QBuffer buffer(&file);
@@ -301,25 +302,13 @@ QImage MetafilePlayer::decodeDib(RecordView header, RecordView bits) {
   return image;
 }
 
-QImage MetafilePlayer::decodePackedDib(RecordView dib) {
+QImage MetafilePlayer::decodePackedDib(ByteView dib) {
   const uint32_t headerSize = dib.u32(0);
   if (dib.overrun() || headerSize < 12 || headerSize > dib.size()) return {};
-  uint64_t colours = 0;
-  uint64_t entry = 4;
-  if (headerSize == 12) {
-    const uint16_t bitCount = dib.u16(10);
-    if (bitCount <= 8) colours = 1ull << bitCount;
-    entry = 3;
-  } else {
-    const uint16_t bitCount = dib.u16(14);
-    const uint32_t compression = dib.u32(16);
-    const uint32_t used = headerSize >= 36 ? dib.u32(32) : 0;
-    if (bitCount <= 8) colours = used ? std::min<uint64_t>(used, 1ull << bitCount) : (1ull << bitCount);
-    else colours = used ? std::min<uint32_t>(used, 256) : 0;
-    if (compression == 3 && headerSize == 40) colours += 3;
-  }
-  const uint64_t tableEnd = headerSize + colours * entry;
-  if (dib.overrun() || tableEnd > dib.size()) return {};
+  const auto header = readDibHeader(dib);
+  if (!header) return {};
+  const uint64_t tableEnd = headerSize + header->colourTableBytes();
+  if (tableEnd > dib.size()) return {};
   return decodeDib(dib.sub(0, tableEnd), dib.sub(tableEnd, dib.size() - tableEnd));
 }
 
@@ -397,11 +386,11 @@ void MetafilePlayer::setClipDevice(const QPainterPath& device, int mode) {
       dc_.clip.elementCount() > kMaxClipElements)
     return;
   switch (mode) {
-    case 1: setClip(dc_.clip.intersected(p)); break;  // RGN_AND
-    case 2: setClip(dc_.clip.united(p)); break;       // RGN_OR
-    case 3: setClip(dc_.clip.united(p).subtracted(dc_.clip.intersected(p))); break;  // RGN_XOR
-    case 4: setClip(dc_.clip.subtracted(p)); break;   // RGN_DIFF
-    default: setClip(p); break;                       // RGN_COPY
+    case U_RGN_AND: setClip(dc_.clip.intersected(p)); break;
+    case U_RGN_OR: setClip(dc_.clip.united(p)); break;
+    case U_RGN_XOR: setClip(dc_.clip.united(p).subtracted(dc_.clip.intersected(p))); break;
+    case U_RGN_DIFF: setClip(dc_.clip.subtracted(p)); break;
+    default: setClip(p); break;  // U_RGN_COPY
   }
 }
 
@@ -444,18 +433,12 @@ void MetafilePlayer::selectClipPath(int mode) {
 
 // ---- drawing ------------------------------------------------------------------
 
-QPen MetafilePlayer::effectivePen(const QTransform& t) const {
-  QPen pen = dc_.pen;
-  if (pen.style() == Qt::NoPen) return pen;
+double MetafilePlayer::strokeWidth(const QTransform& t) const {
   const double scale = std::sqrt(std::fabs(t.determinant()));
   const double targetWidth = dc_.penWidth * scale;
-  if (targetWidth <= 1.0) {
-    pen.setWidthF(0);  // one pixel, whatever the mapping
-  } else {
-    const double maxWidth = 2 * std::max(target_.width(), target_.height()) + 2;
-    pen.setWidthF(std::min(targetWidth, maxWidth) / scale);
-  }
-  return pen;
+  if (targetWidth <= 1.0) return 0;  // one pixel, whatever the mapping
+  const double maxWidth = 2 * std::max(target_.width(), target_.height()) + 2;
+  return std::min(targetWidth, maxWidth) / scale;
 }
 
 QBrush MetafilePlayer::effectiveBrush(const QBrush& b, const QTransform& t) const {
@@ -481,7 +464,18 @@ void MetafilePlayer::paint(const QPainterPath& path, bool fill, bool stroke) {
     filled.setFillRule(dc_.fillRule);
     painter_.fillPath(filled, effectiveBrush(dc_.brush, t));
   }
-  if (stroke && dc_.pen.style() != Qt::NoPen) painter_.strokePath(path, effectivePen(t));
+  if (!stroke || dc_.pen.style() == Qt::NoPen) return;
+  QPen pen = dc_.pen;
+  const double width = strokeWidth(t);
+  if (width <= kMaxQtPenWidth) {
+    pen.setWidthF(width);
+    painter_.strokePath(path, pen);
+    return;
+  }
+  const double k = kMaxQtPenWidth / width;
+  pen.setWidthF(kMaxQtPenWidth);
+  painter_.setWorldTransform(QTransform::fromScale(1 / k, 1 / k) * t);
+  painter_.strokePath(QTransform::fromScale(k, k).map(path), pen);
 }
 
 void MetafilePlayer::moveTo(QPointF p) {
@@ -662,18 +656,23 @@ void MetafilePlayer::fillRegion(const std::vector<QRectF>& rects, const QBrush& 
 
 void MetafilePlayer::patBlt(const QRectF& logical, uint32_t rop) {
   switch (rop) {
-    case 0x00000042: fillRectWith(logical, QBrush(Qt::black)); break;  // BLACKNESS
-    case 0x00FF0062: fillRectWith(logical, QBrush(Qt::white)); break;  // WHITENESS
-    case 0x00AA0029: break;                                            // destination unchanged
+    case U_BLACKNESS: fillRectWith(logical, QBrush(Qt::black)); break;
+    case U_WHITENESS: fillRectWith(logical, QBrush(Qt::white)); break;
+    case U_NOOP: break;
+    case U_DSTINVERT:
+      painter_.setCompositionMode(QPainter::CompositionMode_Difference);
+      fillRectWith(logical, QBrush(Qt::white));
+      painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      break;
     default:
       if (dc_.brush.style() != Qt::NoBrush) fillRectWith(logical, dc_.brush);
       break;
   }
 }
 
-bool MetafilePlayer::dibBottomUp(RecordView dib) {
-  const uint32_t headerSize = dib.u32(0);
-  return headerSize == 12 ? dib.i16(6) > 0 : dib.i32(8) > 0;
+bool MetafilePlayer::dibBottomUp(ByteView dib) {
+  const auto header = readDibHeader(dib);
+  return header && header->bottomUp();
 }
 
 void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, QRectF source, uint32_t rop, bool bottomUp) {
@@ -685,14 +684,37 @@ void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, QRectF 
   QRectF src = source.intersected(QRectF(image.rect()));
   if (src.isEmpty()) src = QRectF(image.rect());
   painter_.setWorldTransform(t);
-  switch (rop) {
-    case 0x008800C6: painter_.setCompositionMode(QPainter::CompositionMode_Multiply); break;    // SRCAND
-    case 0x00EE0086: painter_.setCompositionMode(QPainter::CompositionMode_Screen); break;      // SRCPAINT
-    case 0x00660046: painter_.setCompositionMode(QPainter::CompositionMode_Difference); break;  // SRCINVERT
+  if ((rop & 0x00FFFFFF) == kRopMaskInBrushColour) {
+    // A mask stays crisp, as the format's renderer stretches it.
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter_.drawImage(dest, maskInColour(image, src.toAlignedRect(), dc_.brush.color()));
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    return;
+  }
+  switch (rop & 0x00FFFFFF) {
+    case U_SRCAND: painter_.setCompositionMode(QPainter::CompositionMode_Multiply); break;
+    case U_SRCPAINT: painter_.setCompositionMode(QPainter::CompositionMode_Screen); break;
+    case U_SRCINVERT: painter_.setCompositionMode(QPainter::CompositionMode_Difference); break;
     default: break;
   }
   painter_.drawImage(dest, image, src);
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// The `part` of `image` as `colour` where it is light and transparent where it
+// is dark (exact for one-bit bitmaps: white pixels take the colour).
+QImage MetafilePlayer::maskInColour(const QImage& image, const QRect& part, QColor colour) {
+  const QImage source = image.copy(part).convertToFormat(QImage::Format_RGB32);
+  QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < source.height(); ++y) {
+    const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < source.width(); ++x) {
+      colour.setAlpha(qGray(in[x]));
+      o[x] = qPremultiply(colour.rgba());
+    }
+  }
+  return out;
 }
 
 void MetafilePlayer::setPixel(QPointF p, QColor c) {
@@ -702,9 +724,9 @@ void MetafilePlayer::setPixel(QPointF p, QColor c) {
 void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, const QRectF& opaqueRect) {
   const QTransform t = fullTransform();
   if (!usable(t)) return;
-  if (options & 0x2) fillRectWith(opaqueRect, QBrush(dc_.bkColor));  // ETO_OPAQUE
+  if (options & U_ETO_OPAQUE) fillRectWith(opaqueRect, QBrush(dc_.bkColor));
   if (str.isEmpty() || !canDrawText_ || ++textRuns_ > kMaxTextRunsPerDraw) return;
-  const bool updateCp = dc_.textAlign & 1;
+  const bool updateCp = dc_.textAlign & U_TA_UPDATECP;
   if (updateCp) ref = dc_.current;
   const QPointF origin = t.map(ref);
   // Text is drawn upright in target space, scaled like the picture and turned
@@ -738,15 +760,15 @@ void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, con
   const QFontMetricsF metrics(font);
   const double width = metrics.horizontalAdvance(str);
   double x = 0, y = 0;
-  switch (dc_.textAlign & 6) {
-    case 6: x = -width / 2; break;  // TA_CENTER
-    case 2: x = -width; break;      // TA_RIGHT
+  switch (dc_.textAlign & U_TA_CENTER) {
+    case U_TA_CENTER: x = -width / 2; break;
+    case U_TA_RIGHT: x = -width; break;
     default: break;
   }
-  switch (dc_.textAlign & 24) {
-    case 24: break;                             // TA_BASELINE
-    case 8: y = -metrics.descent(); break;      // TA_BOTTOM
-    default: y = metrics.ascent(); break;       // TA_TOP
+  switch (dc_.textAlign & U_TA_BASELINE) {
+    case U_TA_BASELINE: break;
+    case U_TA_BOTTOM: y = -metrics.descent(); break;
+    default: y = metrics.ascent(); break;  // U_TA_TOP
   }
   const double k = emTarget / kBasePixels;
   const double stretch = sy > 0 ? sx / sy : 1;
@@ -754,10 +776,15 @@ void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, con
                              QTransform::fromTranslate(origin.x(), origin.y());
   painter_.setWorldTransform(textTransform);
   painter_.setFont(font);
-  if (dc_.opaqueBackground && !(options & 0x2))
+  if (dc_.opaqueBackground && !(options & U_ETO_OPAQUE))
     painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), dc_.bkColor);
+  // The box behind the text is the one above (or none): the painter's own
+  // background, left opaque by a shape before, must not add another.
+  painter_.setBackgroundMode(Qt::TransparentMode);
   painter_.setPen(dc_.textColor);
+  painter_.setRenderHint(QPainter::Antialiasing, true);
   painter_.drawText(QPointF(x, y), str);
+  painter_.setRenderHint(QPainter::Antialiasing, false);
   if (updateCp) {
     const QPointF advance = textTransform.map(QPointF(width, 0));
     dc_.current = t.inverted().map(advance);

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "picture_fixtures.h"
+#include "PictureFixtures.h"
 
 namespace {
 

@@ -26,9 +26,17 @@
 
 namespace media {
 
+// What() is a technical detail (English, naming the bound or field at fault);
+// the message a user reads is worded from kind() by the caller.
 class AviError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Kind { CannotOpen, Invalid };
+  explicit AviError(const std::string& detail, Kind kind = Kind::Invalid)
+      : std::runtime_error(detail), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
 };
 
 class AviClip {
@@ -40,8 +48,10 @@ class AviClip {
 
   enum class Codec { Rgb, Rle8, Rle4 };
 
-  // Throws AviError: file missing or unreadable, larger than kMaxFileBytes, not
-  // an AVI, no video stream, unsupported codec, corrupt headers or index.
+  // Throws AviError: CannotOpen for a file missing or unreadable; Invalid for
+  // one larger than kMaxFileBytes, not an AVI, without a video stream, with an
+  // unsupported codec, corrupt headers or index, or with no uncompressed frame
+  // long enough for the frame size.
   static std::unique_ptr<AviClip> open(const std::string& path);
   static std::unique_ptr<AviClip> fromBytes(std::vector<std::uint8_t> bytes);
 
@@ -132,6 +142,7 @@ class AviClip {
   std::chrono::microseconds frameDuration_{83333};
   QRgb transparent_ = 0;
 
+  std::size_t stride_ = 0;  // bytes of one uncompressed row in the file
   std::vector<FrameRef> frames_;
   std::vector<PaletteChange> paletteChanges_;
   std::array<QRgb, 256> initialPalette_{};
@@ -140,23 +151,11 @@ class AviClip {
   std::uint32_t palettesApplied_ = 0;
   bool lutStale_ = true;
 
-  // Leaves the elements of a resized vector uninitialised, so that the pages
-  // of a buffer are touched only when a frame is decoded into it.
-  template <class T>
-  struct Uninitialised : std::allocator<T> {
-    template <class U>
-    struct rebind { using other = Uninitialised<U>; };
-    using std::allocator<T>::allocator;
-    template <class U>
-    void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
-  };
-
   // Decoded state, rows top-down: palette indices (paletted codecs) or opaque
-  // RGB (16/24/32-bit BI_RGB). Sized at open, filled by the first decode.
-  std::vector<std::uint8_t, Uninitialised<std::uint8_t>> indices_;
-  std::vector<QRgb, Uninitialised<QRgb>> rgb_;
+  // RGB (16/24/32-bit BI_RGB). Allocated uninitialised at open, so that the
+  // pages are touched only when the first decode fills them.
+  std::unique_ptr<std::uint8_t[]> indices_;
+  std::unique_ptr<QRgb[]> rgb_;
   int decoded_ = -1;  // frame held in indices_/rgb_
   bool released_ = false;  // buffers given back: reallocate, decode from frame 0
   std::vector<bool> corrupt_;

@@ -6,17 +6,18 @@
 
 #include <QPainter>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <vector>
 
-#include "media/MetafilePictures.h"
-#include "media/MetafilePlayer.h"
+#include "media/picture/MetafilePictures.h"
+#include "media/picture/MetafilePlayer.h"
 
 namespace media {
 namespace {
 
 using metafile::GdiObject;
-using metafile::RecordView;
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr size_t kPlaceableSize = 22;
@@ -47,45 +48,45 @@ class WmfPlayer : public metafile::MetafilePlayer {
     setWindowFrame(frame);
     reserveObjects(objects);
   }
-  void play(const RecordView& r);
+  void play(const ByteView& r);
 
  private:
   static QPointF pt(U_POINT16 p) { return QPointF(p.x, p.y); }
   static QRectF rect(U_RECT16 r) { return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)); }
   // Offset of `p` inside the record, when it points into it.
-  static std::optional<size_t> offsetOf(const RecordView& r, const char* p) {
+  static std::optional<size_t> offsetOf(const ByteView& r, const char* p) {
     const auto* b = reinterpret_cast<const char*>(r.data());
     if (!p || p < b || p > b + r.size()) return std::nullopt;
     return static_cast<size_t>(p - b);
   }
-  static bool points(const RecordView& r, const char* data, uint64_t count, QPolygonF& out) {
+  static bool points(const ByteView& r, const char* data, uint64_t count, QPolygonF& out) {
     const auto at = offsetOf(r, data);
     if (!at || !r.contains(*at, count * 4)) return false;
     for (uint64_t i = 0; i < count; ++i) out.append(QPointF(r.i16(*at + i * 4), r.i16(*at + i * 4 + 2)));
     return true;
   }
-  QImage dibAt(const RecordView& r, const char* dib) {
+  QImage dibAt(const ByteView& r, const char* dib) {
     const auto at = offsetOf(r, dib);
     if (!at) return {};
     return decodePackedDib(r.sub(*at, r.size() - *at));
   }
-  static bool bottomUpAt(const RecordView& r, const char* dib) {
+  static bool bottomUpAt(const ByteView& r, const char* dib) {
     const auto at = offsetOf(r, dib);
     return at && dibBottomUp(r.sub(*at, r.size() - *at));
   }
-  void drawText(const RecordView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
+  void drawText(const ByteView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
                 U_RECT16 box);
 };
 
-void WmfPlayer::drawText(const RecordView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
+void WmfPlayer::drawText(const ByteView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
                          U_RECT16 box) {
   const auto at = offsetOf(r, string);
   if (!at || length < 0 || !r.contains(*at, static_cast<uint64_t>(length))) return;
   const QString s = QString::fromLatin1(reinterpret_cast<const char*>(r.data()) + *at, length);
-  text(pt(dst), s, options & 0x2 ? 0x2 : 0, rect(box));
+  text(pt(dst), s, options & U_ETO_OPAQUE, rect(box));
 }
 
-void WmfPlayer::play(const RecordView& r) {
+void WmfPlayer::play(const ByteView& r) {
   const char* c = reinterpret_cast<const char*>(r.data());
   U_POINT16 p1{}, p2{}, p3{}, p4{};
   U_RECT16 box{};
@@ -103,10 +104,10 @@ void WmfPlayer::play(const RecordView& r) {
       if (U_WMRSETTEXTCOLOR_get(c, &color)) dc().textColor = colour(color);
       break;
     case U_WMR_SETBKMODE:
-      if (U_WMRSETBKMODE_get(c, &mode)) dc().opaqueBackground = mode == 2;
+      if (U_WMRSETBKMODE_get(c, &mode)) dc().opaqueBackground = mode == U_OPAQUE;
       break;
     case U_WMR_SETPOLYFILLMODE:
-      if (U_WMRSETPOLYFILLMODE_get(c, &mode)) dc().fillRule = mode == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+      if (U_WMRSETPOLYFILLMODE_get(c, &mode)) dc().fillRule = mode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
       break;
     case U_WMR_SETTEXTALIGN:
       if (U_WMRSETTEXTALIGN_get(c, &mode)) dc().textAlign = mode;
@@ -226,15 +227,17 @@ void WmfPlayer::play(const RecordView& r) {
       const auto at = U_WMRCREATEFONTINDIRECT_get(c, &data) ? offsetOf(r, data) : std::nullopt;
       GdiObject font;
       font.type = GdiObject::Type::Font;
-      if (at && r.contains(*at, 18)) {
+      constexpr size_t faceAt = offsetof(U_FONT, FaceName);
+      if (at && r.contains(*at, faceAt)) {
         QString face;
-        for (size_t i = *at + 18; i < r.size() && i < *at + 18 + 32; ++i) {
+        for (size_t i = *at + faceAt; i < r.size() && i < *at + faceAt + U_LF_FACESIZE; ++i) {
           const uint8_t ch = r.u8(i);
           if (ch == 0) break;
           face.append(QChar(ch));
         }
-        font.font = makeFont(r.i16(*at), r.i16(*at + 4), r.i16(*at + 8), r.u8(*at + 10), r.u8(*at + 11),
-                             r.u8(*at + 12), face);
+        font.font = makeFont(r.i16(*at + offsetof(U_FONT, Height)), r.i16(*at + offsetof(U_FONT, Escapement)),
+                             r.i16(*at + offsetof(U_FONT, Weight)), r.u8(*at + offsetof(U_FONT, Italic)),
+                             r.u8(*at + offsetof(U_FONT, Underline)), r.u8(*at + offsetof(U_FONT, StrikeOut)), face);
       }
       storeObjectInFreeSlot(font);
       break;
@@ -271,14 +274,14 @@ void WmfPlayer::play(const RecordView& r) {
       }
       break;
     case U_WMR_STRETCHDIB:
-      if (U_WMRSTRETCHDIB_get(c, &p1, &p2, &p3, &p4, &u1, &rop, &data) && data && u1 == 0)
+      if (U_WMRSTRETCHDIB_get(c, &p1, &p2, &p3, &p4, &u1, &rop, &data) && data && u1 == U_DIB_RGB_COLORS)
         drawBitmap(QRectF(pt(p1), QSizeF(p2.x, p2.y)), dibAt(r, data), QRectF(pt(p3), QSizeF(p4.x, p4.y)), rop,
                    bottomUpAt(r, data));
       break;
     case U_WMR_SETDIBTODEV:
-      if (U_WMRSETDIBTODEV_get(c, &p1, &p2, &p3, &u1, &u2, &mode, &data) && data && u1 == 0)
+      if (U_WMRSETDIBTODEV_get(c, &p1, &p2, &p3, &u1, &u2, &mode, &data) && data && u1 == U_DIB_RGB_COLORS)
         drawBitmap(QRectF(pt(p1), QSizeF(p2.x, p2.y)), dibAt(r, data), QRectF(pt(p3), QSizeF(p2.x, p2.y)),
-                   0x00CC0020, bottomUpAt(r, data));
+                   U_SRCCOPY, bottomUpAt(r, data));
       break;
     default: break;  // escapes, palettes, regions and the rest draw nothing
   }
@@ -293,12 +296,10 @@ void WmfPicture::draw(QPainter& painter, const QRectF& target) const {
   WmfPlayer player(painter, target, deviceToTarget, frame_, objects_);
   const auto* base = reinterpret_cast<const uint8_t*>(bytes_.constData());
   for (uint32_t offset : records_) {
-    const RecordView all(base + offset, static_cast<size_t>(bytes_.size()) - offset);
+    const ByteView all(base + offset, static_cast<size_t>(bytes_.size()) - offset);
     player.play(all.sub(0, uint64_t(all.u32(0)) * 2));
   }
 }
-
-QString at(uint64_t offset) { return QStringLiteral("Datensatz bei Byte %1").arg(offset); }
 
 bool drawsSomething(uint8_t type) {
   switch (type) {
@@ -318,7 +319,7 @@ bool drawsSomething(uint8_t type) {
 
 std::shared_ptr<const Picture> loadWmf(const QByteArray& bytes, const QString& name) {
   const auto* base = reinterpret_cast<const uint8_t*>(bytes.constData());
-  const RecordView file(base, static_cast<size_t>(bytes.size()));
+  const ByteView file(base, static_cast<size_t>(bytes.size()));
   if (file.size() < kPlaceableSize + kHeaderSize) throwInvalid(name, QStringLiteral("zu kurz für einen WMF-Kopf"));
   if (file.u32(0) != kPlaceableKey)
     throwInvalid(name, QStringLiteral("Windows-Metadatei ohne den Kopf für platzierbare Metadateien"));
@@ -344,14 +345,16 @@ std::shared_ptr<const Picture> loadWmf(const QByteArray& bytes, const QString& n
   std::optional<QPointF> windowOrg, windowExt;
   const char* end = bytes.constData() + bytes.size();
   while (offset < file.size()) {
-    if (file.size() - offset < 6) throwInvalid(name, at(offset) + QStringLiteral(" ist abgeschnitten"));
+    if (file.size() - offset < 6) throwInvalid(name, recordAt(offset) + QStringLiteral(" ist abgeschnitten"));
     const uint64_t size = uint64_t(file.u32(offset)) * 2;
-    if (size < 6) throwInvalid(name, at(offset) + QStringLiteral(" hat eine ungültige Länge"));
-    if (size > file.size() - offset)
-      throwInvalid(name, at(offset) + QStringLiteral(" reicht über das Dateiende hinaus"));
-    const char* record = bytes.constData() + offset;
-    if (U_WMRRECSAFE_get(record, end) != size) throwInvalid(name, at(offset) + QStringLiteral(" ist beschädigt"));
     const uint8_t type = file.u8(offset + 4);
+    if (size < 6)
+      throwInvalid(name, recordAt(offset, U_wmr_names(type)) + QStringLiteral(" hat eine ungültige Länge"));
+    if (size > file.size() - offset)
+      throwInvalid(name, recordAt(offset, U_wmr_names(type)) + QStringLiteral(" reicht über das Dateiende hinaus"));
+    const char* record = bytes.constData() + offset;
+    if (U_WMRRECSAFE_get(record, end) != size)
+      throwInvalid(name, recordAt(offset, U_wmr_names(type)) + QStringLiteral(" ist beschädigt"));
     if (type == U_WMR_EOF) {
       ended = true;
       break;

@@ -1,6 +1,7 @@
-#include "media/AviClip.h"
+#include "media/clip/AviClip.h"
 
-#include "media/ByteReader.h"
+#include "media/ByteView.h"
+#include "media/DibHeader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -155,6 +156,15 @@ class AviClip::Parser {
     scanMovi(moviBegin_, moviEnd_, 0);
     if (haveIdx1_) readIdx1();
     if (c_.frames_.empty()) throw AviError("no video frames: stream " + num(videoStream_) + " has 0 chunks in 'movi'");
+    if (c_.codec_ == Codec::Rgb) {
+      // An uncompressed frame shorter than its rows is not shown; a clip with
+      // no frame long enough cannot be played at all.
+      const std::uint64_t needed = std::uint64_t(c_.stride_) * std::uint64_t(c_.height_);
+      if (std::none_of(c_.frames_.begin(), c_.frames_.end(), [&](const FrameRef& f) { return f.size >= needed; }))
+        throw AviError("no playable frame: each of the " + num(c_.frames_.size()) + " frames is shorter than the " +
+                       num(needed) + " bytes of a " + num(c_.width_) + "x" + num(c_.height_) + " frame of " +
+                       num(c_.bitCount_) + " bits");
+    }
 
     // A frame is a key frame for seeking if decoding can start there.
     for (std::size_t i = 0; i < c_.frames_.size(); ++i) {
@@ -220,13 +230,14 @@ class AviClip::Parser {
     if (strf.size < 40)
       throw AviError("corrupt headers: 'strf' of video " + name + " is " + num(strf.size) +
                      " bytes, a BITMAPINFOHEADER needs 40");
-    ByteReader b(std::span<const std::uint8_t>(c_.bytes_.data() + strf.data, strf.size));
-    b.u32();  // biSize
-    const std::int64_t w = b.i32();
-    const std::int64_t hgt = b.i32();
-    b.u16();  // biPlanes
-    const int bits = b.u16();
-    const std::uint32_t compression = b.u32();
+    // As FFmpeg reads it: a BITMAPINFOHEADER whatever its size field says
+    // (the 40 bytes are there, checked above).
+    const DibHeader bih =
+        readDibHeader(ByteView(c_.bytes_.data() + strf.data, strf.size), DibLayout::Info).value();
+    const std::int64_t w = bih.width;
+    const std::int64_t hgt = bih.height;
+    const int bits = bih.bitCount;
+    const std::uint32_t compression = bih.compression;
 
     if (w < 1 || w > kMaxDimension)
       throw AviError("frame width " + std::to_string(w) + " is outside 1.." + num(kMaxDimension));
@@ -238,6 +249,7 @@ class AviClip::Parser {
     c_.height_ = static_cast<int>(absH);
     c_.topDown_ = hgt < 0;
     c_.bitCount_ = bits;
+    c_.stride_ = static_cast<std::size_t>(bih.stride());
     if (compression == 0) {
       if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
         throw AviError("unsupported codec: BI_RGB with " + num(bits) + " bits per pixel (8, 16, 24 or 32 are played)");
@@ -368,21 +380,17 @@ AviClip::~AviClip() = default;
 
 std::unique_ptr<AviClip> AviClip::open(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw AviError("cannot open clip '" + path + "': missing or unreadable");
+  if (!in) throw AviError("cannot open '" + path + "'", AviError::Kind::CannotOpen);
   const std::streamoff size = in.tellg();
-  if (size < 0) throw AviError("cannot read clip '" + path + "'");
+  if (size < 0) throw AviError("cannot read '" + path + "'", AviError::Kind::CannotOpen);
   if (static_cast<std::uint64_t>(size) > kMaxFileBytes)
     throw AviError("clip '" + path + "' is " + num(static_cast<std::uint64_t>(size)) + " bytes, more than " +
                    num(kMaxFileBytes));
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-    throw AviError("cannot read clip '" + path + "'");
-  try {
-    return fromBytes(std::move(bytes));
-  } catch (const AviError& e) {
-    throw AviError("clip '" + path + "': " + e.what());
-  }
+    throw AviError("cannot read '" + path + "'", AviError::Kind::CannotOpen);
+  return fromBytes(std::move(bytes));
 }
 
 std::unique_ptr<AviClip> AviClip::fromBytes(std::vector<std::uint8_t> bytes) {
@@ -398,8 +406,8 @@ std::unique_ptr<AviClip> AviClip::fromBytes(std::vector<std::uint8_t> bytes) {
 
 void AviClip::allocateBuffers() {
   const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
-  if (codec_ == Codec::Rgb && bitCount_ > 8) rgb_.resize(pixels);
-  else indices_.resize(pixels);
+  if (codec_ == Codec::Rgb && bitCount_ > 8) rgb_ = std::make_unique_for_overwrite<QRgb[]>(pixels);
+  else indices_ = std::make_unique_for_overwrite<std::uint8_t[]>(pixels);
   frame_ = QImage(width_, height_, frameFormat());
 }
 
@@ -420,8 +428,8 @@ void AviClip::setMatte(std::optional<QRgb> colour) {
 
 void AviClip::releaseFrames() {
   if (released_ || decoded_ < 0) return;
-  decltype(indices_)().swap(indices_);
-  decltype(rgb_)().swap(rgb_);
+  indices_.reset();
+  rgb_.reset();
   frame_ = QImage();
   out_ = nullptr;
   decoded_ = -1;
@@ -440,7 +448,7 @@ void AviClip::decodeFirstFrame() {
   // yet) to learn the transparent colour, then redraw it with the
   // transparency table.
   seekTo(0);
-  transparent_ = rgb_.empty() ? palette_[indices_[0]] : rgb_[0];
+  transparent_ = !rgb_ ? palette_[indices_[0]] : rgb_[0];
   lutStale_ = true;
   compose();
 }
@@ -507,8 +515,9 @@ void AviClip::seekTo(int index) {
   if (!forwards || frames_[static_cast<std::size_t>(key)].key) {
     start = key;
     if (key == 0) {
-      std::fill(indices_.begin(), indices_.end(), std::uint8_t{0});
-      std::fill(rgb_.begin(), rgb_.end(), opaque(0, 0, 0));
+      const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
+      if (indices_) std::fill_n(indices_.get(), pixels, std::uint8_t{0});
+      if (rgb_) std::fill_n(rgb_.get(), pixels, opaque(0, 0, 0));
       recompose_ = true;
     }
     resetPalette(frames_[static_cast<std::size_t>(key)].palettesBefore);
@@ -536,7 +545,7 @@ void AviClip::decodeOne(int index) {
 }
 
 bool AviClip::decodeRgb(const FrameRef& f) {
-  const std::size_t stride = ((std::size_t(width_) * std::size_t(bitCount_) + 31) / 32) * 4;
+  const std::size_t stride = stride_;
   if (f.size < stride * std::size_t(height_)) return false;  // short frame: keep the previous one
   const std::uint8_t* src = bytes_.data() + f.offset;
   const std::size_t w = std::size_t(width_);
@@ -547,11 +556,11 @@ bool AviClip::decodeRgb(const FrameRef& f) {
     const std::size_t o = std::size_t(row) * w;
     QRgb* out = out_ + std::size_t(row) * outStride_;
     if (bitCount_ == 8) {
-      std::memcpy(indices_.data() + o, s, w);
+      std::memcpy(indices_.get() + o, s, w);
       for (std::size_t x = 0; x < w; ++x) out[x] = lut_[s[x]];
       continue;
     }
-    QRgb* rgb = rgb_.data() + o;
+    QRgb* rgb = rgb_.get() + o;
     switch (bitCount_) {
       case 16:
         for (std::size_t x = 0; x < w; ++x) {
@@ -582,7 +591,7 @@ bool AviClip::decodeRle8(const FrameRef& f) {
   ByteReader r(std::span<const std::uint8_t>(bytes_.data() + f.offset, f.size));
   const int w = width_, h = height_;
   int x = 0, y = 0;  // y counts rows from the bottom
-  std::uint8_t* idx = indices_.data() + std::size_t(h - 1) * std::size_t(w);
+  std::uint8_t* idx = indices_.get() + std::size_t(h - 1) * std::size_t(w);
   QRgb* out = out_ + std::size_t(h - 1) * outStride_;
   const std::array<QRgb, 256> lut = lut_;  // a local copy: byte stores cannot alias it
   while (r.remaining() >= 2) {
@@ -617,6 +626,9 @@ bool AviClip::decodeRle8(const FrameRef& f) {
       const int dx = r.u8(), dy = r.u8();
       x += dx;
       y += dy;
+      // A skip must land on a pixel of the bitmap: FFmpeg's decoder refuses
+      // one to the end of a row here, though it accepts it in BI_RLE4 (below);
+      // both bounds follow it, frame for frame.
       if (y >= h || x >= w) return false;
       idx -= std::ptrdiff_t(dy) * w;
       out -= std::ptrdiff_t(dy) * std::ptrdiff_t(outStride_);
@@ -662,7 +674,7 @@ bool AviClip::decodeRle4(const FrameRef& f) {
       if (r.remaining() < 2) return false;
       x += r.u8();
       y += r.u8();
-      if (y >= h || x > w) return false;
+      if (y >= h || x > w) return false;  // to the end of a row at most, as FFmpeg (see BI_RLE8)
     } else {
       const std::size_t nbytes = (std::size_t(b) + 1) / 2;
       if (y >= h || b > w - x || r.remaining() < nbytes) return false;
@@ -690,11 +702,11 @@ void AviClip::compose() {
   const std::size_t w = std::size_t(width_);
   for (int y = 0; y < height_; ++y) {
     QRgb* dst = reinterpret_cast<QRgb*>(bits + std::size_t(y) * bpl);
-    if (rgb_.empty()) {
-      const std::uint8_t* src = indices_.data() + std::size_t(y) * w;
+    if (!rgb_) {
+      const std::uint8_t* src = indices_.get() + std::size_t(y) * w;
       for (std::size_t x = 0; x < w; ++x) dst[x] = lut_[src[x]];
     } else {
-      const QRgb* src = rgb_.data() + std::size_t(y) * w;
+      const QRgb* src = rgb_.get() + std::size_t(y) * w;
       const QRgb t = transparent_;
       const QRgb clear = matte_.value_or(0u);
       for (std::size_t x = 0; x < w; ++x) dst[x] = src[x] == t ? clear : src[x];
@@ -724,7 +736,7 @@ QImage AviClip::frameRgb(int index) {
   for (int y = 0; y < height_; ++y) {
     std::uint8_t* dst = img.scanLine(y);
     for (std::size_t x = 0; x < w; ++x) {
-      const QRgb p = rgb_.empty() ? palette_[indices_[std::size_t(y) * w + x]] : rgb_[std::size_t(y) * w + x];
+      const QRgb p = !rgb_ ? palette_[indices_[std::size_t(y) * w + x]] : rgb_[std::size_t(y) * w + x];
       dst[3 * x] = static_cast<std::uint8_t>(qRed(p));
       dst[3 * x + 1] = static_cast<std::uint8_t>(qGreen(p));
       dst[3 * x + 2] = static_cast<std::uint8_t>(qBlue(p));

@@ -1,10 +1,10 @@
-#include "media/AviWriter.h"
+#include "assets/clips/AviWriter.h"
 
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
-namespace media {
+namespace clips {
 
 namespace {
 
@@ -265,4 +265,4 @@ void AviWriter::save(const std::string& path) const {
   if (!out) throw std::runtime_error("cannot write clip '" + path + "'");
 }
 
-}  // namespace media
+}  // namespace clips

@@ -1,4 +1,4 @@
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -7,8 +7,9 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "media/MetafileBytes.h"
-#include "media/MetafilePictures.h"
+#include "media/ByteView.h"
+#include "media/DibHeader.h"
+#include "media/picture/MetafilePictures.h"
 
 namespace media {
 namespace {
@@ -16,8 +17,6 @@ namespace {
 // Far above any picture drawn for the box; keeps the work of one draw bounded.
 constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 constexpr int kMaxBitmapSide = 16384;
-
-std::string utf8(const QString& s) { return s.toStdString(); }
 
 class BitmapPicture final : public Picture {
  public:
@@ -38,31 +37,16 @@ class BitmapPicture final : public Picture {
 // Qt's reader fills in missing rows of a cut-off bitmap; the picture box
 // refuses such a file instead, so the pixel data must all be there.
 void checkBmpComplete(const QByteArray& bytes, const QString& name) {
-  const metafile::RecordView file(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                  static_cast<size_t>(bytes.size()));
+  const ByteView file(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
   if (file.size() < 26 || file.u8(0) != 'B' || file.u8(1) != 'M')
     throwInvalid(name, QStringLiteral("keine lesbare Bitmap"));
   const uint64_t fileSize = file.u32(2);
   const uint64_t offBits = file.u32(10);
-  const uint32_t headerSize = file.u32(14);
-  int64_t width = 0, height = 0;
-  uint32_t bitCount = 0, compression = 0;
-  if (headerSize == 12) {
-    width = file.u16(18);
-    height = file.i16(20);
-    bitCount = file.u16(24);
-  } else {
-    width = file.i32(18);
-    height = file.i32(22);
-    bitCount = file.u16(28);
-    compression = file.u32(30);
-  }
-  if (file.overrun()) throwInvalid(name, QStringLiteral("keine lesbare Bitmap"));
+  const auto header = readDibHeader(file.sub(14, file.size() - 14));
+  if (!header) throwInvalid(name, QStringLiteral("keine lesbare Bitmap"));
   uint64_t needed = fileSize;
-  if (compression == 0 || compression == 3) {
-    const uint64_t stride = ((uint64_t(std::llabs(width)) * bitCount + 31) / 32) * 4;
-    needed = offBits + stride * uint64_t(std::llabs(height));
-  }
+  if (header->compression == 0 || header->compression == 3)
+    needed = offBits + header->stride() * uint64_t(std::llabs(header->height));
   if (needed > file.size()) throwInvalid(name, QStringLiteral("die Bitmap ist abgeschnitten"));
 }
 
@@ -82,16 +66,7 @@ std::shared_ptr<const Picture> loadBmp(const QByteArray& bytes, const QString& n
 
 }  // namespace
 
-PictureError::PictureError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
-
-PictureError::Kind PictureError::kind() const { return kind_; }
-
 Picture::~Picture() = default;
-
-void throwInvalid(const QString& name, const QString& reason) {
-  throw PictureError(PictureError::Kind::Invalid,
-                     utf8(QStringLiteral("Die Datei %1 ist kein gültiges Bild (%2)").arg(name, reason)));
-}
 
 std::shared_ptr<const Picture> Picture::fromBytes(const QByteArray& bytes, const QString& extension,
                                                   const QString& nameForMessages) {
@@ -101,9 +76,8 @@ std::shared_ptr<const Picture> Picture::fromBytes(const QByteArray& bytes, const
   if (ext == QLatin1String("bmp")) return loadBmp(bytes, nameForMessages);
   if (ext == QLatin1String("wmf")) return loadWmf(bytes, nameForMessages);
   if (ext == QLatin1String("emf")) return loadEmf(bytes, nameForMessages);
-  throw PictureError(PictureError::Kind::UnknownExtension,
-                     utf8(QStringLiteral("Unbekannte Bilddateierweiterung \"%1\" (%2): erlaubt sind .bmp, .wmf und .emf")
-                              .arg(ext.isEmpty() ? QString() : QLatin1Char('.') + ext, nameForMessages)));
+  throw PictureError(PictureError::Kind::UnknownExtension, nameForMessages,
+                     ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
 }
 
 std::shared_ptr<const Picture> Picture::loadFromFile(const QString& path) {
@@ -112,8 +86,7 @@ std::shared_ptr<const Picture> Picture::loadFromFile(const QString& path) {
     return fromBytes(QByteArray(), ext, path);  // throws UnknownExtension
   QFile file(path);
   if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-    throw PictureError(PictureError::Kind::CannotOpen,
-                       utf8(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(path)));
+    throw PictureError(PictureError::Kind::CannotOpen, path, QStringLiteral("missing, a folder or unreadable"));
   if (file.size() > kMaxFileBytes) throwInvalid(path, QStringLiteral("Datei zu groß"));
   const QByteArray bytes = file.readAll();
   return fromBytes(bytes, ext, path);

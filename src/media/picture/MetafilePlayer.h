@@ -17,10 +17,12 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <uemf.h>
+
 #include <cstdint>
 #include <vector>
 
-#include "media/MetafileBytes.h"
+#include "media/ByteView.h"
 
 namespace media::metafile {
 
@@ -54,8 +56,6 @@ struct GdiObject {
   FontSpec font;
 };
 
-// Logical to page-device mapping: device = (logical - windowOrg) * scale + viewportOrg.
-enum MapMode { MM_TEXT_ = 1, MM_LOMETRIC_, MM_HIMETRIC_, MM_LOENGLISH_, MM_HIENGLISH_, MM_TWIPS_, MM_ISOTROPIC_, MM_ANISOTROPIC_ };
 
 struct DcState {
   QPen pen{QColor(Qt::black), 0};
@@ -67,7 +67,9 @@ struct DcState {
   bool opaqueBackground = true;
   uint32_t textAlign = 0;
   Qt::FillRule fillRule = Qt::OddEvenFill;
-  int mapMode = MM_TEXT_;
+  // Logical to page-device mapping (U_MM_*):
+  // device = (logical - windowOrg) * scale + viewportOrg.
+  int mapMode = U_MM_TEXT;
   QPointF windowOrg{0, 0};
   QPointF windowExt{1, 1};
   QPointF viewportOrg{0, 0};
@@ -100,7 +102,7 @@ class MetafilePlayer {
   void storeObjectInFreeSlot(GdiObject object);
   void selectObject(uint32_t index);
   void deleteObject(uint32_t index);
-  void selectStockObject(uint32_t stock);
+  void selectStockObject(uint32_t stock);  // U_WHITE_BRUSH, U_NULL_PEN, ...
 
   static QColor colorRef(uint32_t value);
   static GdiObject makePen(uint32_t style, double width, QColor color);
@@ -110,9 +112,9 @@ class MetafilePlayer {
                            bool strike, const QString& face);
   // A device-independent bitmap from its header (with colour table) and bits,
   // or a null image when it is malformed or too large.
-  QImage decodeDib(RecordView header, RecordView bits);
+  QImage decodeDib(ByteView header, ByteView bits);
   // A packed DIB: header, colour table and bits in one block.
-  QImage decodePackedDib(RecordView dib);
+  QImage decodePackedDib(ByteView dib);
 
   // State.
   void saveDc();
@@ -157,7 +159,7 @@ class MetafilePlayer {
   // counts from the bottom row, as in GDI.
   void drawBitmap(const QRectF& dest, const QImage& image, QRectF source, uint32_t rop, bool bottomUp = false);
   // Whether the DIB whose header starts `dib` is stored bottom-up.
-  static bool dibBottomUp(RecordView dib);
+  static bool dibBottomUp(ByteView dib);
   void setPixel(QPointF p, QColor c);
   void text(QPointF reference, const QString& text, uint32_t options, const QRectF& opaqueRect);
 
@@ -170,7 +172,10 @@ class MetafilePlayer {
   bool withinBounds(const QRectF& targetRect) const;
   void paint(const QPainterPath& path, bool fill, bool stroke);
   void applyClip();
-  QPen effectivePen(const QTransform& t) const;
+  // The pen's width in logical units under `t` (0: one device pixel), at most
+  // about twice the target's size.
+  double strokeWidth(const QTransform& t) const;
+  static QImage maskInColour(const QImage& image, const QRect& part, QColor colour);
   QBrush effectiveBrush(const QBrush& b, const QTransform& t) const;
   void setClip(const QPainterPath& targetPath);
 

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "media/Picture.h"
-#include "picture_fixtures.h"
+#include "media/picture/Picture.h"
+#include "PictureFixtures.h"
 
 namespace {
 
@@ -26,11 +26,14 @@ PictureError::Kind kindOf(const std::function<void()>& f, std::string* message =
   return PictureError::Kind::CannotOpen;
 }
 
-TEST(PictureLoad, MissingFileCannotBeOpenedWithTheExactMessage) {
-  std::string message;
-  EXPECT_EQ(kindOf([] { Picture::loadFromFile(QStringLiteral("gibt-es-nicht/dancers2.wmf")); }, &message),
-            PictureError::Kind::CannotOpen);
-  EXPECT_EQ(message, "Datei gibt-es-nicht/dancers2.wmf kann nicht geöffnet werden");
+TEST(PictureLoad, MissingFileCannotBeOpenedAndIsNamed) {
+  try {
+    Picture::loadFromFile(QStringLiteral("gibt-es-nicht/dancers2.wmf"));
+    ADD_FAILURE() << "loaded";
+  } catch (const PictureError& e) {
+    EXPECT_EQ(e.kind(), PictureError::Kind::CannotOpen);
+    EXPECT_EQ(e.file(), QStringLiteral("gibt-es-nicht/dancers2.wmf"));
+  }
 }
 
 TEST(PictureLoad, DirectoryNamedLikeAPictureCannotBeOpened) {
@@ -91,8 +94,7 @@ TEST_P(ShippedPicture, EveryTruncationIsRefusedAsInvalid) {
     std::string message;
     EXPECT_EQ(kindOf([&] { Picture::fromBytes(bytes.left(cut), ext, QStringLiteral("kurz.") + ext); }, &message),
               PictureError::Kind::Invalid);
-    EXPECT_NE(message.find("Die Datei kurz." + ext.toStdString() + " ist kein gültiges Bild ("), std::string::npos)
-        << message;
+    EXPECT_EQ(message.find("kurz." + ext.toStdString() + ": "), 0u) << "names the file and the fault: " << message;
   }
 }
 
@@ -155,7 +157,7 @@ TEST(PictureLoad, DamagedFilesAreRefusedWithTheReason) {
   }
 }
 
-TEST(PictureLoad, EmfRecordThatFailsTheSafetyCheckIsRefused) {
+TEST(PictureLoad, EmfWhoseOnlyDrawingFailsTheSafetyCheckIsRefusedNamingTheRecord) {
   // A polygon whose point count runs past its record.
   picture_test::EmfBuilder emf;
   const U_POINT16 pts[3] = {{0, 0}, {50, 0}, {0, 50}};
@@ -167,6 +169,7 @@ TEST(PictureLoad, EmfRecordThatFailsTheSafetyCheckIsRefused) {
   EXPECT_EQ(kindOf([&] { Picture::fromBytes(emf.finish(), QStringLiteral("emf"), QStringLiteral("p.emf")); },
                    &message),
             PictureError::Kind::Invalid);
+  EXPECT_NE(message.find("Datensatz EMR_POLYGON16 bei Byte "), std::string::npos) << message;
   EXPECT_NE(message.find("beschädigt"), std::string::npos) << message;
 }
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace media {
+namespace clips {
 
 // One frame of palette indices, rows top-down, `width` bytes per row, as
 // BI_RLE8 (bottom-up). A key frame paints every pixel.
@@ -51,4 +51,4 @@ class AviWriter {
   std::vector<Chunk> chunks_;
 };
 
-}  // namespace media
+}  // namespace clips

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <limits>
 
-#include "media/Picture.h"
-#include "picture_fixtures.h"
+#include "media/picture/Picture.h"
+#include "PictureFixtures.h"
 
 namespace {
 
@@ -402,5 +402,216 @@ INSTANTIATE_TEST_SUITE_P(Alignment, EmfText,
                                            TextCase{"left_bottom_y_up", U_TA_LEFT | U_TA_BOTTOM, true,
                                                     QRect(49, 5, 40, 46)}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+
+// ---- files of other programs ------------------------------------------------------
+
+namespace {
+
+QByteArray recordBytes(char* record) {
+  uint32_t size;
+  std::memcpy(&size, record + 4, 4);
+  QByteArray out(record, size);
+  std::free(record);
+  return out;
+}
+
+void font(EmfBuilder& e, uint32_t index, int height) {
+  uint16_t* face = U_Utf8ToUtf16le("Liberation Sans", 0, nullptr);
+  const U_LOGFONT lf = logfont_set(-height, 0, 0, 0, U_FW_BOLD, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
+                                   U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, face);
+  std::free(face);
+  e.add(U_EMREXTCREATEFONTINDIRECTW_set(index, reinterpret_cast<const char*>(&lf), nullptr));
+  e.add(U_EMRSELECTOBJECT_set(index));
+}
+
+char* textW(int x, int y, const char* utf8, uint32_t options = U_ETO_NONE) {
+  size_t n = 0;
+  uint16_t* text = U_Utf8ToUtf16le(utf8, 0, &n);
+  std::vector<uint32_t> dx(n, 20);
+  char* et = emrtext_set(point32_set(x, y), uint32_t(n), 2, text, options, U_RCL_DEF, dx.data());
+  std::free(text);
+  char* record = U_EMREXTTEXTOUTW_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et));
+  std::free(et);
+  return record;
+}
+
+// Pixels of the image that match `pick`, as a bounding box and a count.
+struct Ink {
+  QRect box;
+  int count = 0;
+};
+Ink inkOf(const QImage& image, const std::function<bool(QRgb)>& pick) {
+  Ink ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (pick(image.pixel(x, y))) {
+        ink.box |= QRect(x, y, 1, 1);
+        ++ink.count;
+      }
+  return ink;
+}
+bool reddish(QRgb p) { return qRed(p) > 200 && qGreen(p) < 120 && qBlue(p) < 120; }
+bool bluish(QRgb p) { return qBlue(p) > 200 && qRed(p) < 120 && qGreen(p) < 120; }
+
+QImage drawEmf(const QByteArray& bytes, QSize size = QSize(100, 100)) {
+  return render(*Picture::fromBytes(bytes, QStringLiteral("emf"), QStringLiteral("t.emf")), size);
+}
+
+TEST(OtherPrograms, TransparentTextAfterAnOpaqueShapeGetsNoBox) {
+  EmfBuilder e;
+  e.add(U_EMRSETBKCOLOR_set(kBlue));
+  e.add(U_EMRSETBKMODE_set(U_OPAQUE));
+  e.noPen().brush(1, kRed).rect(0, 0, 10, 10);  // leaves the painter's background opaque
+  font(e, 2, 30);
+  e.add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  e.add(U_EMRSETTEXTCOLOR_set(kRed));
+  e.add(textW(20, 40, "Ti"));
+  const QImage image = drawEmf(e.finish());
+  EXPECT_GT(inkOf(image, reddish).box.right(), 20) << "the text is drawn";
+  EXPECT_EQ(inkOf(image, bluish).count, 0) << "no box in the background colour";
+}
+
+// A 2 x 2 one-bit bitmap, black and white (0 and 1), bits bottom-up: the top
+// row white, black; the bottom row black, white. Drawn over (10,10)-(50,50).
+QByteArray oneBitCheckerboard(uint32_t rop) {
+  U_RGBQUAD colours[2] = {rgbquad_set(0, 0, 0, 0), rgbquad_set(255, 255, 255, 0)};
+  QByteArray px(8, '\0');
+  px[0] = char(0x40);  // bottom row: 0, 1
+  px[4] = char(0x80);  // top row: 1, 0
+  U_BITMAPINFOHEADER bih = bitmapinfoheader_set(2, 2, 1, 1, U_BI_RGB, px.size(), 0, 0, 2, 0);
+  PU_BITMAPINFO bmi = bitmapinfo_set(bih, colours);
+  char* rec = U_EMRSTRETCHDIBITS_set(R(10, 10, 50, 50), point32_set(10, 10), point32_set(40, 40), point32_set(0, 0),
+                                     point32_set(2, 2), U_DIB_RGB_COLORS, rop, bmi, px.size(), px.data());
+  std::free(bmi);
+  return recordBytes(rec);
+}
+
+TEST(OtherPrograms, OneBitBitmapDrawnInTheBrushColour) {
+  EmfBuilder e;
+  e.noPen().brush(1, kBlue).rect(0, 0, 100, 100);
+  e.brush(2, kRed);
+  e.raw(oneBitCheckerboard(0x00E20746));
+  const QImage image = drawEmf(e.finish());
+  EXPECT_EQ(image.pixel(20, 20), qRgb(255, 0, 0)) << "white bits take the brush colour";
+  EXPECT_EQ(image.pixel(40, 40), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(40, 20), qRgb(0, 0, 255)) << "black bits leave what is beneath";
+  EXPECT_EQ(image.pixel(20, 40), qRgb(0, 0, 255));
+}
+
+TEST(OtherPrograms, DestinationInvertInvertsWhatIsBeneath) {
+  EmfBuilder e;
+  e.noPen().brush(1, kBlue).rect(10, 10, 50, 50);
+  e.brush(2, kRed);
+  e.add(U_EMRBITBLT_set(R(0, 0, 100, 100), point32_set(0, 0), point32_set(100, 100), point32_set(0, 0),
+                        xform_set(1, 0, 0, 1, 0, 0), U_RGB(0, 0, 0), U_DIB_RGB_COLORS, U_DSTINVERT, nullptr, 0,
+                        nullptr));
+  const QImage image = drawEmf(e.finish());
+  EXPECT_EQ(image.pixel(30, 30), qRgb(255, 255, 0)) << "blue inverted";
+  EXPECT_EQ(image.pixel(70, 70), qRgb(0, 0, 0)) << "white inverted";
+}
+
+struct SmallTextCase {
+  const char* label;
+  uint32_t options;
+  QByteArray text;  // as stored: 8 or 16 bits per character
+};
+
+class SmallTextOut : public ::testing::TestWithParam<SmallTextCase> {};
+
+TEST_P(SmallTextOut, IsDrawnAtItsReferencePoint) {
+  EmfBuilder e;
+  font(e, 1, 30);
+  e.add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  e.add(U_EMRSETTEXTCOLOR_set(kRed));
+  const SmallTextCase& c = GetParam();
+  const int chars = (c.options & U_ETO_SMALL_CHARS) ? int(c.text.size()) : int(c.text.size() / 2);
+  e.add(U_EMRSMALLTEXTOUT_set(point32_set(30, 30), chars, c.options, U_GM_COMPATIBLE, 1, 1, R(0, 0, 100, 100),
+                              c.text.constData()));
+  const Ink ink = inkOf(drawEmf(e.finish()), reddish);
+  ASSERT_GT(ink.count, 20) << "no text drawn";
+  EXPECT_TRUE(QRect(29, 29, 60, 35).contains(ink.box))
+      << "ink at " << ink.box.x() << "," << ink.box.y() << " " << ink.box.width() << "x" << ink.box.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, SmallTextOut,
+                         ::testing::Values(SmallTextCase{"eight_bit_without_rectangle",
+                                                         U_ETO_SMALL_CHARS | U_ETO_NO_RECT, QByteArray("TH")},
+                                           SmallTextCase{"sixteen_bit_with_rectangle", U_ETO_NONE,
+                                                         QByteArray("T\0H\0", 4)}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(OtherPrograms, FilledShapesThatTouchMeetWithoutASeam) {
+  // Two red triangles sharing the diagonal, drawn at a size that puts the
+  // diagonal between pixel centres.
+  EmfBuilder e;
+  e.noPen().brush(1, kRed);
+  const U_POINT16 upper[3] = {{0, 0}, {100, 0}, {0, 100}};
+  const U_POINT16 lower[3] = {{100, 0}, {100, 100}, {0, 100}};
+  e.add(U_EMRPOLYGON16_set(R(0, 0, 100, 100), 3, upper));
+  e.add(U_EMRPOLYGON16_set(R(0, 0, 100, 100), 3, lower));
+  const QImage image = drawEmf(e.finish(), QSize(289, 313));
+  const Ink notRed = inkOf(image, [](QRgb p) { return p != qRgb(255, 0, 0); });
+  EXPECT_EQ(notRed.count, 0) << "seam pixels, first at " << notRed.box.x() << "," << notRed.box.y();
+}
+
+TEST(OtherPrograms, APenFarWiderThanThePictureIsDrawnClampedWithoutAWarning) {
+  // 100 pixels for 10 million logical units: a pen 8 million wide is 80 pixels.
+  EmfBuilder e;
+  e.add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+  e.add(U_EMRSETWINDOWEXTEX_set(sizel_set(10000000, 10000000)));
+  e.add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(100, 100)));
+  e.add(U_EMRCREATEPEN_set(1, logpen_set(U_PS_SOLID | U_PS_ENDCAP_FLAT, point32_set(8000000, 0), kRed)));
+  e.add(U_EMRSELECTOBJECT_set(1));
+  e.add(U_EMRMOVETOEX_set(point32_set(0, 5000000)));
+  e.add(U_EMRLINETO_set(point32_set(10000000, 5000000)));
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings << message; });
+  const QImage image = drawEmf(e.finish());
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(image.pixel(50, 15), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(50, 85), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(50, 5), qRgb(255, 255, 255));
+}
+
+// A record whose framing is sound but whose contents fail the check is left
+// out; the rest of the file is drawn.
+TEST(OtherPrograms, ADamagedRecordIsSkippedAndCountedTheRestDrawn) {
+  EmfBuilder e;
+  const U_POINT16 pts[3] = {{0, 0}, {90, 0}, {0, 90}};
+  char* poly = U_EMRPOLYGON16_set(R(0, 0, 90, 90), 3, pts);
+  const uint32_t huge = 0x10000000;
+  std::memcpy(poly + 24, &huge, 4);  // a point count far past the record
+  e.noPen().brush(2, kBlue).add(poly);
+  redSquare(e);
+  const auto picture = Picture::fromBytes(e.finish(), QStringLiteral("emf"), QStringLiteral("t.emf"));
+  EXPECT_EQ(picture->skippedRecords(), 1);
+  expectRedSquare(render(*picture));
+}
+
+TEST(OtherPrograms, TextWithoutItsSpacingArrayIsDrawn) {
+  // The spacing offset of each text record points past its record, as
+  // writers do that leave the array out: the text is drawn all the same.
+  EmfBuilder e;
+  font(e, 1, 30);
+  e.add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  e.add(U_EMRSETTEXTCOLOR_set(kRed));
+  for (int line = 0; line < 3; ++line) {
+    QByteArray text = recordBytes(textW(10, 5 + 30 * line, "Tx"));
+    const size_t offDx = offsetof(U_EMREXTTEXTOUTW, emrtext) + sizeof(U_EMRTEXT) + sizeof(U_RECTL);
+    const uint32_t past = uint32_t(text.size());
+    std::memcpy(text.data() + offDx, &past, 4);
+    e.raw(text);
+  }
+  const auto picture = Picture::fromBytes(e.finish(), QStringLiteral("emf"), QStringLiteral("t.emf"));
+  EXPECT_EQ(picture->skippedRecords(), 0);
+  const Ink ink = inkOf(render(*picture), reddish);
+  EXPECT_LT(ink.box.top(), 15);
+  EXPECT_GT(ink.box.bottom(), 65) << "all three lines drawn";
+}
 
 }  // namespace
