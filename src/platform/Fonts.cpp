@@ -36,8 +36,9 @@ const Substitute* Find(const QString& family) {
   return nullptr;
 }
 
-std::thread& FontConfiguration() {
-  static std::thread thread;
+// Joined at the latest when the process ends.
+std::jthread& FontConfiguration() {
+  static std::jthread thread;
   return thread;
 }
 
@@ -47,7 +48,7 @@ void StartFontConfiguration() {
   static bool started = false;
   if (started) return;
   started = true;
-  FontConfiguration() = std::thread([] { FcInit(); });
+  FontConfiguration() = std::jthread([] { FcInit(); });
 }
 
 void AwaitFontConfiguration() {

@@ -283,7 +283,7 @@ void TStrings::Clear() {
 }
 
 QString TStrings::Text() const {
-  if (pending_) return pendingText_;
+  const_cast<TStrings*>(this)->Flush();
   return memo_->memo_->toPlainText();
 }
 
