@@ -21,6 +21,8 @@ using metafile::GdiObject;
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr size_t kPlaceableSize = 22;
+static_assert(offsetof(U_WMRPLACEABLE, Checksum) + sizeof(uint16_t) == kPlaceableSize,
+              "libuemf's placeable header lies in memory as in the file");
 constexpr size_t kHeaderSize = 18;
 
 class WmfPicture final : public Picture {
@@ -321,14 +323,20 @@ std::shared_ptr<const Picture> loadWmf(const QByteArray& bytes, const QString& n
   const auto* base = reinterpret_cast<const uint8_t*>(bytes.constData());
   const ByteView file(base, static_cast<size_t>(bytes.size()));
   if (file.size() < kPlaceableSize + kHeaderSize) throwInvalid(name, QStringLiteral("zu kurz für einen WMF-Kopf"));
-  if (file.u32(0) != kPlaceableKey)
+  // The placeable header's fields lie at the offsets of libuemf's struct (its
+  // members fall on their natural alignment, so it has no inner padding).
+  constexpr size_t dst = offsetof(U_WMRPLACEABLE, Dst);
+  if (file.u32(offsetof(U_WMRPLACEABLE, Key)) != kPlaceableKey)
     throwInvalid(name, QStringLiteral("Windows-Metadatei ohne den Kopf für platzierbare Metadateien"));
+  // The checksum is the XOR of the ten 16-bit words in front of it.
+  constexpr size_t checksumAt = offsetof(U_WMRPLACEABLE, Checksum);
   uint16_t checksum = 0;
-  for (size_t i = 0; i < 10; ++i) checksum ^= file.u16(i * 2);
-  if (checksum != file.u16(20)) throwInvalid(name, QStringLiteral("falsche Prüfsumme im Kopf"));
+  for (size_t at = 0; at < checksumAt; at += 2) checksum ^= file.u16(at);
+  if (checksum != file.u16(checksumAt)) throwInvalid(name, QStringLiteral("falsche Prüfsumme im Kopf"));
 
-  const QRectF box(QPointF(file.i16(6), file.i16(8)), QPointF(file.i16(10), file.i16(12)));
-  const uint16_t inch = file.u16(14);
+  const QRectF box(QPointF(file.i16(dst + offsetof(U_RECT16, left)), file.i16(dst + offsetof(U_RECT16, top))),
+                   QPointF(file.i16(dst + offsetof(U_RECT16, right)), file.i16(dst + offsetof(U_RECT16, bottom))));
+  const uint16_t inch = file.u16(offsetof(U_WMRPLACEABLE, Inch));
   if (box.width() == 0 || box.height() == 0) throwInvalid(name, QStringLiteral("leerer Bildrahmen"));
   if (inch == 0) throwInvalid(name, QStringLiteral("keine Einheiten je Zoll angegeben"));
 
