@@ -1,5 +1,7 @@
 // Ends the process as soon as the first paint of a top-level window has been
-// flushed to the display: the end of "start to first painted screen".
+// flushed to the display, when the environment sets BENCH_EXIT_AT_FIRST_PAINT:
+// for profiling the start alone (valgrind --tool=callgrind). Without it the
+// program runs on and bench/xbench ends it once the screen shows it.
 #pragma once
 
 #include <QCoreApplication>
@@ -12,8 +14,9 @@
 
 class FirstPaintExit : public QObject {
  public:
+  FirstPaintExit() : enabled_(qEnvironmentVariableIsSet("BENCH_EXIT_AT_FIRST_PAINT")) {}
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (!armed_ && event->type() == QEvent::Paint && object->isWidgetType()) {
+    if (enabled_ && !armed_ && event->type() == QEvent::Paint && object->isWidgetType()) {
       armed_ = true;
       // Runs after the paint pass that this event belongs to has been flushed.
       QTimer::singleShot(0, [] { std::_Exit(0); });
@@ -22,5 +25,6 @@ class FirstPaintExit : public QObject {
   }
 
  private:
+  bool enabled_;
   bool armed_ = false;
 };

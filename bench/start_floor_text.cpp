@@ -9,17 +9,14 @@
 #include <QWidget>
 
 #include "FirstPaint.h"
+#include "FloorWindow.h"
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   FirstPaintExit exitAtFirstPaint;
   qapp.installEventFilter(&exitAtFirstPaint);
   QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
-  window.setAutoFillBackground(true);
-  QPalette palette = window.palette();
-  palette.setColor(QPalette::Window, QColor(0xFF, 0xD2, 0xFF));
-  window.setPalette(palette);
-  window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+  SetUpFloorWindow(window, QColor(0xFF, 0xD2, 0xFF));
   QLabel label(QStringLiteral("Einstufungstest Englisch: Wähle die richtige Antwort aus."), &window);
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPixelSize(19);

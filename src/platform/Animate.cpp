@@ -1,3 +1,4 @@
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -27,13 +28,16 @@ class AnimateWidget : public QWidget {
     if (media::AviClip* clip = animate_->clip_.get()) clip->releaseFrames();
     shown_ = 0;
   }
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     media::AviClip* clip = animate_->clip_.get();
     if (!clip) return;
-    int frame = animate_->CurrentFrame();
-    shown_ = frame;
+    // Normally the tick has decoded the frame and asked for its changed part;
+    // a paint that comes first decodes it here and asks for the rest.
+    const QImage& image = Decode(clip);
+    QRegion rest = QRegion(clip->changedRect()).subtracted(event->region());
+    if (!rest.isEmpty()) update(rest);
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), clip->frame(frame - 1));
+    for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), image, r);
   }
 
  private:
@@ -45,7 +49,30 @@ class AnimateWidget : public QWidget {
     Tick();
   }
   void Tick() {
-    if (animate_->CurrentFrame() != shown_) update();
+    media::AviClip* clip = animate_->clip_.get();
+    if (!clip || animate_->CurrentFrame() == shown_) return;
+    Decode(clip);
+    update(clip->changedRect());
+  }
+  // Brings the clip to the frame on show now. Where no label or picture lies
+  // beneath the box, the frame is composed with the screen's colour and drawn
+  // opaque, so that neither the screen beneath nor anything outside the
+  // pixels that changed is painted again; otherwise its transparent pixels are
+  // left out and show what lies beneath.
+  const QImage& Decode(media::AviClip* clip) {
+    const bool opaque = !GraphicControlBeneath();
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    clip->setMatte(opaque ? std::optional<QRgb>(ToQColor(animate_->Form()->Color()).rgb()) : std::nullopt);
+    const int frame = animate_->CurrentFrame();
+    shown_ = frame;
+    return clip->frame(frame - 1);
+  }
+  bool GraphicControlBeneath() const {
+    for (TControl* control : animate_->Form()->Controls())
+      if (!dynamic_cast<TWinControl*>(control) && control->Visible() &&
+          control->Widget()->geometry().intersects(geometry()))
+        return true;
+    return false;
   }
 
   TAnimate* animate_;

@@ -27,12 +27,16 @@ void TControl::InitWidget(QWidget* widget, bool windowed) {
     // Graphic controls lie beneath every windowed control, in creation order.
     for (TControl* other : form_->Controls()) {
       if (dynamic_cast<TWinControl*>(other)) {
-        widget_->stackUnder(other->Widget());
+        widget_->stackUnder(other->widget_);
         break;
       }
     }
   }
   form_->AddControl(this);
+  // Every screen sets its controls' bounds (or a label measures its text):
+  // the widget is not to size itself to its contents when shown, which would
+  // measure its text in a font not yet its own.
+  widget_->setAttribute(Qt::WA_Resized);
   widget_->show();
   FontChanged();
   ColorChanged();
@@ -89,6 +93,16 @@ void TControl::CursorChanged() { widget_->setCursor(ToQtCursor(cursor_)); }
 
 void TControl::FontChanged() {
   if (!widget_) return;
+  if (!form_->WasShown()) {
+    fontPending_ = true;
+    return;
+  }
+  ApplyFont();
+}
+
+void TControl::ApplyFont() {
+  fontPending_ = false;
+  AwaitFontConfiguration();
   widget_->setFont(font_.ToQFont());
   widget_->update();
 }

@@ -61,6 +61,9 @@ class TControl : public TComponent {
   // designed for, where labels are painted on the screen's own surface.
   void InitWidget(QWidget* widget, bool windowed);
   virtual void FontChanged();
+  // Gives the font to the widget now (FontChanged puts it off while the
+  // control's screen has never been shown).
+  void ApplyFont();
   virtual void ColorChanged();
   // Puts the cursor on the widget; a control whose widget shows its content
   // in an inner viewport puts it there too.
@@ -69,13 +72,23 @@ class TControl : public TComponent {
   // measurement while its widget is not shown; sizePending_ says the widget's
   // size is still to be set from the current inputs. Everything that reads or
   // sets the size, hands out the widget or shows it applies it first.
+  // Likewise the font of a control on a screen not yet shown is given to its
+  // widget only when the widget is first needed (handed out or shown): a font
+  // change lays out the widget's text again in that font, so setting the
+  // fonts of screens nobody sees yet would load font engines for nothing
+  // before the title screen can be painted.
   void ApplyPendingSize() const {
+    if (fontPending_) const_cast<TControl*>(this)->ApplyFont();
+    const_cast<TControl*>(this)->ApplyPendingText();
     if (!sizePending_) return;
     sizePending_ = false;
     MeasureSize();
   }
   virtual void MeasureSize() const {}
+  // A memo puts off its text the same way (TStrings).
+  virtual void ApplyPendingText() {}
   mutable bool sizePending_ = false;
+  bool fontPending_ = false;
 
   TForm* form_;
   QWidget* widget_ = nullptr;

@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <array>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include "platform/Classes.h"
 
@@ -33,7 +36,24 @@ const Substitute* Find(const QString& family) {
   return nullptr;
 }
 
+// Joined at the latest when the process ends.
+std::jthread& FontConfiguration() {
+  static std::jthread thread;
+  return thread;
+}
+
 }  // namespace
+
+void StartFontConfiguration() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  FontConfiguration() = std::jthread([] { FcInit(); });
+}
+
+void AwaitFontConfiguration() {
+  if (FontConfiguration().joinable()) FontConfiguration().join();
+}
 
 void InstallFontSubstitutes() {
   for (const Substitute& s : kSubstitutes)

@@ -8,13 +8,12 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QWidget>
-
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
+#include <functional>
 
 #include "platform/Accessibility.h"
 #include "platform/Controls.h"
@@ -91,6 +90,7 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::Show() {
+  AwaitFontConfiguration();
   if (visible_) {
     Application->Raise(this);
     return;
@@ -121,6 +121,10 @@ void TForm::Close() {
 }
 
 void TForm::AddControl(TControl* control) { controls_.push_back(control); }
+
+void TForm::ApplyPending() {
+  for (TControl* control : controls_) control->Widget();
+}
 
 void TForm::RemoveControl(TControl* control) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
@@ -165,6 +169,7 @@ TWinControl* TForm::ActiveControl() const {
 TApplication::TApplication() : TComponent(nullptr) { Application = this; }
 
 TApplication::~TApplication() {
+  AwaitFontConfiguration();
   // Screens are destroyed with the application, newest first.
   DestroyOwned();
   for (TForm** reference : references_) *reference = nullptr;
@@ -178,11 +183,10 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   // Reading the font configuration (dozens of XML files and the font caches)
   // is the longest single step of the start; it runs while the window system
-  // connection is made. Qt finds the configuration loaded when it first looks
-  // up a font (fontconfig's initialisation is thread-safe).
-  std::jthread fontConfig;
+  // connection is made and the first screens are created, until a font is
+  // first needed (see StartFontConfiguration).
   if (!QApplication::instance()) {
-    fontConfig = std::jthread([] { FcInit(); });
+    StartFontConfiguration();
     qtArgv0_ = name_.isEmpty() ? QByteArray(program_invocation_short_name) : name_.toLocal8Bit();
     qtArgv_[0] = qtArgv0_.data();
     ChooseWindowSystem(qtArgv_, qtArgc_);
@@ -201,11 +205,14 @@ void TApplication::Initialize() {
   QApplication::setPalette(palette);
   InstallFontSubstitutes();
   accessibility::Install();
+  // The screens' own font is the application's default too, so that a widget
+  // made before its control's font is set (an edit box lays out its text as
+  // it is made) loads no font engine that no screen uses.
+  QApplication::setFont(TFont().ToQFont());
   stage_ = new StageWindow();
   stage_->setWindowIcon(QIcon(ProgramIcon(64)));
   SetTitle(title_);
   if (QScreen* screen = QGuiApplication::primaryScreen()) stage_->setGeometry(screen->geometry());
-  if (fontConfig.joinable()) fontConfig.join();
 }
 
 void TApplication::SetTitle(const QString& title) {
@@ -239,9 +246,11 @@ void TApplication::Run() {
     exitCode_ = startFailed_ ? 1 : 0;
     return;
   }
+  AwaitFontConfiguration();
   KeepFullScreen(stage_);
   ShowStageFullScreen(stage_);
   mainForm_->Show();
+  ApplyPendingAfterFirstPaint();
   if (!terminated_) {
     running_ = true;
     QApplication::exec();
@@ -256,6 +265,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException(const std::exception& error) {
+  AwaitFontConfiguration();
   QString text;
   if (auto* e = dynamic_cast<const Exception*>(&error)) text = e->Message();
   else text = QString::fromLocal8Bit(error.what());
@@ -286,12 +296,48 @@ void TApplication::Lower(TForm* form) {
   UpdateStage();
 }
 
+namespace {
+// Runs `then` once, after the first paint of `widget` has been handled.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWidget* widget, std::function<void()> then) : QObject(widget), then_(std::move(then)) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      object->removeEventFilter(this);
+      QTimer::singleShot(0, parent(), then_);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+};
+}  // namespace
+
+// The title screen is painted first; the fonts and sizes that the screens not
+// yet shown have put off are given to their widgets afterwards, one screen per
+// pass of the event loop, so that each is ready before the student gets there.
+void TApplication::ApplyPendingAfterFirstPaint() {
+  if (mainForm_) new AfterFirstPaint(mainForm_->page_, [this] { ApplyPendingOf(0); });
+}
+
+void TApplication::ApplyPendingOf(std::size_t index) {
+  if (index >= forms_.size()) return;
+  forms_[index]->ApplyPending();
+  QTimer::singleShot(0, stage_, [this, index] { ApplyPendingOf(index + 1); });
+}
+
 // Only the top screen's page is shown: the pages cover the whole stage, so the
 // ones beneath could not be seen anyway, and a page that is not shown costs
 // no painting (its clips decode nothing).
 void TApplication::UpdateStage() {
   TForm* top = TopForm();
   if (top) {
+    top->wasShown_ = true;
+    top->ApplyPending();
     top->page_->setGeometry(stage_->rect());
     top->page_->show();
     top->page_->raise();

@@ -49,6 +49,8 @@ class TForm : public TComponent {
   std::vector<TWinControl*> TabOrderList() const;
 
   QWidget* Page() const { return page_; }
+  // Whether the screen has been on show (its page shown) at least once.
+  bool WasShown() const { return wasShown_; }
 
  private:
   friend class TControl;
@@ -58,6 +60,8 @@ class TForm : public TComponent {
   void RemoveControl(TControl* control);
   int NextTabOrder() { return nextTabOrder_++; }
   void FocusFirst();
+  // Gives every control's widget what it has put off (font, size).
+  void ApplyPending();
 
   QWidget* page_;
   QString caption_;
@@ -66,6 +70,7 @@ class TForm : public TComponent {
   int clientWidth_ = 688;
   int clientHeight_ = 453;
   bool visible_ = false;
+  bool wasShown_ = false;
   int nextTabOrder_ = 0;
   std::vector<TControl*> controls_;
 };
@@ -132,6 +137,8 @@ class TApplication : public TComponent {
   void Raise(TForm* form);
   void Lower(TForm* form);
   void UpdateStage();
+  void ApplyPendingAfterFirstPaint();
+  void ApplyPendingOf(std::size_t index);  // screens from `index` on
 
   // The command line of the Qt application this one makes: the name alone.
   QByteArray qtArgv0_;

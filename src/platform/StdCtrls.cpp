@@ -95,6 +95,7 @@ void TLabel::SetWordWrap(bool wordWrap) {
 }
 
 QSize TLabel::TextExtent() const {
+  AwaitFontConfiguration();
   QFontMetrics metrics(font_.ToQFont());
   if (wordWrap_) {
     QRect r = metrics.boundingRect(QRect(0, 0, Width(), 100000), label_->Flags(), caption_);
@@ -173,6 +174,7 @@ void TButton::FontChanged() {
 // ---------------------------------------------------------------- TEdit
 
 TEdit::TEdit(TForm* Owner) : TWinControl(Owner) {
+  AwaitFontConfiguration();  // an edit box lays out its text as it is made
   edit_ = new QLineEdit(Owner->Page());
   // No length limit of our own: a name is taken as typed.
   edit_->setMaxLength(std::numeric_limits<int>::max());
@@ -203,6 +205,7 @@ void TEdit::ColorChanged() {
 // ---------------------------------------------------------------- TMemo
 
 TMemo::TMemo(TForm* Owner) : TWinControl(Owner), lines_(this) {
+  AwaitFontConfiguration();  // as does a memo
   memo_ = new QPlainTextEdit(Owner->Page());
   memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -258,13 +261,35 @@ void TMemo::ColorChanged() {
   memo_->setPalette(palette);
 }
 
-int TStrings::Count() const { return memo_->memo_->document()->blockCount(); }
+void TStrings::SetPending(const QString& text) {
+  if (memo_->Form()->WasShown()) {
+    pending_ = false;
+    memo_->memo_->setPlainText(text);
+    return;
+  }
+  pending_ = true;
+  pendingText_ = text;
+}
+
+void TStrings::Flush() {
+  if (!pending_) return;
+  pending_ = false;
+  memo_->memo_->setPlainText(pendingText_);
+  pendingText_.clear();
+}
+
+int TStrings::Count() const {
+  const_cast<TStrings*>(this)->Flush();
+  return memo_->memo_->document()->blockCount();
+}
 
 QString TStrings::operator[](int index) const {
+  const_cast<TStrings*>(this)->Flush();
   return memo_->memo_->document()->findBlockByNumber(index).text();
 }
 
 void TStrings::Add(const QString& line) {
+  Flush();
   if (memo_->memo_->document()->isEmpty() && memo_->memo_->document()->blockCount() == 1 &&
       !addedAny_) {
     memo_->memo_->setPlainText(line);
@@ -275,20 +300,25 @@ void TStrings::Add(const QString& line) {
 }
 
 void TStrings::Clear() {
+  pending_ = false;
+  pendingText_.clear();
   memo_->memo_->clear();
   addedAny_ = false;
 }
 
-QString TStrings::Text() const { return memo_->memo_->toPlainText(); }
+QString TStrings::Text() const {
+  const_cast<TStrings*>(this)->Flush();
+  return memo_->memo_->toPlainText();
+}
 
 void TStrings::SetText(const QString& text) {
-  memo_->memo_->setPlainText(text);
+  SetPending(text);
   addedAny_ = !text.isEmpty();
 }
 
 QStringList TStrings::ToList() const { return Text().split(QLatin1Char('\n')); }
 
 void TStrings::Assign(const QStringList& lines) {
-  memo_->memo_->setPlainText(lines.join(QLatin1Char('\n')));
+  SetPending(lines.join(QLatin1Char('\n')));
   addedAny_ = !lines.isEmpty();
 }

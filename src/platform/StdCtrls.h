@@ -97,8 +97,15 @@ class TStrings {
   void Assign(const QStringList& lines);
 
  private:
+  friend class TMemo;
+  // Whole texts set while the memo's screen has never been shown are kept
+  // here and laid out when the memo is first needed.
+  void SetPending(const QString& text);
+  void Flush();
   TMemo* memo_;
   bool addedAny_ = false;
+  bool pending_ = false;
+  QString pendingText_;
 };
 
 class TMemo : public TWinControl {
@@ -116,6 +123,7 @@ class TMemo : public TWinControl {
   void FontChanged() override;
   void ColorChanged() override;
   void CursorChanged() override;
+  void ApplyPendingText() override { lines_.Flush(); }
 
  private:
   friend class TStrings;

@@ -2,6 +2,7 @@
 // pixels as ffmpeg's msrle decoder.
 #include "AviCompare.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,6 +92,45 @@ TEST_P(ShippedClipTest, ReleasedFramesDecodeTheSameAgain) {
   }
   EXPECT_EQ(clip->transparentColor(), transparent);
   EXPECT_EQ(clip->corruptFrames(), 0);
+}
+
+// A box composes the frames with its screen's colour and repaints only the
+// part each frame() reports as changed: a picture kept up to date that way
+// must be the whole frame every time, through two loops of the clip (the
+// wrap to frame 0 goes backwards), a matte change and a release; and the
+// composed frame is the transparent one laid over the colour.
+TEST_P(ShippedClipTest, MattedFramesRepaintedWhereChangedShowTheWholeFrame) {
+  auto plain = media::AviClip::open(dataPath(GetParam().file));
+  auto clip = media::AviClip::open(dataPath(GetParam().file));
+  QRgb matte = qRgb(0xFF, 0xD2, 0xFF);
+  clip->setMatte(matte);
+  QImage screen(clip->width(), clip->height(), QImage::Format_RGB32);
+  screen.fill(Qt::black);
+  const int n = clip->frameCount();
+  for (int step = 0; step < 2 * n + 3; ++step) {
+    const int i = step % n;
+    if (step == n + 1) {
+      matte = qRgb(0x96, 0x96, 0x4B);
+      clip->setMatte(matte);
+    }
+    if (step == n + 2) clip->releaseFrames();
+    const QImage& frame = clip->frame(i);
+    ASSERT_EQ(frame.format(), QImage::Format_RGB32);
+    const QRect changed = clip->changedRect();
+    ASSERT_TRUE(frame.rect().contains(changed) || changed.isEmpty()) << step;
+    for (int y = changed.top(); y <= changed.bottom(); ++y)
+      std::memcpy(screen.scanLine(y) + 4 * changed.left(), frame.constScanLine(y) + 4 * changed.left(),
+                  4 * std::size_t(changed.width()));
+    ASSERT_EQ(screen, frame) << "step " << step << ", frame " << i;
+    const QImage& transparent = plain->frame(i);
+    for (int y = 0; y < frame.height(); ++y) {
+      const QRgb* t = reinterpret_cast<const QRgb*>(transparent.constScanLine(y));
+      const QRgb* m = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+      for (int x = 0; x < frame.width(); ++x)
+        ASSERT_EQ(m[x], t[x] == 0 ? matte : t[x]) << "frame " << i << " at " << x << "," << y;
+    }
+  }
+  EXPECT_TRUE((clip->frame(n - 1), clip->frame(n - 1), clip->changedRect().isEmpty()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ShippedClipTest, ::testing::ValuesIn(kShipped),

@@ -298,7 +298,7 @@ TEST_F(AccessibilityTest, AModalBoxShutsOffTheScreenBeneath) {
   Pump(20);
   bool otherAnswerPressable = true;
   bool first = true;
-  boxes.OnBox([&](QMessageBox*) {
+  boxes.OnBox([&](MessageBoxWidget*) {
     if (!first) return;
     first = false;
     otherAnswerPressable = HasPress(Form3->Label5);

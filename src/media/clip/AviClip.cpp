@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <span>
 
 namespace media {
@@ -407,7 +408,22 @@ void AviClip::allocateBuffers() {
   const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
   if (codec_ == Codec::Rgb && bitCount_ > 8) rgb_ = std::make_unique_for_overwrite<QRgb[]>(pixels);
   else indices_ = std::make_unique_for_overwrite<std::uint8_t[]>(pixels);
-  frame_ = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
+  frame_ = QImage(width_, height_, frameFormat());
+}
+
+QImage::Format AviClip::frameFormat() const {
+  return matte_ ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+}
+
+void AviClip::setMatte(std::optional<QRgb> colour) {
+  if (colour) colour = *colour | 0xFF000000u;
+  if (colour == matte_) return;
+  matte_ = colour;
+  lutStale_ = true;
+  if (!frame_.isNull()) {
+    frame_.reinterpretAsFormat(frameFormat());
+    recompose_ = true;
+  }
 }
 
 void AviClip::releaseFrames() {
@@ -534,6 +550,7 @@ bool AviClip::decodeRgb(const FrameRef& f) {
   const std::uint8_t* src = bytes_.data() + f.offset;
   const std::size_t w = std::size_t(width_);
   const QRgb t = transparent_;
+  const QRgb clear = matte_.value_or(0u);
   for (int row = 0; row < height_; ++row) {
     const std::uint8_t* s = src + stride * std::size_t(topDown_ ? row : height_ - 1 - row);
     const std::size_t o = std::size_t(row) * w;
@@ -559,8 +576,9 @@ bool AviClip::decodeRgb(const FrameRef& f) {
         for (std::size_t x = 0; x < w; ++x) rgb[x] = opaque(s[4 * x + 2], s[4 * x + 1], s[4 * x]);
         break;
     }
-    for (std::size_t x = 0; x < w; ++x) out[x] = rgb[x] == t ? 0u : rgb[x];
+    for (std::size_t x = 0; x < w; ++x) out[x] = rgb[x] == t ? clear : rgb[x];
   }
+  touchedAll();
   return true;
 }
 
@@ -581,6 +599,7 @@ bool AviClip::decodeRle8(const FrameRef& f) {
     const int b = r.u8();
     if (a != 0) {
       if (y >= h || a > w - x) return false;
+      touched(x, x + a, h - 1 - y);
       const QRgb c = lut[b];
       std::uint8_t* ip = idx + x;
       QRgb* op = out + x;
@@ -616,6 +635,7 @@ bool AviClip::decodeRle8(const FrameRef& f) {
     } else {
       if (y >= h || b > w - x || r.remaining() < std::size_t(b)) return false;
       const std::uint8_t* lit = r.bytes(std::size_t(b)).data();
+      touched(x, x + b, h - 1 - y);
       std::memcpy(idx + x, lit, std::size_t(b));
       for (int i = 0; i < b; ++i) out[x + i] = lut[lit[i]];
       if (b & 1) r.skip(1);
@@ -633,6 +653,7 @@ bool AviClip::decodeRle4(const FrameRef& f) {
   int x = 0, y = 0;
   auto put = [&](int px, std::uint8_t v) {
     const std::size_t row = std::size_t(h - 1 - y);
+    touched(px, px + 1, int(row));
     indices_[row * std::size_t(w) + std::size_t(px)] = v;
     out_[row * outStride_ + std::size_t(px)] = lut_[v];
   };
@@ -668,7 +689,8 @@ bool AviClip::decodeRle4(const FrameRef& f) {
 }
 
 void AviClip::rebuildLut() {
-  for (std::size_t i = 0; i < 256; ++i) lut_[i] = palette_[i] == transparent_ ? 0u : palette_[i];
+  const QRgb clear = matte_.value_or(0u);
+  for (std::size_t i = 0; i < 256; ++i) lut_[i] = palette_[i] == transparent_ ? clear : palette_[i];
   lutStale_ = false;
 }
 
@@ -686,16 +708,23 @@ void AviClip::compose() {
     } else {
       const QRgb* src = rgb_.get() + std::size_t(y) * w;
       const QRgb t = transparent_;
-      for (std::size_t x = 0; x < w; ++x) dst[x] = src[x] == t ? 0u : src[x];
+      const QRgb clear = matte_.value_or(0u);
+      for (std::size_t x = 0; x < w; ++x) dst[x] = src[x] == t ? clear : src[x];
     }
   }
   recompose_ = false;
+  touchedAll();
 }
 
 const QImage& AviClip::frame(int index) {
+  changedLeft_ = changedTop_ = std::numeric_limits<int>::max();
+  changedRight_ = changedBottom_ = std::numeric_limits<int>::min();
   prepare();
   seekTo(std::clamp(index, 0, frameCount() - 1));
   if (recompose_) compose();
+  changed_ = changedRight_ > changedLeft_
+                 ? QRect(changedLeft_, changedTop_, changedRight_ - changedLeft_, changedBottom_ - changedTop_)
+                 : QRect();
   return frame_;
 }
 

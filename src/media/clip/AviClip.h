@@ -11,12 +11,14 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QRgb>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -77,6 +79,13 @@ class AviClip {
   // Number of distinct frames found corrupt so far (decoding stopped inside);
   // the first frame counts from the moment the clip is opened.
   int corruptFrames() const;
+  // With a matte colour set, frame() gives Format_RGB32 with the transparent
+  // pixels in that colour (the frame composed with what lies beneath it, to be
+  // drawn opaque); unset (the default), as above.
+  void setMatte(std::optional<QRgb> colour);
+  // The part of frame() that the last call of frame() changed (empty if it
+  // showed the same frame again): a box repaints only that.
+  QRect changedRect() const { return changed_; }
   // Frame `index` as plain decoded RGB (Format_RGB888, no transparency).
   QImage frameRgb(int index);
   // Gives back the memory of the decoded state (the clip is not on show). The
@@ -114,6 +123,15 @@ class AviClip {
   bool decodeRle4(const FrameRef& f);
   void rebuildLut();
   void compose();
+  QImage::Format frameFormat() const;
+  // Notes that row `row` (top-down), columns [x0, x1), of frame_ were written.
+  void touched(int x0, int x1, int row) {
+    changedLeft_ = std::min(changedLeft_, x0);
+    changedRight_ = std::max(changedRight_, x1);
+    changedTop_ = std::min(changedTop_, row);
+    changedBottom_ = std::max(changedBottom_, row + 1);
+  }
+  void touchedAll() { touched(0, width_, 0), touched(0, width_, height_ - 1); }
 
   std::vector<std::uint8_t> bytes_;
   int width_ = 0;
@@ -150,6 +168,9 @@ class AviClip {
   std::size_t outStride_ = 0;
   bool recompose_ = false;
   bool prepared_ = false;
+  std::optional<QRgb> matte_;  // colour of the transparent pixels; unset: 0
+  QRect changed_;
+  int changedLeft_ = 0, changedRight_ = 0, changedTop_ = 0, changedBottom_ = 0;
 };
 
 }  // namespace media

@@ -1,0 +1,77 @@
+// The real program with all 25 screens created, one of them on show and
+// nobody clicking, for bench/xbench: the CPU its clips cost per painted frame
+// and the CPU it takes while idle. Speaks bench/Peer.h; "ready" names the
+// boxes on show as WxH@PERIOD_US.
+//   show_screen FormN [--endless]
+// --endless plays the screen's clips endlessly, so that a clip with a
+// repetition count is measured while it plays, not once it has stopped.
+// Run in the data folder.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+
+#include "Peer.h"
+#include "Program.h"
+#include "media/clip/AviClip.h"
+#include "platform/Vcl.h"
+
+namespace {
+long long painted = 0;
+
+// Counts the paints of animation boxes.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint && object->isWidgetType() &&
+        dynamic_cast<TAnimate*>(TControl::FromWidget(static_cast<QWidget*>(object))))
+      ++painted;
+    return false;
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: show_screen FormN [--endless]\n");
+    return 2;
+  }
+  const QString name = QString::fromLatin1(argv[1]);
+  const bool endless = argc > 2 && !std::strcmp(argv[2], "--endless");
+  QApplication qapp(argc, argv);
+  TApplication application;
+  InitializeApplication();
+  CreateForms();
+  if (application.ExitCode() != 0) return 1;
+  TForm* screen = nullptr;
+  for (TForm* form : application.Forms())
+    if (form->Caption() == name) screen = form;
+  if (!screen) {
+    std::fprintf(stderr, "no screen %s\n", argv[1]);
+    return 2;
+  }
+  QString boxes;
+  for (TControl* control : screen->Controls()) {
+    auto* box = dynamic_cast<TAnimate*>(control);
+    if (!box || !box->Clip()) continue;
+    if (endless) box->SetRepetitions(0);
+    boxes += QStringLiteral("%1x%2@%3 ")
+                 .arg(box->Width())
+                 .arg(box->Height())
+                 .arg(box->Clip()->frameDuration().count());
+  }
+  PaintCounter counter;
+  qapp.installEventFilter(&counter);
+  application.Stage()->showFullScreen();
+  application.MainForm()->Show();
+  if (screen != application.MainForm()) screen->Show();
+  bench::Peer peer(&painted);
+  // Let the start settle before the first measurement.
+  QTimer::singleShot(1000, [&] { peer.Ready(boxes.trimmed()); });
+  QApplication::exec();
+  std::_Exit(0);
+}
