@@ -350,8 +350,10 @@ class Glyphs:
     (a text cursor across the digits, a text still changing)."""
 
     def __init__(self, binary, env):
+        """env: the program's environment, so that the texts are drawn on its
+        display and window system."""
         self.binary = binary or GLYPH_RENDER
-        self.env = dict(env, QT_QPA_PLATFORM="xcb")
+        self.env = dict(env)
         self.cache = {}
 
     def rendered(self, font, fg, bg, texts):
@@ -499,6 +501,7 @@ class Program:
         # No program of a test asks the PC's own CUPS server: a row that
         # prints gives its private server, any other finds no printer.
         env.setdefault("CUPS_SERVER", "/nonexistent/cups.sock")
+        self.env = env
         self.started = time.monotonic()
         self.proc = subprocess.Popen([self.binary], cwd=self.data_dir, env=env,
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

@@ -151,7 +151,8 @@ class Student:
     def __init__(self, display, program, artifacts, glyphs=None):
         self.d = display
         self.p = program
-        self.glyphs = h.Glyphs(glyphs, display.env)
+        # the texts are drawn with the program's environment (display, platform)
+        self.glyphs = h.Glyphs(glyphs, getattr(program, "env", None) or dict(display.env, **program.extra_env))
         self.artifacts = artifacts
         self.score = 0
         self.lost = set()
