@@ -1,8 +1,16 @@
+#include <QApplication>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+#include <array>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
+
 #include "platform/Classes.h"
 
-#include <QApplication>
-#include <QPalette>
-
+// Components: each owns and destroys what it was given as owner.
 TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
   if (owner_) owner_->owned_.emplace_back(this);
 }
@@ -55,4 +63,107 @@ Qt::CursorShape ToQtCursor(TCursor cursor) {
     case crArrow: break;
   }
   return Qt::ArrowCursor;
+}
+
+// Fonts: the families named by the screens' designs are Windows faces that a
+// Linux PC does not have. Each is mapped once to an installed face of similar
+// metrics; heights stay pixel heights.
+namespace {
+
+struct Substitute {
+  const char* family;      // as the designs name it (compared case-insensitively)
+  const char* face;        // installed face
+  QFont::Weight minWeight; // a heavy design face maps to a heavy weight
+};
+
+// fonts-liberation2 has Arial's metrics; MS Sans Serif is a narrow bitmap sans
+// for which Liberation Sans is the closest installed outline face; Arial Black
+// is a very heavy sans; OCR-A BT is the OCR-A face of fonts-ocr-a.
+constexpr std::array<Substitute, 5> kSubstitutes{{
+    {"MS Sans Serif", "Liberation Sans", QFont::Normal},
+    {"Arial", "Liberation Sans", QFont::Normal},
+    {"Arial Black", "DejaVu Sans", QFont::Black},
+    {"OCR-A BT", "OCRA", QFont::Normal},
+    {"OCR A", "OCRA", QFont::Normal},
+}};
+
+const Substitute* Find(const QString& family) {
+  for (const Substitute& s : kSubstitutes)
+    if (family.compare(QLatin1String(s.family), Qt::CaseInsensitive) == 0) return &s;
+  return nullptr;
+}
+
+// Joined at the latest when the process ends.
+std::jthread& FontConfiguration() {
+  static std::jthread thread;
+  return thread;
+}
+
+}  // namespace
+
+void StartFontConfiguration() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  FontConfiguration() = std::jthread([] { FcInit(); });
+}
+
+void AwaitFontConfiguration() {
+  if (FontConfiguration().joinable()) FontConfiguration().join();
+}
+
+void InstallFontSubstitutes() {
+  for (const Substitute& s : kSubstitutes)
+    QFont::insertSubstitution(QString::fromLatin1(s.family), QString::fromLatin1(s.face));
+}
+
+TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), height_(11) {}
+
+void TFont::SetName(const QString& name) {
+  if (name_ == name) return;
+  name_ = name;
+  Changed();
+}
+void TFont::SetHeight(int pixels) {
+  if (height_ == pixels) return;
+  height_ = pixels;
+  Changed();
+}
+void TFont::SetStyle(TFontStyles style) {
+  if (style_ == style) return;
+  style_ = style;
+  Changed();
+}
+void TFont::SetColor(TColor color) {
+  if (color_ == color) return;
+  color_ = color;
+  Changed();
+}
+void TFont::Assign(const TFont& other) {
+  name_ = other.name_;
+  height_ = other.height_;
+  style_ = other.style_;
+  color_ = other.color_;
+  Changed();
+}
+void TFont::Changed() {
+  if (OnChange) OnChange();
+}
+
+QFont TFont::ToQFont() const {
+  QFont font;
+  QFont::Weight weight = (style_ & fsBold) ? QFont::Bold : QFont::Normal;
+  if (const Substitute* s = Find(name_)) {
+    font.setFamily(QString::fromLatin1(s->face));
+    if (s->minWeight > weight) weight = s->minWeight;
+  } else {
+    font.setFamily(name_);
+  }
+  font.setPixelSize(height_ > 0 ? height_ : 1);
+  font.setWeight(weight);
+  font.setItalic(style_ & fsItalic);
+  font.setUnderline(style_ & fsUnderline);
+  font.setStrikeOut(style_ & fsStrikeOut);
+  font.setStyleStrategy(QFont::PreferDefault);
+  return font;
 }

@@ -82,7 +82,7 @@ enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrike
 using TFontStyles = unsigned;
 
 // A font by family, character height in pixels, style and colour. The families
-// the screens name are mapped to installed faces (see Fonts.cpp).
+// the screens name are mapped to installed faces (InstallFontSubstitutes).
 class TFont {
  public:
   TFont();

@@ -21,12 +21,11 @@ another interpreter, `require_debian_python()` starts the script again under
 
 import importlib.util
 import os
-import signal
 import subprocess
 import sys
 import time
 
-from sysharness import HarnessError, log, wait_until
+from sysharness import HarnessError, log, stop_process_group, wait_until
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 DEBIAN_PYTHON = "/usr/bin/python3"
@@ -40,23 +39,6 @@ def require_debian_python():
     if os.path.exists(DEBIAN_PYTHON) and os.path.realpath(sys.executable) != os.path.realpath(DEBIAN_PYTHON):
         os.execv(DEBIAN_PYTHON, [DEBIAN_PYTHON] + sys.argv)
     raise HarnessError("pyatspi is not installed (python3-pyatspi; scripts/install-deps)")
-
-
-def _stop(proc, name):
-    """Ends a process started in a session of its own, and everything it
-    started in that session."""
-    if proc is None or proc.poll() is not None:
-        return
-    try:
-        os.killpg(proc.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        log("%s did not stop; killed" % name)
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.wait()
 
 
 class Bus:
@@ -94,8 +76,8 @@ class Bus:
         return self
 
     def __exit__(self, *exc):
-        _stop(self.launcher, "at-spi-bus-launcher")
-        _stop(self.session, "dbus-daemon")
+        stop_process_group(self.launcher, "at-spi-bus-launcher")
+        stop_process_group(self.session, "dbus-daemon")
 
     def _bus_up(self):
         r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",

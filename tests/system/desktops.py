@@ -9,13 +9,12 @@ Python 3 standard library only.
 
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 
 import sysharness as h
-from sysharness import HarnessError, log, wait_until
+from sysharness import HarnessError, log, stop_process_group, wait_until
 
 # Xfce's default layout on Debian: a panel along the top, a dock at the bottom.
 # The dock here always shows (Debian's hides it when a window covers it),
@@ -70,22 +69,6 @@ XFCE_PANEL_CHANNEL = """<?xml version="1.0" encoding="UTF-8"?>
 """ % {"top": TOP_PANEL_HEIGHT, "dock": DOCK_HEIGHT}
 
 
-def _stop(proc, name):
-    """Ends a process this module started (and its process group)."""
-    if proc is None or proc.poll() is not None:
-        return
-    try:
-        os.killpg(proc.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        log("%s did not end on SIGTERM; killed" % name)
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.wait()
-
-
 class PrivateHome:
     """A temporary HOME with its own XDG folders."""
 
@@ -117,7 +100,7 @@ class SessionBus:
         self.address = line
 
     def stop(self):
-        _stop(self.proc, "dbus-daemon")
+        stop_process_group(self.proc, "dbus-daemon")
 
 
 class XDesktop(h.Display):
@@ -196,7 +179,7 @@ class XDesktop(h.Display):
 
     def __exit__(self, *exc):
         for proc, name in reversed(self.procs):
-            _stop(proc, name)
+            stop_process_group(proc, name)
         self.procs = []
         if self.bus:
             self.bus.stop()
@@ -282,7 +265,7 @@ class Weston:
             shutil.rmtree(folder, ignore_errors=True)
 
     def __exit__(self, *exc):
-        _stop(self.proc, "weston")
+        stop_process_group(self.proc, "weston")
         if self.x:
             self.x.__exit__(*exc)
         if self.home:

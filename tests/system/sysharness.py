@@ -26,6 +26,23 @@ def log(*args):
     print("[%7.2f]" % (time.monotonic() - _T0), *args, flush=True)
 
 
+def stop_process_group(proc, name):
+    """Ends a process started in a process group of its own (start_new_session),
+    and everything it started in that group: SIGTERM, then SIGKILL after 10 s."""
+    if proc is None or proc.poll() is not None:
+        return
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        log("%s did not end on SIGTERM; killed" % name)
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+
+
 _T0 = time.monotonic()
 
 
