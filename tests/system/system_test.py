@@ -675,8 +675,10 @@ def main():
     args = h.row_arguments()
     if args.list:
         for r in RUNS:
-            # the driverless printer needs the DNS-SD daemon (fixture "dnssd")
-            print("%s %d %s" % (r["name"], r.get("timeout", 300), "dnssd" if r.get("printer") == "everywhere" else "-"))
+            # the driverless printer needs the DNS-SD daemon (fixture "dnssd");
+            # cups-pdf writes every server's pages into one folder (lock "cups-pdf")
+            needs = {"everywhere": "dnssd", "pdf": "cups-pdf"}.get(r.get("printer"), "-")
+            print("%s %d %s" % (r["name"], r.get("timeout", 300), needs))
         return 0
     row = ROW[args.row]
     artifacts = os.path.join(args.artifacts, row["name"]) if args.artifacts else None
