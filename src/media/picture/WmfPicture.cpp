@@ -194,9 +194,17 @@ void WmfPlayer::play(const ByteView& r) {
       if (ok) polyPolygon(polys);
       break;
     }
-    case U_WMR_TEXTOUT:
+    case U_WMR_TEXTOUT: {
+      // libuemf reads the position behind the string without looking at the
+      // record's size: the string (padded to a word) and the position must
+      // lie within the record first.
+      constexpr size_t lengthAt = 6, stringAt = 8;
+      if (!r.contains(lengthAt, 2)) break;
+      const int16_t length = r.i16(lengthAt);
+      if (length < 0 || !r.contains(stringAt, ((uint64_t(length) + 1) & ~uint64_t(1)) + 4)) break;
       if (U_WMRTEXTOUT_get(c, &p1, &s1, &data)) drawText(r, p1, s1, data, 0, box);
       break;
+    }
     case U_WMR_EXTTEXTOUT: {
       const int16_t* dx = nullptr;
       if (U_WMREXTTEXTOUT_get(c, &p1, &s1, &mode, &data, &dx, &box)) drawText(r, p1, s1, data, mode, box);
