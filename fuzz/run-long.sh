@@ -23,9 +23,9 @@ seconds="${FUZZ_SECONDS:-600}"
 targets="${FUZZ_TARGETS:-avi emf wmf}"
 jobs="${FUZZ_JOBS:-1}"
 # The corpus of real-world metafiles: $EINSTUFUNG_CORPUS_DIR, else the one the
-# build was configured with; seeds_of leaves out folders that are not there.
+# build was configured with (the build files name its default); seeds_of
+# leaves out folders that are not there.
 shared="${EINSTUFUNG_CORPUS_DIR:-$(sed -n 's/^EINSTUFUNG_CORPUS_DIR:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null)}"
-shared="${shared:-$root/../shared/corpus}"
 data="$build/data"
 summary="$build/fuzz/long-runs.txt"
 
