@@ -230,7 +230,7 @@ void Install() {
 }
 
 void NameChanged(QWidget* widget) {
-  if (!QAccessible::isActive() || !widget) return;
+  if (!widget || !QAccessible::isActive()) return;
   QAccessibleEvent event(widget, QAccessible::NameChanged);
   QAccessible::updateAccessibility(&event);
 }
