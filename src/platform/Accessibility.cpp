@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"
@@ -222,11 +224,24 @@ class ActivationObserver : public QAccessible::ActivationObserver {
 ActivationObserver activationObserver;
 QPointer<QWidget> announcedPage;
 
+// Joined at the latest when the process ends.
+std::jthread& BusConnection() {
+  static std::jthread thread;
+  return thread;
+}
+
 }  // namespace
 
 void Install() {
   QAccessible::installFactory(Factory);
   QAccessible::installActivationObserver(&activationObserver);
+  const QString platform = QGuiApplication::platformName();
+  if (!BusConnection().joinable() && (platform == QLatin1String("xcb") || platform == QLatin1String("wayland")))
+    BusConnection() = std::jthread([] { QDBusConnection::sessionBus(); });
+}
+
+void AwaitBusConnection() {
+  if (BusConnection().joinable()) BusConnection().join();
 }
 
 void NameChanged(QWidget* widget) {

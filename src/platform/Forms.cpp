@@ -170,6 +170,7 @@ TApplication::TApplication() : TComponent(nullptr) { Application = this; }
 
 TApplication::~TApplication() {
   AwaitFontConfiguration();
+  accessibility::AwaitBusConnection();
   // Screens are destroyed with the application, newest first.
   DestroyOwned();
   for (TForm** reference : references_) *reference = nullptr;
