@@ -236,8 +236,8 @@ void Install() {
   QAccessible::installFactory(Factory);
   QAccessible::installActivationObserver(&activationObserver);
   const QString platform = QGuiApplication::platformName();
-  if (!BusConnection().joinable() && (platform == QLatin1String("xcb") || platform == QLatin1String("wayland")))
-    BusConnection() = std::jthread([] { QDBusConnection::sessionBus(); });
+  const bool overBus = platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+  if (overBus && !BusConnection().joinable()) BusConnection() = std::jthread([] { QDBusConnection::sessionBus(); });
 }
 
 void AwaitBusConnection() {
