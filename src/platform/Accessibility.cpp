@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"
@@ -222,15 +224,28 @@ class ActivationObserver : public QAccessible::ActivationObserver {
 ActivationObserver activationObserver;
 QPointer<QWidget> announcedPage;
 
+// Joined at the latest when the process ends.
+std::jthread& BusConnection() {
+  static std::jthread thread;
+  return thread;
+}
+
 }  // namespace
 
 void Install() {
   QAccessible::installFactory(Factory);
   QAccessible::installActivationObserver(&activationObserver);
+  const QString platform = QGuiApplication::platformName();
+  const bool overBus = platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+  if (overBus && !BusConnection().joinable()) BusConnection() = std::jthread([] { QDBusConnection::sessionBus(); });
+}
+
+void AwaitBusConnection() {
+  if (BusConnection().joinable()) BusConnection().join();
 }
 
 void NameChanged(QWidget* widget) {
-  if (!QAccessible::isActive() || !widget) return;
+  if (!widget || !QAccessible::isActive()) return;
   QAccessibleEvent event(widget, QAccessible::NameChanged);
   QAccessible::updateAccessibility(&event);
 }

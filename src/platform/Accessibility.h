@@ -29,7 +29,16 @@ class TEdit;
 namespace accessibility {
 
 // Puts the interfaces in place; called once the Qt application exists.
+// Where assistive technology is reached through the session bus (X11,
+// Wayland), also begins connecting to that bus on a thread of its own:
+// connecting can take as long as making all the screens (where no session
+// bus runs, it is first started), and Qt's accessibility bridge, made at the
+// first accessibility query as the title screen is shown, then finds the
+// connection made instead of waiting for it.
 void Install();
+// Waits until that connection attempt is over; before the Qt application
+// goes.
+void AwaitBusConnection();
 
 // A control's name changed (a label's caption, a picture box's picture).
 void NameChanged(QWidget* widget);

@@ -81,9 +81,13 @@ class AnimateWidget : public QWidget {
 };
 
 TAnimate::TAnimate(TForm* Owner) : TWinControl(Owner) {
-  animate_ = new AnimateWidget(this, Owner->Page());
-  InitWidget(animate_, true);
   SetTabStop(false);
+  Created();
+}
+
+void TAnimate::CreateWidget() {
+  animate_ = new AnimateWidget(this, form_->Page());
+  Adopt(animate_);
 }
 
 TAnimate::~TAnimate() = default;
@@ -115,10 +119,10 @@ void TAnimate::SetActive(bool active) {
   }
   if (stopFrame_ <= 0 || stopFrame_ > clip_->frameCount()) stopFrame_ = clip_->frameCount();
   if (startFrame_ < 1 || startFrame_ > stopFrame_) startFrame_ = 1;
-  widget_->resize(clip_->width(), clip_->height());
+  Resize(clip_->width(), clip_->height());
   clock_.start();
   active_ = true;
-  animate_->ClipOpened();
+  if (animate_) animate_->ClipOpened();
 }
 
 int TAnimate::FrameCount() const { return clip_ ? clip_->frameCount() : 0; }

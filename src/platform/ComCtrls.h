@@ -44,9 +44,12 @@ class TAnimate : public TWinControl {
   int FrameAt(qint64 elapsedMicroseconds) const;
   const media::AviClip* Clip() const { return clip_.get(); }
 
+ protected:
+  void CreateWidget() override;
+
  private:
   friend class AnimateWidget;
-  AnimateWidget* animate_;
+  AnimateWidget* animate_ = nullptr;
   std::unique_ptr<media::AviClip> clip_;
   QElapsedTimer clock_;
   QString fileName_;

@@ -4,15 +4,19 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/Forms.h"
 
 namespace {
 const char kControlProperty[] = "einstufungControl";
 }
 
-TControl::TControl(TForm* owner) : TComponent(owner), form_(owner) {
+TControl::TControl(TForm* owner, bool windowed) : TComponent(owner), form_(owner), windowed_(windowed) {
   font_.Assign(*owner->Font());
   font_.OnChange = [this] { FontChanged(); };
+  form_->AddControl(this);
 }
 
 TControl::~TControl() {
@@ -20,26 +24,58 @@ TControl::~TControl() {
   delete widget_;
 }
 
-void TControl::InitWidget(QWidget* widget, bool windowed) {
-  widget_ = widget;
-  widget_->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
-  if (!windowed) {
-    // Graphic controls lie beneath every windowed control, in creation order.
-    for (TControl* other : form_->Controls()) {
-      if (dynamic_cast<TWinControl*>(other)) {
-        widget_->stackUnder(other->widget_);
-        break;
-      }
-    }
-  }
-  form_->AddControl(this);
-  // Every screen sets its controls' bounds (or a label measures its text):
-  // the widget is not to size itself to its contents when shown, which would
+void TControl::Created() {
+  if (form_->WasShown()) MakeWidget();
+}
+
+QWidget* TControl::Widget() const {
+  if (!widget_) const_cast<TControl*>(this)->MakeWidget();
+  ApplyPendingSize();
+  return widget_;
+}
+
+void TControl::MakeWidget() {
+  if (widget_) return;
+  ApplyPendingSize();
+  CreateWidget();
+  Stack();
+  // The widget is not to size itself to its contents when shown, which would
   // measure its text in a font not yet its own.
   widget_->setAttribute(Qt::WA_Resized);
-  widget_->show();
-  FontChanged();
+  widget_->setGeometry(left_, top_, width_, height_);
+  ApplyFont();
   ColorChanged();
+  if (cursorSet_) CursorChanged();
+  if (windowed_) static_cast<TWinControl*>(this)->ApplyTabStop();
+  if (!enabled_) widget_->setEnabled(false);
+  WidgetMade();
+  // Last: a widget shown on a screen on show paints (and a clip starts).
+  widget_->setVisible(visible_);
+}
+
+void TControl::Adopt(QWidget* widget) {
+  widget_ = widget;
+  widget_->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
+}
+
+void TControl::Stack() {
+  // The widgets made so far are in their final order, bottom to top: graphic
+  // controls, then windowed ones, each in creation order. The new one goes
+  // beneath the lowest of them that is to lie above it (a new widget starts
+  // on top).
+  const std::vector<TControl*>& controls = form_->Controls();
+  auto rank = [&](std::size_t i) { return std::pair(controls[i]->windowed_, i); };
+  const std::size_t self = std::find(controls.begin(), controls.end(), this) - controls.begin();
+  const TControl* next = nullptr;
+  std::pair<bool, std::size_t> nextRank;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (i == self || !controls[i]->widget_ || rank(i) < rank(self)) continue;
+    if (!next || rank(i) < nextRank) {
+      next = controls[i];
+      nextRank = rank(i);
+    }
+  }
+  if (next) widget_->stackUnder(next->widget_);
 }
 
 TControl* TControl::FromWidget(const QWidget* widget) {
@@ -48,31 +84,50 @@ TControl* TControl::FromWidget(const QWidget* widget) {
   return v.isValid() ? static_cast<TControl*>(v.value<void*>()) : nullptr;
 }
 
-int TControl::Left() const { return widget_->x(); }
-int TControl::Top() const { return widget_->y(); }
 int TControl::Width() const {
   ApplyPendingSize();
-  return widget_->width();
+  return width_;
 }
 int TControl::Height() const {
   ApplyPendingSize();
-  return widget_->height();
+  return height_;
 }
-void TControl::SetLeft(int left) { widget_->move(left, Top()); }
-void TControl::SetTop(int top) { widget_->move(Left(), top); }
+void TControl::SetLeft(int left) {
+  left_ = left;
+  if (widget_) widget_->move(left_, top_);
+}
+void TControl::SetTop(int top) {
+  top_ = top;
+  if (widget_) widget_->move(left_, top_);
+}
 void TControl::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
 void TControl::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
 void TControl::SetBounds(int left, int top, int width, int height) {
   // The whole geometry is set, so a measurement still pending would be
   // overwritten by it: it is dropped.
   sizePending_ = false;
-  widget_->setGeometry(left, top, width, height);
+  left_ = left;
+  top_ = top;
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  if (widget_) widget_->setGeometry(left_, top_, width_, height_);
+  BoundsSet();
 }
 
-bool TControl::Visible() const { return !widget_->isHidden(); }
-void TControl::SetVisible(bool visible) { widget_->setVisible(visible); }
-bool TControl::Enabled() const { return widget_->isEnabled(); }
-void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+void TControl::Resize(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  if (widget_) widget_->resize(width_, height_);
+}
+
+void TControl::SetVisible(bool visible) {
+  visible_ = visible;
+  if (widget_) widget_->setVisible(visible);
+}
+void TControl::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (widget_) widget_->setEnabled(enabled);
+}
 
 TColor TControl::Color() const { return parentColor_ ? form_->Color() : color_; }
 void TControl::SetColor(TColor color) {
@@ -86,22 +141,17 @@ void TControl::ParentColorChanged() {
 
 void TControl::SetCursor(TCursor cursor) {
   cursor_ = cursor;
-  CursorChanged();
+  cursorSet_ = true;
+  if (widget_) CursorChanged();
 }
 
 void TControl::CursorChanged() { widget_->setCursor(ToQtCursor(cursor_)); }
 
 void TControl::FontChanged() {
-  if (!widget_) return;
-  if (!form_->WasShown()) {
-    fontPending_ = true;
-    return;
-  }
-  ApplyFont();
+  if (widget_) ApplyFont();
 }
 
 void TControl::ApplyFont() {
-  fontPending_ = false;
   AwaitFontConfiguration();
   widget_->setFont(font_.ToQFont());
   widget_->update();
@@ -115,19 +165,22 @@ void TControl::DispatchClick() { Application->Dispatch(OnClick, this); }
 
 // ---------------------------------------------------------------- TWinControl
 
-TWinControl::TWinControl(TForm* owner) : TControl(owner), tabOrder_(owner->NextTabOrder()) {}
+TWinControl::TWinControl(TForm* owner) : TControl(owner, true), tabOrder_(owner->NextTabOrder()) {}
 
 void TWinControl::SetTabStop(bool stop) {
   tabStop_ = stop;
-  widget_->setFocusPolicy(stop ? Qt::StrongFocus : Qt::NoFocus);
+  tabStopSet_ = true;
+  if (widget_) ApplyTabStop();
 }
 
-bool TWinControl::CanFocus() const {
-  return form_->Visible() && !widget_->isHidden() && widget_->isEnabled() && tabStop_;
+void TWinControl::ApplyTabStop() {
+  if (tabStopSet_) widget_->setFocusPolicy(tabStop_ ? Qt::StrongFocus : Qt::NoFocus);
 }
+
+bool TWinControl::CanFocus() const { return form_->Visible() && Visible() && Enabled() && tabStop_; }
 
 void TWinControl::SetFocus() {
   if (!CanFocus())
     throw EInvalidOperation(QStringLiteral("Ein unsichtbares oder deaktiviertes Fenster kann nicht den Fokus erhalten"));
-  widget_->setFocus(Qt::OtherFocusReason);
+  Widget()->setFocus(Qt::OtherFocusReason);
 }

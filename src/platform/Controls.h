@@ -1,5 +1,12 @@
 // Controls: rectangles on a screen with position, size, visibility, colour and
 // font. Each control owns one Qt widget, a child of its screen's page.
+//
+// A control keeps all its state itself and makes its widget only when the
+// widget is first needed: when its screen is shown, when anything asks for
+// the widget, and after the title screen's first paint (one screen per pass
+// of the event loop). Until then setting or reading a property costs nothing
+// of the window system, so the screens nobody sees yet are made quickly at
+// start; the widget is given the whole state when it is made.
 #pragma once
 
 #include "platform/Classes.h"
@@ -11,8 +18,8 @@ class TControl : public TComponent {
  public:
   ~TControl() override;
 
-  int Left() const;
-  int Top() const;
+  int Left() const { return left_; }
+  int Top() const { return top_; }
   int Width() const;
   int Height() const;
   void SetLeft(int left);
@@ -21,9 +28,9 @@ class TControl : public TComponent {
   void SetHeight(int height);
   void SetBounds(int left, int top, int width, int height);
 
-  bool Visible() const;
+  bool Visible() const { return visible_; }
   void SetVisible(bool visible);
-  bool Enabled() const;
+  bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
 
   // The control's own colour; until one is set it takes its screen's colour.
@@ -39,10 +46,9 @@ class TControl : public TComponent {
   TNotifyEvent OnClick;
 
   TForm* Form() const { return form_; }
-  QWidget* Widget() const {
-    ApplyPendingSize();
-    return widget_;
-  }
+  // The control's widget, made now if it was not yet.
+  QWidget* Widget() const;
+  bool HasWidget() const { return widget_ != nullptr; }
   // The control a widget belongs to, or nullptr.
   static TControl* FromWidget(const QWidget* widget);
 
@@ -55,40 +61,45 @@ class TControl : public TComponent {
   void DispatchClick();
 
  protected:
-  explicit TControl(TForm* owner);
-  // Installs the control's widget; a windowed control stacks above every
-  // graphic control (label, picture box), as on the platform the screens were
-  // designed for, where labels are painted on the screen's own surface.
-  void InitWidget(QWidget* widget, bool windowed);
+  TControl(TForm* owner, bool windowed);
+  // Called at the end of each control's constructor: a control added to a
+  // screen that has been shown gets its widget at once.
+  void Created();
+  // Makes the control's own Qt widget, a child of the screen's page, takes it
+  // (Adopt) and gives it the state that only this kind of control has. A
+  // windowed control's widget stacks above every graphic control's (label,
+  // picture box), as on the platform the screens were designed for, where
+  // labels are painted on the screen's own surface.
+  virtual void CreateWidget() = 0;
+  // Takes a new widget as the control's, before anything is set on it (which
+  // may already have assistive technology ask whose widget it is).
+  void Adopt(QWidget* widget);
+  // Once the new widget has its geometry, font, colours and cursor (a memo
+  // lays out its text then, once).
+  virtual void WidgetMade() {}
   virtual void FontChanged();
-  // Gives the font to the widget now (FontChanged puts it off while the
-  // control's screen has never been shown).
-  void ApplyFont();
+  // Gives the font (and what a kind of control derives from it) to the widget.
+  virtual void ApplyFont();
   virtual void ColorChanged();
   // Puts the cursor on the widget; a control whose widget shows its content
   // in an inner viewport puts it there too.
   virtual void CursorChanged();
-  // A control that sizes itself (an auto-sized label) may put off the
-  // measurement while its widget is not shown; sizePending_ says the widget's
-  // size is still to be set from the current inputs. Everything that reads or
-  // sets the size, hands out the widget or shows it applies it first.
-  // Likewise the font of a control on a screen not yet shown is given to its
-  // widget only when the widget is first needed (handed out or shown): a font
-  // change lays out the widget's text again in that font, so setting the
-  // fonts of screens nobody sees yet would load font engines for nothing
-  // before the title screen can be painted.
+  // Sets the size without touching a pending measurement (a control that
+  // sizes itself).
+  void Resize(int width, int height);
+  // After SetBounds.
+  virtual void BoundsSet() {}
+  // A control that sizes itself (an auto-sized label) puts off the
+  // measurement while its widget is not shown; sizePending_ says the size is
+  // still to be set from the current inputs. Everything that reads or sets
+  // the size, hands out the widget or shows it applies it first.
   void ApplyPendingSize() const {
-    if (fontPending_) const_cast<TControl*>(this)->ApplyFont();
-    const_cast<TControl*>(this)->ApplyPendingText();
     if (!sizePending_) return;
     sizePending_ = false;
-    MeasureSize();
+    const_cast<TControl*>(this)->MeasureSize();
   }
-  virtual void MeasureSize() const {}
-  // A memo puts off its text the same way (TStrings).
-  virtual void ApplyPendingText() {}
+  virtual void MeasureSize() {}
   mutable bool sizePending_ = false;
-  bool fontPending_ = false;
 
   TForm* form_;
   QWidget* widget_ = nullptr;
@@ -96,6 +107,22 @@ class TControl : public TComponent {
   TColor color_ = clBtnFace;
   bool parentColor_ = true;
   TCursor cursor_ = crDefault;
+
+ private:
+  void MakeWidget();
+  // Puts a new widget in its place among its screen's widgets: graphic
+  // controls beneath windowed ones, each kind in creation order.
+  void Stack();
+
+  const bool windowed_;
+  bool cursorSet_ = false;
+  bool visible_ = true;
+  bool enabled_ = true;
+  // A Qt child widget's own first geometry.
+  int left_ = 0;
+  int top_ = 0;
+  int width_ = 100;
+  int height_ = 30;
 };
 
 // A control that can take the keyboard focus, in its screen's tab order.
@@ -111,6 +138,14 @@ class TWinControl : public TControl {
 
  protected:
   explicit TWinControl(TForm* owner);
+
+ private:
+  friend class TControl;
+  // Gives a tab stop that was set to the widget.
+  void ApplyTabStop();
+
+ protected:
   int tabOrder_;
   bool tabStop_ = true;
+  bool tabStopSet_ = false;
 };

@@ -47,9 +47,11 @@ class ImageWidget : public QWidget {
   QPixmap cache_;
 };
 
-TImage::TImage(TForm* Owner) : TControl(Owner), picture_(this) {
-  image_ = new ImageWidget(this, Owner->Page());
-  InitWidget(image_, false);
+TImage::TImage(TForm* Owner) : TControl(Owner, false), picture_(this) { Created(); }
+
+void TImage::CreateWidget() {
+  image_ = new ImageWidget(this, form_->Page());
+  Adopt(image_);
 }
 
 void TImage::SetStretch(bool stretch) {
@@ -58,7 +60,7 @@ void TImage::SetStretch(bool stretch) {
 }
 
 void TImage::PictureChanged() {
-  image_->Invalidate();
+  if (image_) image_->Invalidate();
   accessibility::NameChanged(widget_);
 }
 

@@ -58,11 +58,14 @@ class TImage : public TControl {
   bool Stretch() const { return stretch_; }
   void SetStretch(bool stretch);
 
+ protected:
+  void CreateWidget() override;
+
  private:
   friend class TPicture;
   friend class ImageWidget;
   void PictureChanged();
-  ImageWidget* image_;
+  ImageWidget* image_ = nullptr;
   TPicture picture_;
   bool stretch_ = false;
 };

@@ -122,7 +122,7 @@ void TForm::Close() {
 
 void TForm::AddControl(TControl* control) { controls_.push_back(control); }
 
-void TForm::ApplyPending() {
+void TForm::MakeWidgets() {
   for (TControl* control : controls_) control->Widget();
 }
 
@@ -170,6 +170,7 @@ TApplication::TApplication() : TComponent(nullptr) { Application = this; }
 
 TApplication::~TApplication() {
   AwaitFontConfiguration();
+  accessibility::AwaitBusConnection();
   // Screens are destroyed with the application, newest first.
   DestroyOwned();
   for (TForm** reference : references_) *reference = nullptr;
@@ -250,7 +251,7 @@ void TApplication::Run() {
   KeepFullScreen(stage_);
   ShowStageFullScreen(stage_);
   mainForm_->Show();
-  ApplyPendingAfterFirstPaint();
+  MakeWidgetsAfterFirstPaint();
   if (!terminated_) {
     running_ = true;
     QApplication::exec();
@@ -317,17 +318,17 @@ class AfterFirstPaint : public QObject {
 };
 }  // namespace
 
-// The title screen is painted first; the fonts and sizes that the screens not
-// yet shown have put off are given to their widgets afterwards, one screen per
-// pass of the event loop, so that each is ready before the student gets there.
-void TApplication::ApplyPendingAfterFirstPaint() {
-  if (mainForm_) new AfterFirstPaint(mainForm_->page_, [this] { ApplyPendingOf(0); });
+// The title screen is painted first; the widgets of the screens not yet shown
+// are made afterwards, one screen per pass of the event loop, so that each is
+// ready before the student gets there.
+void TApplication::MakeWidgetsAfterFirstPaint() {
+  if (mainForm_) new AfterFirstPaint(mainForm_->page_, [this] { MakeWidgetsOf(0); });
 }
 
-void TApplication::ApplyPendingOf(std::size_t index) {
+void TApplication::MakeWidgetsOf(std::size_t index) {
   if (index >= forms_.size()) return;
-  forms_[index]->ApplyPending();
-  QTimer::singleShot(0, stage_, [this, index] { ApplyPendingOf(index + 1); });
+  forms_[index]->MakeWidgets();
+  QTimer::singleShot(0, stage_, [this, index] { MakeWidgetsOf(index + 1); });
 }
 
 // Only the top screen's page is shown: the pages cover the whole stage, so the
@@ -337,7 +338,7 @@ void TApplication::UpdateStage() {
   TForm* top = TopForm();
   if (top) {
     top->wasShown_ = true;
-    top->ApplyPending();
+    top->MakeWidgets();
     top->page_->setGeometry(stage_->rect());
     top->page_->show();
     top->page_->raise();

@@ -60,8 +60,8 @@ class TForm : public TComponent {
   void RemoveControl(TControl* control);
   int NextTabOrder() { return nextTabOrder_++; }
   void FocusFirst();
-  // Gives every control's widget what it has put off (font, size).
-  void ApplyPending();
+  // Makes every control's widget that is not made yet.
+  void MakeWidgets();
 
   QWidget* page_;
   QString caption_;
@@ -137,8 +137,8 @@ class TApplication : public TComponent {
   void Raise(TForm* form);
   void Lower(TForm* form);
   void UpdateStage();
-  void ApplyPendingAfterFirstPaint();
-  void ApplyPendingOf(std::size_t index);  // screens from `index` on
+  void MakeWidgetsAfterFirstPaint();
+  void MakeWidgetsOf(std::size_t index);  // screens from `index` on
 
   // The command line of the Qt application this one makes: the name alone.
   QByteArray qtArgv0_;

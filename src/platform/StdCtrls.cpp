@@ -28,7 +28,7 @@ class LabelWidget : public QWidget {
     if (!label_->transparent_) painter.fillRect(rect(), ToQColor(label_->Color()));
     painter.setFont(font());
     painter.setPen(ToQColor(label_->Font()->Color()));
-    painter.drawText(rect(), Flags(), label_->caption_);
+    painter.drawText(rect(), label_->TextFlags(), label_->caption_);
   }
   void mousePressEvent(QMouseEvent* event) override {
     pressed_ = event->button() == Qt::LeftButton;
@@ -40,33 +40,35 @@ class LabelWidget : public QWidget {
     if (click) label_->Clicked();
   }
 
- public:
-  int Flags() const {
-    int flags = Qt::AlignTop | Qt::TextExpandTabs;
-    switch (label_->alignment_) {
-      case taLeftJustify: flags |= Qt::AlignLeft; break;
-      case taRightJustify: flags |= Qt::AlignRight; break;
-      case taCenter: flags |= Qt::AlignHCenter; break;
-    }
-    if (label_->wordWrap_) flags |= Qt::TextWordWrap;
-    return flags;
-  }
-
  private:
   TLabel* label_;
   bool pressed_ = false;
 };
 
-TLabel::TLabel(TForm* Owner) : TControl(Owner) {
-  label_ = new LabelWidget(this, Owner->Page());
-  InitWidget(label_, false);
+TLabel::TLabel(TForm* Owner) : TControl(Owner, false) { Created(); }
+
+void TLabel::CreateWidget() { Adopt(new LabelWidget(this, form_->Page())); }
+
+int TLabel::TextFlags() const {
+  int flags = Qt::AlignTop | Qt::TextExpandTabs;
+  switch (alignment_) {
+    case taLeftJustify: flags |= Qt::AlignLeft; break;
+    case taRightJustify: flags |= Qt::AlignRight; break;
+    case taCenter: flags |= Qt::AlignHCenter; break;
+  }
+  if (wordWrap_) flags |= Qt::TextWordWrap;
+  return flags;
+}
+
+void TLabel::Update() {
+  if (widget_) widget_->update();
 }
 
 void TLabel::SetCaption(const QString& caption) {
   if (caption_ == caption) return;
   caption_ = caption;
   AdjustSize();
-  widget_->update();
+  Update();
   accessibility::NameChanged(widget_);
 }
 
@@ -76,32 +78,39 @@ void TLabel::SetAutoSize(bool autoSize) {
   AdjustSize();
 }
 
+void TLabel::SetWidenToText(bool widen) {
+  ApplyPendingSize();
+  widenToText_ = widen;
+  widthSet_ = Width();
+  AdjustSize();
+}
+
 void TLabel::SetTransparent(bool transparent) {
   transparent_ = transparent;
-  widget_->update();
+  Update();
 }
 
 void TLabel::SetAlignment(TAlignment alignment) {
   ApplyPendingSize();
   alignment_ = alignment;
-  widget_->update();
+  Update();
 }
 
 void TLabel::SetWordWrap(bool wordWrap) {
   ApplyPendingSize();
   wordWrap_ = wordWrap;
   AdjustSize();
-  widget_->update();
+  Update();
 }
 
 QSize TLabel::TextExtent() const {
   AwaitFontConfiguration();
   QFontMetrics metrics(font_.ToQFont());
   if (wordWrap_) {
-    QRect r = metrics.boundingRect(QRect(0, 0, Width(), 100000), label_->Flags(), caption_);
+    QRect r = metrics.boundingRect(QRect(0, 0, Width(), 100000), TextFlags(), caption_);
     return {Width(), std::max(r.height(), metrics.height())};
   }
-  QRect r = metrics.boundingRect(QRect(0, 0, 100000, 100000), label_->Flags(), caption_);
+  QRect r = metrics.boundingRect(QRect(0, 0, 100000, 100000), TextFlags(), caption_);
   return {r.width(), std::max(r.height(), metrics.height())};
 }
 
@@ -111,14 +120,24 @@ QSize TLabel::TextExtent() const {
 // depends on the caption, the font, word wrap and, with word wrap, the width:
 // the setters of the others apply a pending one before they change anything.
 void TLabel::AdjustSize() {
-  if (!autoSize_ || !widget_) return;
+  if (!autoSize_ && !widenToText_) return;
   sizePending_ = true;
-  if (widget_->isVisible()) ApplyPendingSize();
+  if (widget_ && widget_->isVisible()) ApplyPendingSize();
 }
 
-void TLabel::MeasureSize() const {
-  if (!autoSize_ || !widget_) return;
-  widget_->resize(TextExtent());
+void TLabel::MeasureSize() {
+  if (autoSize_) {
+    QSize extent = TextExtent();
+    Resize(extent.width(), extent.height());
+  } else if (widenToText_) {
+    Resize(std::max(widthSet_, TextExtent().width()), Height());
+  }
+}
+
+void TLabel::BoundsSet() {
+  if (autoSize_ || !widenToText_) return;
+  widthSet_ = Width();
+  AdjustSize();
 }
 
 void TLabel::FontChanged() {
@@ -149,23 +168,28 @@ class PushButtonWidget : public QPushButton {
 
 }  // namespace
 
-TButton::TButton(TForm* Owner) : TWinControl(Owner) {
-  button_ = new PushButtonWidget(Owner->Page());
+TButton::TButton(TForm* Owner) : TWinControl(Owner) { Created(); }
+
+void TButton::CreateWidget() {
+  button_ = new PushButtonWidget(form_->Page());
+  Adopt(button_);
+  button_->setText(caption_);
   button_->setAutoDefault(false);
   button_->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(button_, &QPushButton::clicked, button_, [this] { DispatchClick(); });
-  InitWidget(button_, true);
 }
 
-QString TButton::Caption() const { return button_->text(); }
-void TButton::SetCaption(const QString& caption) { button_->setText(caption); }
+void TButton::SetCaption(const QString& caption) {
+  caption_ = caption;
+  if (button_) button_->setText(caption);
+}
 
 void TButton::Click() {
   if (OnClick) OnClick(this);
 }
 
-void TButton::FontChanged() {
-  TControl::FontChanged();
+void TButton::ApplyFont() {
+  TControl::ApplyFont();
   QPalette palette = button_->palette();
   palette.setColor(QPalette::ButtonText, ToQColor(font_.Color() == clWindowText ? clBtnText : font_.Color()));
   button_->setPalette(palette);
@@ -174,23 +198,39 @@ void TButton::FontChanged() {
 // ---------------------------------------------------------------- TEdit
 
 TEdit::TEdit(TForm* Owner) : TWinControl(Owner) {
-  AwaitFontConfiguration();  // an edit box lays out its text as it is made
-  edit_ = new QLineEdit(Owner->Page());
-  // No length limit of our own: a name is taken as typed.
-  edit_->setMaxLength(std::numeric_limits<int>::max());
   color_ = clWindow;
   parentColor_ = false;
-  InitWidget(edit_, true);
+  Created();
 }
 
-QString TEdit::Text() const { return edit_->text(); }
-void TEdit::SetText(const QString& text) { edit_->setText(text); }
-bool TEdit::ReadOnly() const { return edit_->isReadOnly(); }
-void TEdit::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
-void TEdit::SetBorderStyle(TBorderStyle style) { edit_->setFrame(style != bsNone); }
+void TEdit::CreateWidget() {
+  AwaitFontConfiguration();  // an edit box lays out its text as it is made
+  edit_ = new QLineEdit(form_->Page());
+  Adopt(edit_);
+  edit_->setText(text_);
+  text_.clear();
+  // No length limit of our own: a name is taken as typed.
+  edit_->setMaxLength(std::numeric_limits<int>::max());
+  edit_->setReadOnly(readOnly_);
+  edit_->setFrame(borderStyle_ != bsNone);
+}
 
-void TEdit::FontChanged() {
-  TControl::FontChanged();
+QString TEdit::Text() const { return edit_ ? edit_->text() : text_; }
+void TEdit::SetText(const QString& text) {
+  if (edit_) edit_->setText(text);
+  else text_ = text;
+}
+void TEdit::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  if (edit_) edit_->setReadOnly(readOnly);
+}
+void TEdit::SetBorderStyle(TBorderStyle style) {
+  borderStyle_ = style;
+  if (edit_) edit_->setFrame(style != bsNone);
+}
+
+void TEdit::ApplyFont() {
+  TControl::ApplyFont();
   ColorChanged();
 }
 
@@ -205,40 +245,74 @@ void TEdit::ColorChanged() {
 // ---------------------------------------------------------------- TMemo
 
 TMemo::TMemo(TForm* Owner) : TWinControl(Owner), lines_(this) {
-  AwaitFontConfiguration();  // as does a memo
-  memo_ = new QPlainTextEdit(Owner->Page());
-  memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memo_->document()->setDocumentMargin(2);
   color_ = clWindow;
   parentColor_ = false;
-  InitWidget(memo_, true);
+  Created();
 }
 
-bool TMemo::ReadOnly() const { return memo_->isReadOnly(); }
-void TMemo::SetReadOnly(bool readOnly) { memo_->setReadOnly(readOnly); }
+void TMemo::CreateWidget() {
+  AwaitFontConfiguration();  // as does a memo
+  memo_ = new QPlainTextEdit(form_->Page());
+  Adopt(memo_);
+  memo_->document()->setDocumentMargin(2);
+  memo_->setReadOnly(readOnly_);
+  ApplyScrollBars();
+  if (borderStyle_ != bsSingle) ApplyBorderStyle();
+  ApplyWordWrap();
+  if (alignment_ != taLeftJustify) ApplyAlignment();
+}
+
+// The text is laid out once, in the memo's own font and width.
+void TMemo::WidgetMade() {
+  if (!lines_.text_.isEmpty()) memo_->setPlainText(lines_.text_);
+  lines_.text_.clear();
+}
+
+void TMemo::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  if (memo_) memo_->setReadOnly(readOnly);
+}
 
 void TMemo::SetScrollBars(TScrollStyle scrollBars) {
-  bool vertical = scrollBars == ssVertical || scrollBars == ssBoth;
-  bool horizontal = scrollBars == ssHorizontal || scrollBars == ssBoth;
+  scrollBars_ = scrollBars;
+  if (memo_) ApplyScrollBars();
+}
+
+void TMemo::ApplyScrollBars() {
+  bool vertical = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
+  bool horizontal = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
   memo_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   memo_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::SetBorderStyle(TBorderStyle style) {
-  memo_->setFrameStyle(style == bsNone ? QFrame::NoFrame : (QFrame::StyledPanel | QFrame::Sunken));
+  borderStyle_ = style;
+  if (memo_) ApplyBorderStyle();
+}
+
+void TMemo::ApplyBorderStyle() {
+  memo_->setFrameStyle(borderStyle_ == bsNone ? QFrame::NoFrame : (QFrame::StyledPanel | QFrame::Sunken));
 }
 
 void TMemo::SetWordWrap(bool wordWrap) {
-  memo_->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  wordWrap_ = wordWrap;
+  if (memo_) ApplyWordWrap();
+}
+
+void TMemo::ApplyWordWrap() {
+  memo_->setLineWrapMode(wordWrap_ ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 void TMemo::SetAlignment(TAlignment alignment) {
+  alignment_ = alignment;
+  if (memo_) ApplyAlignment();
+}
+
+void TMemo::ApplyAlignment() {
   QTextOption option = memo_->document()->defaultTextOption();
-  option.setAlignment(alignment == taCenter ? Qt::AlignHCenter
-                      : alignment == taRightJustify ? Qt::AlignRight
-                                                    : Qt::AlignLeft);
+  option.setAlignment(alignment_ == taCenter ? Qt::AlignHCenter
+                      : alignment_ == taRightJustify ? Qt::AlignRight
+                                                     : Qt::AlignLeft);
   memo_->document()->setDefaultTextOption(option);
 }
 
@@ -248,8 +322,8 @@ void TMemo::CursorChanged() {
   memo_->viewport()->setCursor(ToQtCursor(cursor_));
 }
 
-void TMemo::FontChanged() {
-  TControl::FontChanged();
+void TMemo::ApplyFont() {
+  TControl::ApplyFont();
   ColorChanged();
 }
 
@@ -261,64 +335,47 @@ void TMemo::ColorChanged() {
   memo_->setPalette(palette);
 }
 
-void TStrings::SetPending(const QString& text) {
-  if (memo_->Form()->WasShown()) {
-    pending_ = false;
-    memo_->memo_->setPlainText(text);
-    return;
-  }
-  pending_ = true;
-  pendingText_ = text;
+QPlainTextEdit* TStrings::Edit() const {
+  memo_->Widget();
+  return memo_->memo_;
 }
 
-void TStrings::Flush() {
-  if (!pending_) return;
-  pending_ = false;
-  memo_->memo_->setPlainText(pendingText_);
-  pendingText_.clear();
+// A whole text: kept until the memo's widget is made.
+void TStrings::Set(const QString& text) {
+  if (memo_->memo_) memo_->memo_->setPlainText(text);
+  else text_ = text;
 }
 
-int TStrings::Count() const {
-  const_cast<TStrings*>(this)->Flush();
-  return memo_->memo_->document()->blockCount();
-}
+int TStrings::Count() const { return Edit()->document()->blockCount(); }
 
-QString TStrings::operator[](int index) const {
-  const_cast<TStrings*>(this)->Flush();
-  return memo_->memo_->document()->findBlockByNumber(index).text();
-}
+QString TStrings::operator[](int index) const { return Edit()->document()->findBlockByNumber(index).text(); }
 
 void TStrings::Add(const QString& line) {
-  Flush();
-  if (memo_->memo_->document()->isEmpty() && memo_->memo_->document()->blockCount() == 1 &&
-      !addedAny_) {
-    memo_->memo_->setPlainText(line);
+  QPlainTextEdit* edit = Edit();
+  if (edit->document()->isEmpty() && edit->document()->blockCount() == 1 && !addedAny_) {
+    edit->setPlainText(line);
   } else {
-    memo_->memo_->appendPlainText(line);
+    edit->appendPlainText(line);
   }
   addedAny_ = true;
 }
 
 void TStrings::Clear() {
-  pending_ = false;
-  pendingText_.clear();
-  memo_->memo_->clear();
+  if (memo_->memo_) memo_->memo_->clear();
+  else text_.clear();
   addedAny_ = false;
 }
 
-QString TStrings::Text() const {
-  const_cast<TStrings*>(this)->Flush();
-  return memo_->memo_->toPlainText();
-}
+QString TStrings::Text() const { return Edit()->toPlainText(); }
 
 void TStrings::SetText(const QString& text) {
-  SetPending(text);
+  Set(text);
   addedAny_ = !text.isEmpty();
 }
 
 QStringList TStrings::ToList() const { return Text().split(QLatin1Char('\n')); }
 
 void TStrings::Assign(const QStringList& lines) {
-  SetPending(lines.join(QLatin1Char('\n')));
+  Set(lines.join(QLatin1Char('\n')));
   addedAny_ = !lines.isEmpty();
 }

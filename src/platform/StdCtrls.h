@@ -22,6 +22,11 @@ class TLabel : public TControl {
   void SetCaption(const QString& caption);
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool autoSize);
+  // A label that does not size itself may still widen to its caption: its
+  // width is then the larger of the width set and the caption's, measured
+  // when the label's size is next needed (as an auto-sized label's is).
+  bool WidenToText() const { return widenToText_; }
+  void SetWidenToText(bool widen);
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool transparent);
   TAlignment Alignment() const { return alignment_; }
@@ -33,16 +38,22 @@ class TLabel : public TControl {
   QSize TextExtent() const;
 
  protected:
+  void CreateWidget() override;
   void FontChanged() override;
-  void MeasureSize() const override;
+  void MeasureSize() override;
+  void BoundsSet() override;
 
  private:
   friend class LabelWidget;
   void AdjustSize();
+  void Update();
+  // How the caption is laid out in the label.
+  int TextFlags() const;
   void Clicked() { DispatchClick(); }
-  LabelWidget* label_;
   QString caption_;
   bool autoSize_ = true;
+  bool widenToText_ = false;
+  int widthSet_ = 0;  // of a label that widens to its text
   bool transparent_ = false;
   bool wordWrap_ = false;
   TAlignment alignment_ = taLeftJustify;
@@ -51,39 +62,49 @@ class TLabel : public TControl {
 class TButton : public TWinControl {
  public:
   explicit TButton(TForm* Owner);
-  QString Caption() const;
+  const QString& Caption() const { return caption_; }
   void SetCaption(const QString& caption);
   // Runs OnClick at once, nested in the caller, also when the button is
   // invisible; an error in it unwinds to the caller.
   void Click();
 
  protected:
-  void FontChanged() override;
+  void CreateWidget() override;
+  void ApplyFont() override;
 
  private:
-  QPushButton* button_;
+  QPushButton* button_ = nullptr;
+  QString caption_;
 };
 
 class TEdit : public TWinControl {
  public:
   explicit TEdit(TForm* Owner);
+  // As typed, once the box is on screen.
   QString Text() const;
   void SetText(const QString& text);
-  bool ReadOnly() const;
+  bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
+  TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle style);
 
  protected:
-  void FontChanged() override;
+  void CreateWidget() override;
+  void ApplyFont() override;
   void ColorChanged() override;
 
  private:
-  QLineEdit* edit_;
+  QLineEdit* edit_ = nullptr;
+  QString text_;  // until the box is made
+  bool readOnly_ = false;
+  TBorderStyle borderStyle_ = bsSingle;
 };
 
 class TMemo;
 
-// The lines of a memo.
+// The lines of a memo. Until the memo's widget is made, a whole text set is
+// kept here and laid out once the widget is made; reading the lines, or
+// adding one, makes the widget.
 class TStrings {
  public:
   explicit TStrings(TMemo* memo) : memo_(memo) {}
@@ -98,35 +119,46 @@ class TStrings {
 
  private:
   friend class TMemo;
-  // Whole texts set while the memo's screen has never been shown are kept
-  // here and laid out when the memo is first needed.
-  void SetPending(const QString& text);
-  void Flush();
+  void Set(const QString& text);
+  QPlainTextEdit* Edit() const;
   TMemo* memo_;
   bool addedAny_ = false;
-  bool pending_ = false;
-  QString pendingText_;
+  QString text_;  // until the widget is made
 };
 
 class TMemo : public TWinControl {
  public:
   explicit TMemo(TForm* Owner);
   TStrings* Lines() { return &lines_; }
-  bool ReadOnly() const;
+  bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
+  TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle scrollBars);
+  TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle style);
+  bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool wordWrap);
+  TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
 
  protected:
-  void FontChanged() override;
+  void CreateWidget() override;
+  void WidgetMade() override;
+  void ApplyFont() override;
   void ColorChanged() override;
   void CursorChanged() override;
-  void ApplyPendingText() override { lines_.Flush(); }
 
  private:
   friend class TStrings;
-  QPlainTextEdit* memo_;
+  void ApplyScrollBars();
+  void ApplyBorderStyle();
+  void ApplyWordWrap();
+  void ApplyAlignment();
+  QPlainTextEdit* memo_ = nullptr;
   TStrings lines_;
+  bool readOnly_ = false;
+  TScrollStyle scrollBars_ = ssNone;
+  TBorderStyle borderStyle_ = bsSingle;
+  bool wordWrap_ = true;
+  TAlignment alignment_ = taLeftJustify;
 };

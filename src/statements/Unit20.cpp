@@ -1,9 +1,5 @@
 #include "statements/Unit20.h"
 
-#include <QSize>
-
-#include <algorithm>
-
 #include "core/Unit1.h"
 #include "screens/Unit21.h"
 #include "statements/StatementScreen.h"
@@ -61,7 +57,7 @@ TForm20::TForm20(TComponent* Owner) : TForm(Owner) {
   // The last statement needs more than the 503 pixels of its line in Arial
   // 15 px (518): the line grows to its text, so that the statement is read to
   // its end and not cut off after "became rich". It stays clear of the boxes.
-  Label5->SetWidth(std::max(Label5->Width(), Label5->TextExtent().width()));
+  Label5->SetWidenToText(true);
 
   Label6 = NewAnswerBox(this, 811, 416, "right", kRightBoxColor, Handler(&TForm20::Label6Click));
   Label7 = NewAnswerBox(this, 811, 442, "right", kRightBoxColor, Handler(&TForm20::Label7Click));

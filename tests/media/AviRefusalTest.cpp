@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -125,6 +127,50 @@ TEST(Refusal, MissingFileCannotBeOpenedAndNamesThePath) {
   } catch (const media::AviError& e) {
     EXPECT_EQ(e.kind(), media::AviError::Kind::CannotOpen);
     EXPECT_NE(std::string(e.what()).find("/nonexistent/dir/none.avi"), std::string::npos) << e.what();
+  }
+}
+
+// A clip read from a file is the clip of the same bytes given whole: the same
+// frames, or the same refusal; what is not a readable file cannot be opened.
+TEST(Refusal, AFileOpensAsItsBytesDo) {
+  const std::string dir = ::testing::TempDir();
+  const Bytes good = avitest::buildAvi(goodRgb8());
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } files[] = {
+      {"good.avi", good},
+      {"empty.avi", Bytes()},
+      {"cut.avi", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2))},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = dir + "/" + f.name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.bytes.data()),
+                                                 static_cast<std::streamsize>(f.bytes.size()));
+    std::string fromBytes, fromFile;
+    int frames = -1;
+    try {
+      frames = media::AviClip::fromBytes(f.bytes)->frameCount();
+    } catch (const media::AviError& e) {
+      fromBytes = e.what();
+    }
+    try {
+      auto clip = media::AviClip::open(path);
+      EXPECT_EQ(clip->frameCount(), frames);
+      EXPECT_EQ(clip->frame(1).pixel(0, 0), media::AviClip::fromBytes(f.bytes)->frame(1).pixel(0, 0));
+    } catch (const media::AviError& e) {
+      EXPECT_EQ(e.kind(), media::AviError::Kind::Invalid);
+      fromFile = e.what();
+    }
+    EXPECT_EQ(fromFile, fromBytes);
+    std::remove(path.c_str());
+  }
+  try {
+    media::AviClip::open(dir);
+    FAIL() << "opened a folder";
+  } catch (const media::AviError& e) {
+    EXPECT_EQ(e.kind(), media::AviError::Kind::CannotOpen);
   }
 }
 

@@ -3,12 +3,18 @@
 #include "media/ByteView.h"
 #include "media/DibHeader.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <span>
+#include <utility>
 
 namespace media {
 
@@ -378,24 +384,80 @@ class AviClip::Parser {
 
 AviClip::~AviClip() = default;
 
+AviClip::Bytes::Bytes(std::vector<std::uint8_t> bytes)
+    : vector_(std::move(bytes)), data_(vector_.data()), size_(vector_.size()) {}
+
+AviClip::Bytes& AviClip::Bytes::operator=(Bytes&& other) noexcept {
+  if (this == &other) return *this;
+  Unmap();
+  vector_ = std::move(other.vector_);  // keeps its buffer, so data_ stays valid
+  map_ = std::exchange(other.map_, nullptr);
+  mapSize_ = std::exchange(other.mapSize_, 0);
+  data_ = std::exchange(other.data_, nullptr);
+  size_ = std::exchange(other.size_, 0);
+  return *this;
+}
+
+AviClip::Bytes::~Bytes() { Unmap(); }
+
+void AviClip::Bytes::Unmap() {
+  if (map_) munmap(map_, mapSize_);
+  map_ = nullptr;
+  mapSize_ = 0;
+}
+
+bool AviClip::Bytes::Read(int fd, std::size_t size) {
+  *this = Bytes();
+  if (size == 0) return true;
+#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+  // A sanitizer checks the reads of a heap buffer, not of a mapping.
+  vector_.resize(size);
+  auto* p = vector_.data();
+#else
+  void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (map == MAP_FAILED) return false;
+  map_ = map;
+  mapSize_ = size;
+  auto* p = static_cast<std::uint8_t*>(map);
+#endif
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  data_ = p;
+  size_ = size;
+  return true;
+}
+
 std::unique_ptr<AviClip> AviClip::open(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw AviError("cannot open '" + path + "'", AviError::Kind::CannotOpen);
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw AviError("cannot read '" + path + "'", AviError::Kind::CannotOpen);
-  if (static_cast<std::uint64_t>(size) > kMaxFileBytes)
-    throw AviError("clip '" + path + "' is " + num(static_cast<std::uint64_t>(size)) + " bytes, more than " +
-                   num(kMaxFileBytes));
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw AviError("cannot open '" + path + "'", AviError::Kind::CannotOpen);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
     throw AviError("cannot read '" + path + "'", AviError::Kind::CannotOpen);
-  return fromBytes(std::move(bytes));
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > kMaxFileBytes)
+    throw AviError("clip '" + path + "' is " + num(size) + " bytes, more than " + num(kMaxFileBytes));
+  Bytes bytes;
+  if (!bytes.Read(fd, static_cast<std::size_t>(size)))
+    throw AviError("cannot read '" + path + "'", AviError::Kind::CannotOpen);
+  return fromFileBytes(std::move(bytes));
 }
 
 std::unique_ptr<AviClip> AviClip::fromBytes(std::vector<std::uint8_t> bytes) {
   if (bytes.size() > kMaxFileBytes)
     throw AviError("clip is " + num(bytes.size()) + " bytes, more than " + num(kMaxFileBytes));
+  return fromFileBytes(Bytes(std::move(bytes)));
+}
+
+std::unique_ptr<AviClip> AviClip::fromFileBytes(Bytes bytes) {
   std::unique_ptr<AviClip> clip(new AviClip());
   clip->bytes_ = std::move(bytes);
   Parser(*clip).run();

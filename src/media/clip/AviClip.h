@@ -106,6 +106,34 @@ class AviClip {
   };
   class Parser;
 
+  // The clip file's bytes: the vector given to fromBytes, or a file read by
+  // open() into memory mapped for it with all its pages provided at once,
+  // where filling a vector would fault them in one by one as the read
+  // proceeds (half the time of reading a clip at start).
+  class Bytes {
+   public:
+    Bytes() = default;
+    explicit Bytes(std::vector<std::uint8_t> bytes);
+    // Reads `size` bytes from `fd`; false if they cannot be read.
+    bool Read(int fd, std::size_t size);
+    Bytes(Bytes&& other) noexcept { *this = std::move(other); }
+    Bytes& operator=(Bytes&& other) noexcept;
+    ~Bytes();
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    const std::uint8_t* begin() const { return data_; }
+    const std::uint8_t* end() const { return data_ + size_; }
+
+   private:
+    void Unmap();
+    std::vector<std::uint8_t> vector_;
+    void* map_ = nullptr;
+    std::size_t mapSize_ = 0;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+  };
+  static std::unique_ptr<AviClip> fromFileBytes(Bytes bytes);
+
   AviClip() = default;
   // Opening reads and checks the headers and the index and sets the decoding
   // buffers aside without touching them; the first frame is decoded (which
@@ -133,7 +161,7 @@ class AviClip {
   }
   void touchedAll() { touched(0, width_, 0), touched(0, width_, height_ - 1); }
 
-  std::vector<std::uint8_t> bytes_;
+  Bytes bytes_;
   int width_ = 0;
   int height_ = 0;
   int bitCount_ = 0;
