@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -94,6 +95,27 @@ ClipSurface::ClipSurface(QWidget* parent, std::function<const QImage&()> frame)
   setFocusPolicy(Qt::NoFocus);
   setGeometry(parent->rect());
   surfaces.push_back(this);
+  ForgetWindowManagerNames();
+}
+
+// Qt names every window it makes for the window manager (title, class,
+// process), as if it were one of the program's own windows; this one is part
+// of the stage, and tools that look for the program's windows by these names
+// are not to find it.
+void ClipSurface::ForgetWindowManagerNames() {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  const xcb_window_t window = static_cast<xcb_window_t>(winId());
+  const char* const names[] = {"WM_NAME", "_NET_WM_NAME", "WM_ICON_NAME", "_NET_WM_ICON_NAME", "WM_CLASS",
+                               "WM_CLIENT_MACHINE", "_NET_WM_PID", "WM_COMMAND", "WM_LOCALE_NAME"};
+  xcb_intern_atom_cookie_t cookies[std::size(names)];
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    cookies[i] = xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+  for (xcb_intern_atom_cookie_t cookie : cookies) {
+    Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c, cookie, nullptr));
+    if (atom && atom->atom != XCB_ATOM_NONE) xcb_delete_property(c, window, atom->atom);
+  }
+  xcb_flush(c);
 }
 
 ClipSurface::~ClipSurface() {

@@ -55,6 +55,7 @@ class ClipSurface : public QWidget {
 
  private:
   bool Attach(QSize size);
+  void ForgetWindowManagerNames();
 
   std::function<const QImage&()> frame_;
   unsigned segment_ = 0;   // the X server's name of the shared memory
