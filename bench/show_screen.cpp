@@ -1,7 +1,7 @@
 // The real program with all 25 screens created, one of them on show and
 // nobody clicking, for bench/xbench: the CPU its clips cost per painted frame
 // and the CPU it takes while idle. Speaks bench/Peer.h; "ready" names the
-// boxes on show as WxH@PERIOD_US.
+// boxes on show as WxH@PERIOD_US@FILE.
 //   show_screen FormN [--endless]
 // --endless plays the screen's clips endlessly, so that a clip with a
 // repetition count is measured while it plays, not once it has stopped.
@@ -46,10 +46,11 @@ int main(int argc, char** argv) {
     if (!box || !box->Clip()) continue;
     shown.push_back(box);
     if (endless) box->SetRepetitions(0);
-    boxes += QStringLiteral("%1x%2@%3 ")
+    boxes += QStringLiteral("%1x%2@%3@%4 ")
                  .arg(box->Width())
                  .arg(box->Height())
-                 .arg(box->Clip()->frameDuration().count());
+                 .arg(box->Clip()->frameDuration().count())
+                 .arg(box->FileName());
   }
   application.Stage()->showFullScreen();
   application.MainForm()->Show();
