@@ -12,7 +12,9 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
+#include <map>
 
 class ClipSurface : public QWidget {
  public:
@@ -39,7 +41,24 @@ class ClipSurface : public QWidget {
   // together with FlushPuts().
   bool Put(const QImage& frame, const QRegion& region);
   static void FlushPuts();
-  // Gives back the shared memory (the box is not on show).
+  // Frames kept on the X server: once a frame has been put after the frame
+  // before it, the pixels of its changed rectangle are kept in a pixmap of
+  // the server's, and when the clip comes round to it again after that same
+  // frame the server copies them onto the window itself, with nothing
+  // decoded or sent. Keep() also puts that rectangle into a pixmap (the
+  // memory is then not written again until the server has read it); a clip
+  // keeps at most kMaxKeptBytes. ShowKept() returns false for a frame not
+  // kept, or whose rectangle meets `avoid` (parts of the box painted by Qt). The memory then holds an earlier frame than the window, which is
+  // sound as long as the caller decodes into it before any further put.
+  static constexpr std::size_t kMaxKeptBytes = 32u << 20;
+  void Keep(int frame, const QRect& rect);
+  bool ShowKept(int frame, const QRegion& avoid);
+  // Gives the kept frames back (their pixels no longer hold: the screen's
+  // colour changed, or the box is not on show).
+  void ForgetKept();
+  std::size_t KeptFrames() const { return kept_.size(); }
+  // Gives back the shared memory and the kept frames (the box is not on
+  // show).
   void Release();
   // A put has failed: this display cannot take frames this way.
   bool Failed() const { return failed_; }
@@ -56,6 +75,13 @@ class ClipSurface : public QWidget {
  private:
   bool Attach(QSize size);
   void ForgetWindowManagerNames();
+  static void AwaitKeeps();
+
+  struct Kept {
+    unsigned pixmap;
+    QRect rect;
+    unsigned check;  // the sequence of its creation, until it is known to exist
+  };
 
   std::function<const QImage&()> frame_;
   unsigned segment_ = 0;   // the X server's name of the shared memory
@@ -63,5 +89,7 @@ class ClipSurface : public QWidget {
   unsigned window_ = 0;
   unsigned char* memory_ = nullptr;
   QSize size_;
+  std::map<int, Kept> kept_;
+  std::size_t keptBytes_ = 0;
   bool failed_ = false;
 };

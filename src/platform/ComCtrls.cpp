@@ -47,6 +47,7 @@ class AnimateWidget : public QWidget {
   ~AnimateWidget() override { ClipClock::Leave(this); }
   void ClipOpened() {
     shown_ = 0;
+    if (surface_) surface_->ForgetKept();
     if (isVisible()) Start();
     update();
   }
@@ -106,10 +107,21 @@ class AnimateWidget : public QWidget {
     media::AviClip* clip = animate_->clip_.get();
     if (!clip) return;
     const bool direct = UseSurface();
-    if (animate_->CurrentFrame() == shown_) return;
+    const int frame = animate_->CurrentFrame();
+    // A frame on show in the screen's former colour is composed again.
+    const bool recoloured = direct && MatteChanged();
+    if (frame == shown_ && !recoloured) return;
+    // The next frame in playing order can come from the X server's own copy.
+    const bool step = shown_ > 0 && frame == (shown_ == animate_->stopFrame_ ? animate_->startFrame_ : shown_ + 1);
+    if (direct && step && !recoloured && surface_->ShowKept(frame, holes_)) {
+      shown_ = frame;
+      ++animate_->paintedFrames_;
+      return;
+    }
     const QImage& image = Decode(clip);
     const QRegion changed(clip->changedRect());
     if (direct && surface_->Put(image, changed.subtracted(holes_))) {
+      if (step) surface_->Keep(frame, clip->changedRect());
       ++animate_->paintedFrames_;
       const QRegion beneath = changed.intersected(holes_);
       if (!beneath.isEmpty()) update(beneath);
@@ -129,6 +141,15 @@ class AnimateWidget : public QWidget {
     const int frame = animate_->CurrentFrame();
     shown_ = frame;
     return Frame(clip, frame - 1);
+  }
+  // Whether the screen's colour differs from the one the frames on the X
+  // server were composed with; they are given up if so.
+  bool MatteChanged() {
+    const QRgb matte = ToQColor(animate_->Form()->Color()).rgb();
+    if (matte == keptMatte_) return false;
+    keptMatte_ = matte;
+    surface_->ForgetKept();
+    return true;
   }
   // The frame decoded last, for a part of the box asked for again.
   const QImage& Shown(media::AviClip* clip) { return shown_ ? Frame(clip, shown_ - 1) : Decode(clip); }
@@ -188,6 +209,7 @@ class AnimateWidget : public QWidget {
   TAnimate* animate_;
   ClipSurface* surface_ = nullptr;
   QRegion holes_;  // the parts of the box beneath other controls
+  QRgb keptMatte_ = 0;
   int shown_ = 0;
 };
 
