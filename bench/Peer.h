@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <unistd.h>
 
@@ -22,8 +23,9 @@ inline long long ProcessCpuNanos() {
 
 class Peer : public QObject {
  public:
-  // `frames` is read at each request.
-  explicit Peer(const long long* frames) : frames_(frames), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+  // `frames` is asked at each request.
+  explicit Peer(std::function<long long()> frames)
+      : frames_(std::move(frames)), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
     connect(&notifier_, &QSocketNotifier::activated, this, [this] { Answer(); });
   }
   void Ready(const QString& info) {
@@ -39,10 +41,10 @@ class Peer : public QObject {
       notifier_.setEnabled(false);
       std::_Exit(0);
     }
-    std::printf("%lld %lld\n", *frames_, ProcessCpuNanos());
+    std::printf("%lld %lld\n", frames_(), ProcessCpuNanos());
     std::fflush(stdout);
   }
-  const long long* frames_;
+  std::function<long long()> frames_;
   QSocketNotifier notifier_;
 };
 

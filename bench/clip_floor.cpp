@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     x += w + 10;
   }
   window.showFullScreen();
-  bench::Peer peer(&painted);
+  bench::Peer peer([] { return painted; });
   QTimer::singleShot(500, [&] { peer.Ready(QStringLiteral("floor")); });
   return qapp.exec();
 }

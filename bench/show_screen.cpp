@@ -1,39 +1,24 @@
 // The real program with all 25 screens created, one of them on show and
 // nobody clicking, for bench/xbench: the CPU its clips cost per painted frame
 // and the CPU it takes while idle. Speaks bench/Peer.h; "ready" names the
-// boxes on show as WxH@PERIOD_US.
+// boxes on show as WxH@PERIOD_US@FILE.
 //   show_screen FormN [--endless]
 // --endless plays the screen's clips endlessly, so that a clip with a
 // repetition count is measured while it plays, not once it has stopped.
 // Run in the data folder.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Peer.h"
 #include "Program.h"
 #include "media/clip/AviClip.h"
 #include "platform/Vcl.h"
 
-namespace {
-long long painted = 0;
-
-// Counts the paints of animation boxes.
-class PaintCounter : public QObject {
- public:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Paint && object->isWidgetType() &&
-        dynamic_cast<TAnimate*>(TControl::FromWidget(static_cast<QWidget*>(object))))
-      ++painted;
-    return false;
-  }
-};
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -55,21 +40,28 @@ int main(int argc, char** argv) {
     return 2;
   }
   QString boxes;
+  std::vector<TAnimate*> shown;
   for (TControl* control : screen->Controls()) {
     auto* box = dynamic_cast<TAnimate*>(control);
     if (!box || !box->Clip()) continue;
+    shown.push_back(box);
     if (endless) box->SetRepetitions(0);
-    boxes += QStringLiteral("%1x%2@%3 ")
+    boxes += QStringLiteral("%1x%2@%3@%4 ")
                  .arg(box->Width())
                  .arg(box->Height())
-                 .arg(box->Clip()->frameDuration().count());
+                 .arg(box->Clip()->frameDuration().count())
+                 .arg(box->FileName());
   }
-  PaintCounter counter;
-  qapp.installEventFilter(&counter);
   application.Stage()->showFullScreen();
   application.MainForm()->Show();
   if (screen != application.MainForm()) screen->Show();
-  bench::Peer peer(&painted);
+  // Frames the screen's boxes have put on screen, through Qt or their own
+  // windows.
+  bench::Peer peer([&shown] {
+    long long painted = 0;
+    for (TAnimate* box : shown) painted += box->PaintedFrames();
+    return painted;
+  });
   // Let the start settle before the first measurement.
   QTimer::singleShot(1000, [&] { peer.Ready(boxes.trimmed()); });
   QApplication::exec();

@@ -23,10 +23,13 @@
 //   the floor is bench/click_floor (a label that changes on release), on a
 //   second X server, clicked in turn.
 // clip: bench/show_screen shows the screen with its clips playing; the floor
-//   is bench/clip_floor with boxes of the same sizes and frame rates, each on
-//   its own X server; windows of WINDOW_MS alternate between the two, and the
-//   CPU of each window is the process's (its own report) plus its X server's
-//   (/proc/PID/task/*/schedstat), divided by the frames painted in it.
+//   is bench/clip_floor with boxes of the same sizes and frame rates (a Qt
+//   window), each on its own X server; windows of WINDOW_MS alternate between
+//   the two, and the CPU of each window is the process's (its own report)
+//   plus its X server's (/proc/PID/task/*/schedstat), divided by the frames
+//   painted in it. For the title and the two largest clips also against
+//   bench/clip_floor_x11, a bare X11 client that puts the clips' changed
+//   rectangles at their rates.
 // idle: the title screen and three more screens, and clip_floor without
 //   boxes as the floor, each with its own X server, measured over the same
 //   window of SECONDS.
@@ -462,43 +465,51 @@ struct Measured {
   }
 };
 
+// One row: the program showing `screen` against `floorProgram` given the
+// program's boxes, in windows of `windowMs` taken in turn.
+void ClipRow(const char* screen, const std::string& floorProgram, const std::string& against, int pairs, int windowMs,
+             const std::string& benchDir) {
+  XServer programServer, floorServer;
+  Measured program{Spawn({benchDir + "/show_screen", screen, "--endless"}, programServer.Display(), true),
+                   &programServer, {}, 0};
+  const std::string boxes = AwaitReady(program.child);
+  std::vector<std::string> floorArgs = {benchDir + "/" + floorProgram};
+  std::istringstream in(boxes);
+  for (std::string b; in >> b;) floorArgs.push_back(b);
+  Measured floor{Spawn(floorArgs, floorServer.Display(), true), &floorServer, {}, 0};
+  AwaitReady(floor.child);
+  std::vector<double> prog, flr, ratios;
+  for (int i = 0; i < pairs; ++i) {
+    program.Begin();
+    SleepMs(windowMs);
+    const auto [a, af] = program.End();
+    floor.Begin();
+    SleepMs(windowMs);
+    const auto [b, bf] = floor.End();
+    if (af <= 0 || bf <= 0) continue;
+    const double pa = a / double(af) / 1e6, pb = b / double(bf) / 1e6;
+    prog.push_back(pa);
+    flr.push_back(pb);
+    ratios.push_back(pa / pb);
+  }
+  Kill(program.child);
+  Kill(floor.child);
+  // "800x582@83333@babyflug.avi 300x200@..." names the sizes.
+  std::string sizes;
+  std::istringstream named(boxes);
+  for (std::string b; named >> b;) sizes += (sizes.empty() ? "" : " ") + b.substr(0, b.find('@'));
+  Row(std::string("CPU per painted clip frame, ") + screen + " (" + sizes + "), program + X server, vs " + against,
+      Fixed(Median(prog), 3) + " ms", Fixed(Median(flr), 3) + " ms", Fixed(Median(ratios), 2), Spread(ratios),
+      ratios.size(), sizes.find("800x582") != std::string::npos ? "≤ 0.3 ms" : "—");
+}
+
 int Clip(int pairs, int windowMs, const std::string& benchDir) {
   const char* const screens[] = {"Form1", "Form5", "Form7", "Form11", "Form13", "Form16", "Form18", "Form21", "Form24"};
-  for (const char* screen : screens) {
-    XServer programServer, floorServer;
-    Measured program{Spawn({benchDir + "/show_screen", screen, "--endless"}, programServer.Display(), true),
-                     &programServer, {}, 0};
-    const std::string boxes = AwaitReady(program.child);
-    std::vector<std::string> floorArgs = {benchDir + "/clip_floor"};
-    std::istringstream in(boxes);
-    for (std::string b; in >> b;) floorArgs.push_back(b);
-    Measured floor{Spawn(floorArgs, floorServer.Display(), true), &floorServer, {}, 0};
-    AwaitReady(floor.child);
-    std::vector<double> prog, flr, ratios;
-    for (int i = 0; i < pairs; ++i) {
-      program.Begin();
-      SleepMs(windowMs);
-      const auto [a, af] = program.End();
-      floor.Begin();
-      SleepMs(windowMs);
-      const auto [b, bf] = floor.End();
-      if (af <= 0 || bf <= 0) continue;
-      const double pa = a / double(af) / 1e6, pb = b / double(bf) / 1e6;
-      prog.push_back(pa);
-      flr.push_back(pb);
-      ratios.push_back(pa / pb);
-    }
-    Kill(program.child);
-    Kill(floor.child);
-    std::string sizes = boxes;
-    for (size_t at; (at = sizes.find('@')) != std::string::npos;) {
-      const size_t end = sizes.find(' ', at);
-      sizes.erase(at, end == std::string::npos ? std::string::npos : end - at);
-    }
-    Row(std::string("CPU per painted clip frame, ") + screen + " (" + sizes + "), program + X server",
-        Fixed(Median(prog), 3) + " ms", Fixed(Median(flr), 3) + " ms", Fixed(Median(ratios), 2), Spread(ratios),
-        ratios.size(), sizes.find("800x582") != std::string::npos ? "≤ 0.3 ms" : "—");
-  }
+  for (const char* screen : screens)
+    ClipRow(screen, "clip_floor", "a Qt window", pairs, windowMs, benchDir);
+  // The title (idle) and the two largest clips against what X11 itself costs.
+  for (const char* screen : {"Form1", "Form7", "Form16"})
+    ClipRow(screen, "clip_floor_x11", "a bare X11 client", pairs, windowMs, benchDir);
   return 0;
 }
 

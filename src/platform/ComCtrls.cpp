@@ -3,19 +3,51 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "media/clip/AviClip.h"
+#include "platform/ClipSurface.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
+
+class AnimateWidget;
+
+namespace {
+
+// One timer for all boxes on show that play at the same rate: the boxes of a
+// screen bring their frames up to date together, and the X server takes their
+// frames in one go, so that the program and the server wake once per frame
+// time, not once per box.
+class ClipClock {
+ public:
+  static void Join(AnimateWidget* box, int periodMs);
+  static void Leave(AnimateWidget* box);
+
+ private:
+  struct Beat {
+    QTimer timer;
+    std::vector<AnimateWidget*> boxes;
+  };
+  static std::map<int, std::unique_ptr<Beat>>& Beats() {
+    static std::map<int, std::unique_ptr<Beat>> beats;
+    return beats;
+  }
+};
+
+}  // namespace
 
 class AnimateWidget : public QWidget {
  public:
   AnimateWidget(TAnimate* animate, QWidget* parent) : QWidget(parent), animate_(animate) {
     setAttribute(Qt::WA_NoSystemBackground);
-    ticker_.setTimerType(Qt::CoarseTimer);
-    QObject::connect(&ticker_, &QTimer::timeout, this, [this] { Tick(); });
   }
+  ~AnimateWidget() override { ClipClock::Leave(this); }
   void ClipOpened() {
     shown_ = 0;
+    if (surface_) surface_->ForgetKept();
     if (isVisible()) Start();
     update();
   }
@@ -24,18 +56,38 @@ class AnimateWidget : public QWidget {
   void showEvent(QShowEvent*) override { Start(); }
   // A box that is not on show gives back its decoded frame.
   void hideEvent(QHideEvent*) override {
-    ticker_.stop();
-    if (media::AviClip* clip = animate_->clip_.get()) clip->releaseFrames();
+    ClipClock::Leave(this);
+    if (media::AviClip* clip = animate_->clip_.get()) {
+      clip->releaseFrames();
+      clip->setFrameMemory(nullptr);
+    }
+    if (surface_) surface_->Release();
     shown_ = 0;
+  }
+  void resizeEvent(QResizeEvent*) override {
+    if (!surface_) return;
+    surface_->setGeometry(rect());
+    surface_->clearMask();  // set again for the new size at the next tick
   }
   void paintEvent(QPaintEvent* event) override {
     media::AviClip* clip = animate_->clip_.get();
     if (!clip) return;
+    if (surface_ && surface_->isVisible()) {
+      // The frames' own window shows them; only the parts of the box beneath
+      // the controls that lie over it are drawn here.
+      const QRegion beneath = event->region().intersected(holes_);
+      if (beneath.isEmpty()) return;
+      const QImage& image = Shown(clip);
+      QPainter painter(this);
+      for (const QRect& r : beneath) painter.drawImage(r.topLeft(), image, r);
+      return;
+    }
     // Normally the tick has decoded the frame and asked for its changed part;
     // a paint that comes first decodes it here and asks for the rest.
     const QImage& image = Decode(clip);
     QRegion rest = QRegion(clip->changedRect()).subtracted(event->region());
     if (!rest.isEmpty()) update(rest);
+    ++animate_->paintedFrames_;
     QPainter painter(this);
     for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), image, r);
   }
@@ -45,14 +97,37 @@ class AnimateWidget : public QWidget {
     media::AviClip* clip = animate_->clip_.get();
     if (!clip) return;
     auto period = std::chrono::duration_cast<std::chrono::milliseconds>(clip->frameDuration()).count();
-    ticker_.start(static_cast<int>(std::max<qint64>(period, 10)));
+    ClipClock::Join(this, static_cast<int>(std::max<qint64>(period, 10)));
     Tick();
+    ClipSurface::FlushPuts();
   }
+
+ public:
   void Tick() {
     media::AviClip* clip = animate_->clip_.get();
-    if (!clip || animate_->CurrentFrame() == shown_) return;
-    Decode(clip);
-    update(clip->changedRect());
+    if (!clip) return;
+    const bool direct = UseSurface();
+    const int frame = animate_->CurrentFrame();
+    // A frame on show in the screen's former colour is composed again.
+    const bool recoloured = direct && MatteChanged();
+    if (frame == shown_ && !recoloured) return;
+    // The next frame in playing order can come from the X server's own copy.
+    const bool step = shown_ > 0 && frame == (shown_ == animate_->stopFrame_ ? animate_->startFrame_ : shown_ + 1);
+    if (direct && step && !recoloured && surface_->ShowKept(frame, holes_)) {
+      shown_ = frame;
+      ++animate_->paintedFrames_;
+      return;
+    }
+    const QImage& image = Decode(clip);
+    const QRegion changed(clip->changedRect());
+    if (direct && surface_->Put(image, changed.subtracted(holes_))) {
+      if (step) surface_->Keep(frame, clip->changedRect());
+      ++animate_->paintedFrames_;
+      const QRegion beneath = changed.intersected(holes_);
+      if (!beneath.isEmpty()) update(beneath);
+      return;
+    }
+    update(changed);
   }
   // Brings the clip to the frame on show now. Where no label or picture lies
   // beneath the box, the frame is composed with the screen's colour and drawn
@@ -65,20 +140,105 @@ class AnimateWidget : public QWidget {
     clip->setMatte(opaque ? std::optional<QRgb>(ToQColor(animate_->Form()->Color()).rgb()) : std::nullopt);
     const int frame = animate_->CurrentFrame();
     shown_ = frame;
-    return clip->frame(frame - 1);
+    return Frame(clip, frame - 1);
+  }
+  // Whether the screen's colour differs from the one the frames on the X
+  // server were composed with; they are given up if so.
+  bool MatteChanged() {
+    const QRgb matte = ToQColor(animate_->Form()->Color()).rgb();
+    if (matte == keptMatte_) return false;
+    keptMatte_ = matte;
+    surface_->ForgetKept();
+    return true;
+  }
+  // The frame decoded last, for a part of the box asked for again.
+  const QImage& Shown(media::AviClip* clip) { return shown_ ? Frame(clip, shown_ - 1) : Decode(clip); }
+  // Where the box has a window of its own, frames are decoded straight into
+  // the memory it shares with the X server, once the server has read the
+  // last one from there.
+  const QImage& Frame(media::AviClip* clip, int index) {
+    if (surface_ && !surface_->Failed())
+      clip->setFrameMemory(surface_->Memory(QSize(clip->width(), clip->height())));
+    return clip->frame(index);
   }
   bool GraphicControlBeneath() const {
     for (TControl* control : animate_->Form()->Controls())
       if (!dynamic_cast<TWinControl*>(control) && control->Visible() &&
-          control->Widget()->geometry().intersects(geometry()))
+          QRect(control->Left(), control->Top(), control->Width(), control->Height()).intersects(geometry()))
         return true;
     return false;
   }
+  // The parts of the box (in its own coordinates) that controls made after
+  // it, and so lying over it, cover.
+  QRegion ControlsAbove() const {
+    QRegion above;
+    bool after = false;
+    for (QObject* sibling : parentWidget()->children()) {
+      if (sibling == this) {
+        after = true;
+        continue;
+      }
+      auto* widget = after && sibling->isWidgetType() ? static_cast<QWidget*>(sibling) : nullptr;
+      if (widget && !widget->isHidden() && widget->geometry().intersects(geometry()))
+        above += widget->geometry().intersected(geometry()).translated(-pos());
+    }
+    return above;
+  }
+  // Frames go to a window of their own where they are opaque and no message
+  // box is open; the window leaves out the parts of the box that controls lie
+  // over, which are painted with the screen as before. The window is shown
+  // or hidden accordingly. Whether it is used for this tick.
+  bool UseSurface() {
+    const bool wanted = ClipSurface::Available() && !ClipSurface::StageCovered() && !(surface_ && surface_->Failed()) &&
+                        !GraphicControlBeneath();
+    if (wanted && !surface_)
+      surface_ = new ClipSurface(this, [this]() -> const QImage& { return Shown(animate_->clip_.get()); });
+    if (!surface_) return false;
+    if (wanted) {
+      const QRegion above = ControlsAbove();
+      if (above != holes_ || surface_->mask().isEmpty()) {
+        holes_ = above;
+        surface_->setMask(QRegion(rect()).subtracted(holes_));
+      }
+    }
+    if (surface_->isHidden() == wanted) surface_->setVisible(wanted);
+    return wanted;
+  }
 
+ private:
   TAnimate* animate_;
-  QTimer ticker_;
+  ClipSurface* surface_ = nullptr;
+  QRegion holes_;  // the parts of the box beneath other controls
+  QRgb keptMatte_ = 0;
   int shown_ = 0;
 };
+
+void ClipClock::Join(AnimateWidget* box, int periodMs) {
+  Leave(box);
+  std::unique_ptr<Beat>& beat = Beats()[periodMs];
+  if (!beat) {
+    beat = std::make_unique<Beat>();
+    beat->timer.setTimerType(Qt::CoarseTimer);
+    Beat* b = beat.get();
+    QObject::connect(&beat->timer, &QTimer::timeout, [b] {
+      const std::vector<AnimateWidget*> boxes = b->boxes;  // a tick may end a box
+      for (AnimateWidget* box : boxes)
+        if (std::find(b->boxes.begin(), b->boxes.end(), box) != b->boxes.end()) box->Tick();
+      ClipSurface::FlushPuts();
+    });
+  }
+  beat->boxes.push_back(box);
+  if (!beat->timer.isActive()) beat->timer.start(periodMs);
+}
+
+void ClipClock::Leave(AnimateWidget* box) {
+  for (auto& [period, beat] : Beats()) {
+    auto it = std::find(beat->boxes.begin(), beat->boxes.end(), box);
+    if (it == beat->boxes.end()) continue;
+    beat->boxes.erase(it);
+    if (beat->boxes.empty()) beat->timer.stop();
+  }
+}
 
 TAnimate::TAnimate(TForm* Owner) : TWinControl(Owner) {
   SetTabStop(false);

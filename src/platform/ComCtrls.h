@@ -43,6 +43,8 @@ class TAnimate : public TWinControl {
   // The same for a given time since the clip was opened.
   int FrameAt(qint64 elapsedMicroseconds) const;
   const media::AviClip* Clip() const { return clip_.get(); }
+  // How many frames the box has put on screen since it was made.
+  long long PaintedFrames() const { return paintedFrames_; }
 
  protected:
   void CreateWidget() override;
@@ -58,4 +60,5 @@ class TAnimate : public TWinControl {
   int stopFrame_ = 0;
   int repetitions_ = 0;
   bool timers_ = false;
+  long long paintedFrames_ = 0;
 };

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ClipSurface.h"
 #include "platform/Forms.h"
 
 namespace {
@@ -179,6 +180,7 @@ MessageBoxWidget::MessageBoxWidget(QWidget* stage, const QString& title, const Q
 // A box destroyed with the stage while it is open ends its loop as well.
 MessageBoxWidget::~MessageBoxWidget() {
   openBoxes.erase(std::remove(openBoxes.begin(), openBoxes.end(), this), openBoxes.end());
+  if (openBoxes.empty()) ClipSurface::SetStageCovered(false);
   if (loop_) loop_->quit();
 }
 
@@ -199,6 +201,9 @@ void MessageBoxWidget::Exec(const QString& title, const QString& text, Kind kind
     }
   }
   openBoxes.push_back(box);
+  // The box is drawn on the stage: clips put their frames beneath it, not in
+  // windows of their own above it, while it is open.
+  ClipSurface::SetStageCovered(true);
   box->show();
   RaiseAll();
   if (!stage) {

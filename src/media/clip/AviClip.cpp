@@ -470,7 +470,23 @@ void AviClip::allocateBuffers() {
   const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
   if (codec_ == Codec::Rgb && bitCount_ > 8) rgb_ = std::make_unique_for_overwrite<QRgb[]>(pixels);
   else indices_ = std::make_unique_for_overwrite<std::uint8_t[]>(pixels);
-  frame_ = QImage(width_, height_, frameFormat());
+  newFrameImage();
+}
+
+void AviClip::newFrameImage() {
+  frame_ = external_ ? QImage(reinterpret_cast<uchar*>(external_), width_, height_, width_ * 4, frameFormat())
+                     : QImage(width_, height_, frameFormat());
+  out_ = nullptr;
+}
+
+void AviClip::setFrameMemory(QRgb* memory) {
+  if (memory == external_) return;
+  external_ = memory;
+  if (frame_.isNull()) return;
+  const QImage before = frame_;
+  newFrameImage();
+  const std::size_t row = std::size_t(width_) * sizeof(QRgb);
+  for (int y = 0; y < height_; ++y) std::memcpy(frame_.scanLine(y), before.constScanLine(y), row);
 }
 
 QImage::Format AviClip::frameFormat() const {

@@ -86,6 +86,12 @@ class AviClip {
   // The part of frame() that the last call of frame() changed (empty if it
   // showed the same frame again): a box repaints only that.
   QRect changedRect() const { return changed_; }
+  // Decodes into `memory` from now on: width() * height() pixels, rows of
+  // width() pixels, owned by the caller and valid until it is set again or
+  // the clip is destroyed (the frame on show is copied there); nullptr goes
+  // back to the clip's own memory. frame() then shows these pixels, and
+  // releaseFrames() leaves them alone.
+  void setFrameMemory(QRgb* memory);
   // Frame `index` as plain decoded RGB (Format_RGB888, no transparency).
   QImage frameRgb(int index);
   // Gives back the memory of the decoded state (the clip is not on show). The
@@ -160,6 +166,7 @@ class AviClip {
     changedBottom_ = std::max(changedBottom_, row + 1);
   }
   void touchedAll() { touched(0, width_, 0), touched(0, width_, height_ - 1); }
+  void newFrameImage();
 
   Bytes bytes_;
   int width_ = 0;
@@ -198,6 +205,7 @@ class AviClip {
   bool prepared_ = false;
   std::optional<QRgb> matte_;  // colour of the transparent pixels; unset: 0
   QRect changed_;
+  QRgb* external_ = nullptr;  // memory to decode into, the caller's
   int changedLeft_ = 0, changedRight_ = 0, changedTop_ = 0, changedBottom_ = 0;
 };
 

@@ -1,0 +1,95 @@
+// A window of its own for an animation box's frames on X11: the frames are
+// put into it from shared memory (MIT-SHM), only the part that changed, so a
+// frame costs neither a paint of the stage's widgets nor a copy into the
+// stage's backing store, nor the wait for the X server that Qt makes before
+// each paint into it. Boxes use it only where their frames are opaque and
+// nothing overlaps them (the box's window lies above everything drawn on
+// the screen), while no message box is open, and where the window system
+// takes such frames; everywhere else they paint through Qt.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+
+class ClipSurface : public QWidget {
+ public:
+  // Whether this display can take frames this way: X11 with MIT-SHM that a
+  // segment can be attached to, a 24-bit true-colour visual of 32-bit pixels
+  // in the frames' byte order, and no scaling. Decided once.
+  static bool Available();
+
+  // Covers `parent` (the box). `frame` gives the frame on show
+  // (Format_RGB32, the box's size) when the window system asks for a part.
+  ClipSurface(QWidget* parent, std::function<const QImage&()> frame);
+  ~ClipSurface() override;
+
+  // Shared memory for frames of `size` (Format_RGB32, rows without padding)
+  // for the caller to decode into, holding the frame on show; nullptr if it
+  // cannot be had (see Failed()). Valid until the next call with another
+  // size, Release() or the surface's end. Each put sends the pixels in the
+  // memory at the time the X server carries it out: the caller writes into
+  // it only pixels that a later put sends.
+  QRgb* Memory(QSize size);
+  // Puts `region` of `frame` on screen (copied to the shared memory first
+  // unless it lies there); returns false if it could not, in which case the
+  // caller paints through Qt. The puts of all surfaces go to the X server
+  // together with FlushPuts().
+  bool Put(const QImage& frame, const QRegion& region);
+  static void FlushPuts();
+  // Frames kept on the X server: once a frame has been put after the frame
+  // before it, the pixels of its changed rectangle are kept in a pixmap of
+  // the server's, and when the clip comes round to it again after that same
+  // frame the server copies them onto the window itself, with nothing
+  // decoded or sent. Keep() also puts that rectangle into a pixmap (the
+  // memory is then not written again until the server has read it); a clip
+  // keeps at most kMaxKeptBytes. ShowKept() returns false for a frame not
+  // kept, or whose rectangle meets `avoid` (parts of the box painted by Qt). The memory then holds an earlier frame than the window, which is
+  // sound as long as the caller decodes into it before any further put.
+  static constexpr std::size_t kMaxKeptBytes = 32u << 20;
+  void Keep(int frame, const QRect& rect);
+  bool ShowKept(int frame, const QRegion& avoid);
+  // Gives the kept frames back (their pixels no longer hold: the screen's
+  // colour changed, or the box is not on show).
+  void ForgetKept();
+  std::size_t KeptFrames() const { return kept_.size(); }
+  // Gives back the shared memory and the kept frames (the box is not on
+  // show).
+  void Release();
+  // A put has failed: this display cannot take frames this way.
+  bool Failed() const { return failed_; }
+
+  // While a message box is open on the stage, every surface stands aside
+  // (the box is drawn on the stage, beneath any window of a clip).
+  static void SetStageCovered(bool covered);
+  static bool StageCovered();
+
+ protected:
+  QPaintEngine* paintEngine() const override { return nullptr; }
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool Attach(QSize size);
+  void ForgetWindowManagerNames();
+  static void AwaitKeeps();
+
+  struct Kept {
+    unsigned pixmap;
+    QRect rect;
+    unsigned check;  // the sequence of its creation, until it is known to exist
+  };
+
+  std::function<const QImage&()> frame_;
+  unsigned segment_ = 0;   // the X server's name of the shared memory
+  unsigned gc_ = 0;
+  unsigned window_ = 0;
+  unsigned char* memory_ = nullptr;
+  QSize size_;
+  std::map<int, Kept> kept_;
+  std::size_t keptBytes_ = 0;
+  bool failed_ = false;
+};
