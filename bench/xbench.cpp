@@ -168,6 +168,48 @@ PeerSample Sample(Child& child) {
   return s;
 }
 
+// ---------------------------------------------------------------- session bus
+
+// A private session bus for everything the bench starts, as a desktop has
+// one: the accessibility bridge of every Qt program (the program's and the
+// floors') asks it at start, and it starts the accessibility bus as a
+// desktop's does. Started with the standard session configuration, stopped
+// at the end together with what it started (its process group).
+class SessionBus {
+ public:
+  SessionBus() {
+    int fds[2];
+    if (pipe(fds)) Fail("pipe failed");
+    pid_ = fork();
+    if (pid_ < 0) Fail("fork failed");
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string print = "--print-address=" + std::to_string(fds[1]);
+      execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", print.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string address;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') address += c;
+    close(fds[0]);
+    if (address.empty()) Fail("dbus-daemon did not start (scripts/install-deps)");
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  }
+  ~SessionBus() {
+    kill(-pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 // ---------------------------------------------------------------- X servers
 
 class XServer {
@@ -547,6 +589,7 @@ int main(int argc, char** argv) {
   const std::string usage =
       "usage: xbench start|click PAIRS BENCH_DIR PROGRAM | clip PAIRS WINDOW_MS BENCH_DIR | idle SECONDS BENCH_DIR\n";
   try {
+    SessionBus bus;
     const std::string what = argc > 1 ? argv[1] : "";
     if ((what == "start" || what == "click") && argc == 5) {
       return (what == "start" ? Start : Click)(std::atoi(argv[2]), argv[3], argv[4]);

@@ -98,15 +98,18 @@ class AnimateWidget : public QWidget {
     if (!clip) return;
     auto period = std::chrono::duration_cast<std::chrono::milliseconds>(clip->frameDuration()).count();
     ClipClock::Join(this, static_cast<int>(std::max<qint64>(period, 10)));
-    Tick();
+    // The first frame is painted with the screen; a window of the clip's own,
+    // which takes a few requests to the X server with answers, is made at
+    // the next tick, so that it does not hold up the screen's first paint.
+    Tick(false);
     ClipSurface::FlushPuts();
   }
 
  public:
-  void Tick() {
+  void Tick(bool mayMakeSurface = true) {
     media::AviClip* clip = animate_->clip_.get();
     if (!clip) return;
-    const bool direct = UseSurface();
+    const bool direct = UseSurface(mayMakeSurface);
     const int frame = animate_->CurrentFrame();
     // A frame on show in the screen's former colour is composed again.
     const bool recoloured = direct && MatteChanged();
@@ -188,7 +191,8 @@ class AnimateWidget : public QWidget {
   // box is open; the window leaves out the parts of the box that controls lie
   // over, which are painted with the screen as before. The window is shown
   // or hidden accordingly. Whether it is used for this tick.
-  bool UseSurface() {
+  bool UseSurface(bool mayMake) {
+    if (!surface_ && !mayMake) return false;
     const bool wanted = ClipSurface::Available() && !ClipSurface::StageCovered() && !(surface_ && surface_->Failed()) &&
                         !GraphicControlBeneath();
     if (wanted && !surface_)
