@@ -3,8 +3,9 @@
 // and the CPU it takes while idle. Speaks bench/Peer.h; "ready" names the
 // boxes on show as WxH@PERIOD_US@FILE.
 //   show_screen FormN [--endless]
-// --endless plays the screen's clips endlessly, so that a clip with a
-// repetition count is measured while it plays, not once it has stopped.
+// --endless opens a clip with a count of rounds again once they are over, so
+// that it is measured while it plays (its rounds as the screen plays them),
+// not once it has stopped.
 // Run in the data folder.
 #include <QApplication>
 #include <QTimer>
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Peer.h"
@@ -45,7 +47,6 @@ int main(int argc, char** argv) {
     auto* box = dynamic_cast<TAnimate*>(control);
     if (!box || !box->Clip()) continue;
     shown.push_back(box);
-    if (endless) box->SetRepetitions(0);
     boxes += QStringLiteral("%1x%2@%3@%4 ")
                  .arg(box->Width())
                  .arg(box->Height())
@@ -55,6 +56,19 @@ int main(int argc, char** argv) {
   application.Stage()->showFullScreen();
   application.MainForm()->Show();
   if (screen != application.MainForm()) screen->Show();
+  // A clip with a count of rounds is opened again once they are over, so
+  // that it is measured playing, round after round as the screen plays it.
+  std::vector<std::unique_ptr<QTimer>> again;
+  for (TAnimate* box : shown) {
+    if (!endless || box->Repetitions() <= 0) continue;
+    const qint64 rounds = qint64(box->StopFrame() - box->StartFrame() + 1) * box->Repetitions();
+    again.push_back(std::make_unique<QTimer>());
+    QObject::connect(again.back().get(), &QTimer::timeout, [box] {
+      box->SetActive(false);
+      box->SetActive(true);
+    });
+    again.back()->start(int(rounds * box->Clip()->frameDuration().count() / 1000));
+  }
   // Frames the screen's boxes have put on screen, through Qt or their own
   // windows.
   bench::Peer peer([&shown] {

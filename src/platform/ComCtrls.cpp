@@ -124,7 +124,7 @@ class AnimateWidget : public QWidget {
     const QImage& image = Decode(clip);
     const QRegion changed(clip->changedRect());
     if (direct && surface_->Put(image, changed.subtracted(holes_))) {
-      if (step) surface_->Keep(frame, clip->changedRect());
+      if (step && KeepsFrames()) surface_->Keep(frame, clip->changedRect());
       ++animate_->paintedFrames_;
       const QRegion beneath = changed.intersected(holes_);
       if (!beneath.isEmpty()) update(beneath);
@@ -154,6 +154,10 @@ class AnimateWidget : public QWidget {
     surface_->ForgetKept();
     return true;
   }
+  // Keeping a frame on the X server costs about what putting it costs again,
+  // so a clip keeps its frames only where they will be shown at least twice
+  // more: played endlessly or three times and more.
+  bool KeepsFrames() const { return animate_->repetitions_ == 0 || animate_->repetitions_ >= 3; }
   // The frame decoded last, for a part of the box asked for again.
   const QImage& Shown(media::AviClip* clip) { return shown_ ? Frame(clip, shown_ - 1) : Decode(clip); }
   // Where the box has a window of its own, frames are decoded straight into
