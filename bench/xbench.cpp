@@ -56,6 +56,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -168,7 +170,38 @@ PeerSample Sample(Child& child) {
   return s;
 }
 
-// ---------------------------------------------------------------- session bus
+// ---------------------------------------------------------------- servers
+
+// Starts a server in a process group of its own, its standard streams on
+// /dev/null, that writes one line (its display, its address) on a pipe: the
+// pipe's descriptor takes the place of "{fd}" in `argv`. The line is empty
+// if the server wrote none.
+std::pair<pid_t, std::string> StartServer(std::vector<std::string> argv) {
+  int fds[2];
+  if (pipe(fds)) Fail("pipe failed");
+  for (std::string& a : argv)
+    if (const size_t at = a.find("{fd}"); at != std::string::npos) a.replace(at, 4, std::to_string(fds[1]));
+  const pid_t pid = fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    setpgid(0, 0);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string line;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+  close(fds[0]);
+  return {pid, line};
+}
 
 // A private session bus for everything the bench starts, as a desktop has
 // one: the accessibility bridge of every Qt program (the program's and the
@@ -178,26 +211,9 @@ PeerSample Sample(Child& child) {
 class SessionBus {
  public:
   SessionBus() {
-    int fds[2];
-    if (pipe(fds)) Fail("pipe failed");
-    pid_ = fork();
-    if (pid_ < 0) Fail("fork failed");
-    if (pid_ == 0) {
-      setpgid(0, 0);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string print = "--print-address=" + std::to_string(fds[1]);
-      execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", print.c_str(),
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
     std::string address;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') address += c;
-    close(fds[0]);
+    std::tie(pid_, address) =
+        StartServer({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"});
     if (address.empty()) Fail("dbus-daemon did not start (scripts/install-deps)");
     setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
   }
@@ -215,32 +231,11 @@ class SessionBus {
 class XServer {
  public:
   XServer() {
-    int fds[2];
-    if (pipe(fds)) Fail("pipe failed");
-    pid_ = fork();
-    if (pid_ < 0) Fail("fork failed");
-    if (pid_ == 0) {
-      setpgid(0, 0);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buffer[32] = {};
-    ssize_t n = 0, got = 0;
-    while (got < static_cast<ssize_t>(sizeof buffer) - 1 &&
-           (n = read(fds[0], buffer + got, sizeof buffer - 1 - got)) > 0) {
-      got += n;
-      if (std::memchr(buffer, '\n', static_cast<size_t>(got))) break;
-    }
-    close(fds[0]);
-    if (got <= 0) Fail("Xvfb did not start (scripts/install-deps)");
-    display_ = std::atoi(buffer);
+    std::string display;
+    std::tie(pid_, display) =
+        StartServer({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (display.empty()) Fail("Xvfb did not start (scripts/install-deps)");
+    display_ = std::atoi(display.c_str());
     const std::string name = ":" + std::to_string(display_);
     for (int i = 0; i < 100 && !dpy_; ++i) {
       dpy_ = XOpenDisplay(name.c_str());
