@@ -88,8 +88,8 @@ bool ClipSurface::Available() {
 
 ClipSurface::ClipSurface(QWidget* parent, std::function<const QImage&()> frame)
     : QWidget(parent), frame_(std::move(frame)) {
-  // Its own window, beneath the stage's, while the box and the screen stay
-  // drawn on the stage.
+  // A window of its own, a child of the stage's: the box and its screen stay
+  // drawn on the stage without windows of their own.
   setAttribute(Qt::WA_DontCreateNativeAncestors);
   setAttribute(Qt::WA_NativeWindow);
   setAttribute(Qt::WA_PaintOnScreen);
@@ -245,8 +245,11 @@ bool ClipSurface::ShowKept(int frame, const QRegion& avoid) {
 
 void ClipSurface::ForgetKept() {
   xcb_connection_t* c = Connection();
-  for (auto& [frame, kept] : kept_)
-    if (c) xcb_free_pixmap(c, kept.pixmap);
+  for (auto& [frame, kept] : kept_) {
+    if (!c) break;
+    if (kept.check) xcb_discard_reply(c, kept.check);  // nobody asks whether it was made
+    xcb_free_pixmap(c, kept.pixmap);
+  }
   kept_.clear();
   keptBytes_ = 0;
 }

@@ -86,7 +86,6 @@ class ClipSurface : public QWidget {
   std::function<const QImage&()> frame_;
   unsigned segment_ = 0;   // the X server's name of the shared memory
   unsigned gc_ = 0;
-  unsigned window_ = 0;
   unsigned char* memory_ = nullptr;
   QSize size_;
   std::map<int, Kept> kept_;
