@@ -1,11 +1,14 @@
 // A window of its own for an animation box's frames on X11: the frames are
-// put into it from shared memory (MIT-SHM), only the part that changed, so a
-// frame costs neither a paint of the stage's widgets nor a copy into the
-// stage's backing store, nor the wait for the X server that Qt makes before
-// each paint into it. Boxes use it only where their frames are opaque and
-// nothing overlaps them (the box's window lies above everything drawn on
-// the screen), while no message box is open, and where the window system
-// takes such frames; everywhere else they paint through Qt.
+// decoded into memory shared with the X server (MIT-SHM) and only the part
+// that changed is put on screen, so a frame costs neither a paint of the
+// stage's widgets nor a copy into the stage's backing store, nor the wait for
+// the X server that Qt makes before each paint into it; frames that come
+// round again are copied by the server from its own copies. The window lies
+// above everything drawn on the stage: boxes use it only where their frames
+// are opaque (nothing lies beneath them), with the parts of the box that
+// other controls lie over cut out of it, while no message box is open, and
+// where the window system takes such frames; everywhere else they paint
+// through Qt.
 #pragma once
 
 #include <QImage>

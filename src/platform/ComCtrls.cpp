@@ -84,7 +84,7 @@ class AnimateWidget : public QWidget {
     }
     // Normally the tick has decoded the frame and asked for its changed part;
     // a paint that comes first decodes it here and asks for the rest.
-    const QImage& image = Decode(clip);
+    const QImage& image = Decode(clip, Overlaps().graphicBeneath);
     QRegion rest = QRegion(clip->changedRect()).subtracted(event->region());
     if (!rest.isEmpty()) update(rest);
     ++animate_->paintedFrames_;
@@ -109,7 +109,8 @@ class AnimateWidget : public QWidget {
   void Tick(bool mayMakeSurface = true) {
     media::AviClip* clip = animate_->clip_.get();
     if (!clip) return;
-    const bool direct = UseSurface(mayMakeSurface);
+    const Overlap overlap = Overlaps();
+    const bool direct = UseSurface(mayMakeSurface, overlap);
     const int frame = animate_->CurrentFrame();
     // A frame on show in the screen's former colour is composed again.
     const bool recoloured = direct && MatteChanged();
@@ -121,7 +122,7 @@ class AnimateWidget : public QWidget {
       ++animate_->paintedFrames_;
       return;
     }
-    const QImage& image = Decode(clip);
+    const QImage& image = Decode(clip, overlap.graphicBeneath);
     const QRegion changed(clip->changedRect());
     if (direct && surface_->Put(image, changed.subtracted(holes_))) {
       if (step && KeepsFrames()) surface_->Keep(frame, clip->changedRect());
@@ -137,8 +138,8 @@ class AnimateWidget : public QWidget {
   // opaque, so that neither the screen beneath nor anything outside the
   // pixels that changed is painted again; otherwise its transparent pixels are
   // left out and show what lies beneath.
-  const QImage& Decode(media::AviClip* clip) {
-    const bool opaque = !GraphicControlBeneath();
+  const QImage& Decode(media::AviClip* clip, bool graphicBeneath) {
+    const bool opaque = !graphicBeneath;
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     clip->setMatte(opaque ? std::optional<QRgb>(ToQColor(animate_->Form()->Color()).rgb()) : std::nullopt);
     const int frame = animate_->CurrentFrame();
@@ -159,53 +160,54 @@ class AnimateWidget : public QWidget {
   // more: played endlessly or three times and more.
   bool KeepsFrames() const { return animate_->repetitions_ == 0 || animate_->repetitions_ >= 3; }
   // The frame decoded last, for a part of the box asked for again.
-  const QImage& Shown(media::AviClip* clip) { return shown_ ? Frame(clip, shown_ - 1) : Decode(clip); }
+  const QImage& Shown(media::AviClip* clip) {
+    return shown_ ? Frame(clip, shown_ - 1) : Decode(clip, Overlaps().graphicBeneath);
+  }
   // Where the box has a window of its own, frames are decoded straight into
-  // the memory it shares with the X server, once the server has read the
-  // last one from there.
+  // the memory it shares with the X server.
   const QImage& Frame(media::AviClip* clip, int index) {
     if (surface_ && !surface_->Failed())
       clip->setFrameMemory(surface_->Memory(QSize(clip->width(), clip->height())));
     return clip->frame(index);
   }
-  bool GraphicControlBeneath() const {
-    for (TControl* control : animate_->Form()->Controls())
-      if (!dynamic_cast<TWinControl*>(control) && control->Visible() &&
-          QRect(control->Left(), control->Top(), control->Width(), control->Height()).intersects(geometry()))
-        return true;
-    return false;
-  }
-  // The parts of the box (in its own coordinates) that controls made after
-  // it, and so lying over it, cover.
-  QRegion ControlsAbove() const {
+  // What of the other controls on show lies in the box: whether a graphic
+  // one (a label, a picture) lies beneath it, and the parts of the box (in
+  // its own coordinates) that windowed controls made after it, and so lying
+  // over it, cover.
+  struct Overlap {
+    bool graphicBeneath = false;
     QRegion above;
+  };
+  Overlap Overlaps() const {
+    Overlap overlap;
+    const QRect box = geometry();
     bool after = false;
-    for (QObject* sibling : parentWidget()->children()) {
-      if (sibling == this) {
+    for (TControl* control : animate_->Form()->Controls()) {
+      if (control == animate_) {
         after = true;
         continue;
       }
-      auto* widget = after && sibling->isWidgetType() ? static_cast<QWidget*>(sibling) : nullptr;
-      if (widget && !widget->isHidden() && widget->geometry().intersects(geometry()))
-        above += widget->geometry().intersected(geometry()).translated(-pos());
+      const QRect r(control->Left(), control->Top(), control->Width(), control->Height());
+      if (!control->Visible() || !r.intersects(box)) continue;
+      if (!dynamic_cast<TWinControl*>(control)) overlap.graphicBeneath = true;
+      else if (after) overlap.above += r.intersected(box).translated(-box.topLeft());
     }
-    return above;
+    return overlap;
   }
   // Frames go to a window of their own where they are opaque and no message
   // box is open; the window leaves out the parts of the box that controls lie
   // over, which are painted with the screen as before. The window is shown
   // or hidden accordingly. Whether it is used for this tick.
-  bool UseSurface(bool mayMake) {
+  bool UseSurface(bool mayMake, const Overlap& overlap) {
     if (!surface_ && !mayMake) return false;
     const bool wanted = ClipSurface::Available() && !ClipSurface::StageCovered() && !(surface_ && surface_->Failed()) &&
-                        !GraphicControlBeneath();
+                        !overlap.graphicBeneath;
     if (wanted && !surface_)
       surface_ = new ClipSurface(this, [this]() -> const QImage& { return Shown(animate_->clip_.get()); });
     if (!surface_) return false;
     if (wanted) {
-      const QRegion above = ControlsAbove();
-      if (above != holes_ || surface_->mask().isEmpty()) {
-        holes_ = above;
+      if (overlap.above != holes_ || surface_->mask().isEmpty()) {
+        holes_ = overlap.above;
         surface_->setMask(QRegion(rect()).subtracted(holes_));
       }
     }

@@ -127,30 +127,21 @@ ROWS = [
     dict(name="first_gate_failed_to_the_end_through_atspi", run=first_gate_failed_to_the_end_through_atspi,
          timeout=120),
 ]
-ROW = {r["name"]: r for r in ROWS}
+
+
+def run_row(row, args):
+    atspi.require_debian_python()
+    with h.Display(1280, 1024) as display, atspi.Bus(display) as bus:
+        with h.Program(display, args.program, args.data, env=bus.program_env) as program:
+            app = bus.application(APP, timeout=30)
+            row["run"](bus, app, program)
+            code = program.proc.poll()
+            if code not in (None, 0):
+                raise HarnessError("the program ended (exit code %s)" % code)
 
 
 def main():
-    args = h.row_arguments()
-    if args.list:
-        for r in ROWS:
-            print("%s %d -" % (r["name"], r["timeout"]))
-        return 0
-    try:
-        atspi.require_debian_python()
-        row = ROW[args.row]
-        with h.Display(1280, 1024) as display, atspi.Bus(display) as bus:
-            with h.Program(display, args.program, args.data, env=bus.program_env) as program:
-                app = bus.application(APP, timeout=30)
-                row["run"](bus, app, program)
-                code = program.proc.poll()
-                if code not in (None, 0):
-                    raise HarnessError("the program ended (exit code %s)" % code)
-    except HarnessError as e:
-        log("FAILED:", e)
-        return 1
-    log("PASSED")
-    return 0
+    return h.run_rows(ROWS, run_row)
 
 
 if __name__ == "__main__":

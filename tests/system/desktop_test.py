@@ -77,7 +77,6 @@ ROWS = [
     dict(name="desktop_weston_headless_full_screen", desktop="weston-headless", timeout=90),
     dict(name="desktop_weston_short_run", desktop="weston-x11", ways_out=WESTON_WAYS_OUT, timeout=180),
 ]
-ROW = {r["name"]: r for r in ROWS}
 
 # Where the applications menu of Xfce's top panel lies (hidden by the test).
 APPLICATIONS_MENU = (40, 12)
@@ -360,24 +359,16 @@ def run_on_weston(w, display, p, row, args, artifacts, backend):
     short_run(st, p, args)
 
 
-def main():
-    args = h.row_arguments()
-    if args.list:
-        for r in ROWS:
-            print("%s %d -" % (r["name"], r["timeout"]))
-        return 0
-    row = ROW[args.row]
+def run_row(row, args):
     artifacts = os.path.join(args.artifacts, row["name"]) if args.artifacts else None
-    try:
-        if row["desktop"].startswith("weston"):
-            run_weston(row, args, artifacts)
-        else:
-            run_x_desktop(row, args, artifacts)
-    except HarnessError as e:
-        log("FAILED:", e)
-        return 1
-    log("PASSED")
-    return 0
+    if row["desktop"].startswith("weston"):
+        run_weston(row, args, artifacts)
+    else:
+        run_x_desktop(row, args, artifacts)
+
+
+def main():
+    return h.run_rows(ROWS, run_row)
 
 
 if __name__ == "__main__":

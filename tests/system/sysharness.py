@@ -573,6 +573,38 @@ def data_copy_without(data_dir, missing):
     return tmp
 
 
+SKIPPED = 77  # the exit code of a row that cannot run here (ctest's SKIP_RETURN_CODE)
+
+
+class Skip(Exception):
+    """A row that cannot run on this machine, with the reason."""
+
+
+def run_rows(rows, run, locks=lambda row: "-", cleanup=lambda: None):
+    """The whole main of a script of system rows (see row_arguments): `--list`
+    prints each row's name, timeout (300 s unless the row says) and locks;
+    `--row NAME` runs run(row, args) and returns the exit code ctest reads,
+    with `cleanup()` after a row that passed or failed."""
+    args = row_arguments()
+    if args.list:
+        for r in rows:
+            print("%s %d %s" % (r["name"], r.get("timeout", 300), locks(r)))
+        return 0
+    row = {r["name"]: r for r in rows}[args.row]
+    try:
+        run(row, args)
+        cleanup()
+    except Skip as e:
+        log("SKIPPED:", e)
+        return SKIPPED
+    except HarnessError as e:
+        log("FAILED:", e)
+        cleanup()
+        return 1
+    log("PASSED")
+    return 0
+
+
 def row_arguments():
     """The command line of a script of system rows, as tests/system/CMakeLists.txt
     runs it: `--list` prints one row a line (name, timeout, locks), `--row NAME`

@@ -76,7 +76,6 @@ RUNS = [
          gates={"Form5": 11, "Form7": 16}, lost={("Form6", 1)}, ending="no_print", student="Kim",
          timeout=240),
 ]
-ROW = {r["name"]: r for r in RUNS}
 
 # The first screen of the level behind each gate.
 NEXT_LEVEL = {"Form5": "Form6", "Form7": "Form8", "Form11": "Form12", "Form13": "Form14",
@@ -465,19 +464,12 @@ def check_time(where, shown, elapsed):
 sys.path.insert(0, os.path.join(SOURCE, "tests", "print"))
 import private_cups  # noqa: E402
 
-SKIPPED = 77
-
-
-class Skip(Exception):
-    pass
-
-
 def cups_up(row, folder):
     server = private_cups.PrivateCups(os.path.join(folder, row["name"]))
     try:
         server.start(row["printer"])
     except private_cups.Skip as e:
-        raise Skip(str(e))
+        raise h.Skip(str(e))
     except private_cups.CupsError as e:
         raise HarnessError("the private CUPS server did not start: %s" % e)
     log("private CUPS server at %s, queue of kind %s" % (server.record["socket"], row["printer"]))
@@ -671,32 +663,19 @@ def run_student_with(row, args, artifacts, steps, final, data, env, server):
         log("the program ended with exit code 0; final score %d" % final)
 
 
-def main():
-    args = h.row_arguments()
-    if args.list:
-        for r in RUNS:
-            # the driverless printer needs the DNS-SD daemon (fixture "dnssd");
-            # cups-pdf writes every server's pages into one folder (lock "cups-pdf")
-            needs = {"everywhere": "dnssd", "pdf": "cups-pdf"}.get(r.get("printer"), "-")
-            print("%s %d %s" % (r["name"], r.get("timeout", 300), needs))
-        return 0
-    row = ROW[args.row]
+def run_row(row, args):
     artifacts = os.path.join(args.artifacts, row["name"]) if args.artifacts else None
-    try:
-        if row.get("expect") == "start_fails":
-            run_start_fails(row, args, artifacts)
-        else:
-            run_student(row, args, artifacts)
-        h.remove_data_copies()
-    except Skip as e:
-        log("SKIPPED:", e)
-        return SKIPPED
-    except HarnessError as e:
-        log("FAILED:", e)
-        h.remove_data_copies()
-        return 1
-    log("PASSED")
-    return 0
+    if row.get("expect") == "start_fails":
+        run_start_fails(row, args, artifacts)
+    else:
+        run_student(row, args, artifacts)
+
+
+def main():
+    # The driverless printer needs the DNS-SD daemon (fixture "dnssd"); cups-pdf
+    # writes every server's pages into one folder (lock "cups-pdf").
+    locks = {"everywhere": "dnssd", "pdf": "cups-pdf"}
+    return h.run_rows(RUNS, run_row, locks=lambda r: locks.get(r.get("printer"), "-"), cleanup=h.remove_data_copies)
 
 
 if __name__ == "__main__":
