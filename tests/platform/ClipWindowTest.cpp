@@ -46,10 +46,14 @@ class PrivateX {
       _exit(127);
     }
     close(fds[1]);
-    char buffer[32] = {};
-    ssize_t n = pid_ > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
+    // Read up to the newline: Xvfb writes the number and the newline apart,
+    // and closing the pipe between the two makes its second write fail, upon
+    // which it exits.
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (n > 0) display_ = std::string(":") + std::string(buffer, std::size_t(n)).substr(0, std::strcspn(buffer, "\n"));
+    if (!number.empty() && c == '\n') display_ = ":" + number;
   }
   ~PrivateX() {
     if (pid_ <= 0) return;
