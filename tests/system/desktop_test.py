@@ -534,28 +534,30 @@ def run_gnome_shell(row, args, artifacts):
 def run_nested(row, args, artifacts):
     monitors = 2 if row["desktop"].endswith("-2") else 1
     kind = "kwin-wayland" if row["desktop"] == "kwin-wayland" else "mutter-wayland"
+    d = D.NestedCompositor(kind, monitors, override=GRAB_OVERRIDE)
     try:
-        desktop = D.NestedCompositor(kind, monitors, override=GRAB_OVERRIDE).__enter__()
+        d.__enter__()
     except HarnessError as e:
         if kind == "kwin-wayland" and "ended" in str(e):
             raise h.Skip("kwin_wayland does not start in this sandbox: %s" % str(e)[-300:])
         raise
-    with desktop as d:
+    try:
         d.park_mouse()
         env = dict(d.program_env, CUPS_SERVER=T.NO_SERVER)
         with h.Program(d, args.program, args.data, env) as p:
-            platform_shown = None
             st = T.Student(d, p, artifacts)
-            if monitors == 1:
-                st.expect("Form1", timeout=30)
-                # Through Xwayland: the window is one of the X display's.
-                if stage_window(d, d.inner_env) is None:
-                    st.fail("the test's window is not on the session's X display (it chose Wayland)")
-                to_warm_up(st)
-                d.park_mouse()
-                holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS[:1], "Form3")
-                return platform_shown
-            two_monitors(st, d)
+            if monitors == 2:
+                two_monitors(st, d)
+                return
+            st.expect("Form1", timeout=30)
+            # Through Xwayland: the window is one of the X display's.
+            if stage_window(d, d.inner_env) is None:
+                st.fail("the test's window is not on the session's X display (it chose Wayland)")
+            to_warm_up(st)
+            d.park_mouse()
+            holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS[:1], "Form3")
+    finally:
+        d.__exit__(None, None, None)
 
 
 def two_monitors(st, d):

@@ -507,6 +507,12 @@ class NestedCompositor(Desktop):
     def park_mouse(self):
         h._run(["xdotool", "mousemove", str(self.width - 3), str(self.height - 3)], env=self.env)
 
+    def click(self, x, y):
+        # The compositor takes a press where it last saw the pointer, which
+        # lags behind the X server's: the pointer goes there first.
+        h._run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.15"], env=self.env)
+        super().click(x, y)
+
 
 class Cage:
     """The kiosk compositor cage on its X11 backend in a private Xvfb, running
