@@ -581,13 +581,26 @@ def two_monitors(st, d):
     except HarnessError as e:
         st.fail(str(e))
     st.save("two-monitors")
-    ref = st.shot
     d.click(ox + 640, 512)
     d.park_mouse()
     time.sleep(0.6)
-    if not both() or differing(ref, st.look()) > 0.003:
+    if not both():  # (the title's clip turns: the stage is not compared pixel for pixel)
         st.fail("a click on the curtain changed the screen")
     log("both monitors covered; a click on the curtain does nothing")
+    if px != 0:
+        return
+    # The curtain takes the colour of the screen on show.
+    whole = st.look
+    st.look = lambda: setattr(st, "shot", sub_shot(d.shot(), 0, 1280)) or st.shot
+    to_warm_up(st)
+    st.weiter("Form3", "Form4")
+    bg = h.parse_colour(S.SCREEN["Form4"].background)
+    try:
+        wait_until("the curtain in Form4's colour",
+                   lambda: whole().count(ox, 0, 1280, 1024, bg, tolerance=2) > 0.995 * 1280 * 1024, 2)
+    except HarnessError as e:
+        st.fail(str(e))
+    log("the curtain follows the screen's colour")
 
 
 def run_no_window_manager(row, args, artifacts):
