@@ -517,9 +517,10 @@ class NestedCompositor(Desktop):
 class Cage:
     """The kiosk compositor cage on its X11 backend in a private Xvfb, running
     one command as another user (cage refuses root): the session as a
-    display manager starts it. Its output fills the Xvfb's picture."""
+    display manager starts it. Its output (the X11 backend's window, 1024x768)
+    fills the Xvfb's picture."""
 
-    def __init__(self, argv, path_dir, width=1280, height=1024):
+    def __init__(self, argv, path_dir, width=1024, height=768):
         self.argv = argv
         self.path_dir = path_dir
         self.width, self.height = width, height
