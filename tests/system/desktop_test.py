@@ -92,6 +92,7 @@ ROWS = [
     dict(name="desktop_kwin_wayland", desktop="kwin-wayland", timeout=120),
     dict(name="desktop_two_monitors", desktop="mutter-wayland-2", timeout=120),
     dict(name="desktop_no_window_manager", desktop="none", timeout=90),
+    dict(name="desktop_screen_reader_keeps_its_keys", desktop="screen-reader", timeout=90),
     dict(name="desktop_kiosk_session_cage", desktop="cage", timeout=150),
 ]
 
@@ -463,9 +464,9 @@ def net_wm_state(env, window):
     return r.stdout.decode()
 
 
-def ask_state(env, window, add, state):
-    """Asks the window manager to add or remove a state of a window, as a
-    pager or the window manager's own menu does (_NET_WM_STATE message)."""
+def xlib():
+    """libX11 through ctypes, for the few requests no command-line tool
+    makes."""
     import ctypes
     import ctypes.util
     x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
@@ -477,6 +478,34 @@ def ask_state(env, window, add, state):
     x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x.XFlush.argtypes = [ctypes.c_void_p]
     x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_ulong]
+    x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    return x
+
+
+def keyboard_free(env):
+    """Whether another client could take the keyboard now (no other client
+    holds it): tries to grab it, and lets it go at once."""
+    x = xlib()
+    dpy = x.XOpenDisplay(env["DISPLAY"].encode())
+    if not dpy:
+        raise HarnessError("cannot open %s" % env["DISPLAY"])
+    try:
+        status = x.XGrabKeyboard(dpy, x.XDefaultRootWindow(dpy), 0, 1, 1, 0)  # async, async, now
+        if status == 0:
+            x.XUngrabKeyboard(dpy, 0)
+        x.XFlush(dpy)
+        return status == 0
+    finally:
+        x.XCloseDisplay(dpy)
+
+
+def ask_state(env, window, add, state):
+    """Asks the window manager to add or remove a state of a window, as a
+    pager or the window manager's own menu does (_NET_WM_STATE message)."""
+    import ctypes
+    x = xlib()
 
     class ClientMessage(ctypes.Structure):
         _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
@@ -666,6 +695,39 @@ def run_kwin_x11(row, args, artifacts):
             holds(st, KWIN_KEYS, "Form3")
 
 
+def set_screen_reader(bus, on):
+    h._run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+            "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "ScreenReaderEnabled",
+            "<%s>" % ("true" if on else "false")], env=bus.env)
+
+
+def run_screen_reader(row, args, artifacts):
+    """While the accessibility bus says a screen reader runs, the test leaves
+    the keyboard to the desktop (the reader's keys are among its keys); it
+    holds it from when the reader ends, and lets it go when one starts."""
+    import atspi
+    with h.Display(1280, 1024) as d, atspi.Bus(d) as bus:
+        set_screen_reader(bus, True)
+        env = dict(bus.program_env, CUPS_SERVER=T.NO_SERVER)
+        env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")
+        with h.Program(d, args.program, args.data, env) as p:
+            st = T.Student(d, p, artifacts)
+            st.expect("Form1", timeout=30)
+            time.sleep(0.5)  # the keeper's next look, had it taken the keyboard
+            if not keyboard_free(d.env):
+                st.fail("with a screen reader running the test holds the keyboard")
+            for on in (False, True, False):
+                set_screen_reader(bus, on)
+                try:
+                    wait_until("the keyboard %s" % ("given back" if on else "held"),
+                               lambda: keyboard_free(d.env) == on, 2, interval=0.05)
+                except HarnessError as e:
+                    st.fail(str(e))
+                log("screen reader %s: keyboard %s" % ("on" if on else "off", "free" if on else "held"))
+            h._run(["xdotool", "key", "Return"], env=d.env)  # held, the keys reach the test's controls
+            st.expect("Form2")
+
+
 class CageProgram:
     """The program as the kiosk session runs it: cage's child; the session
     is the cage process."""
@@ -739,6 +801,8 @@ def run_row(row, args):
         run_kwin_x11(row, args, artifacts)
     elif desktop == "none":
         run_no_window_manager(row, args, artifacts)
+    elif desktop == "screen-reader":
+        run_screen_reader(row, args, artifacts)
     elif desktop == "cage":
         run_cage(row, args, artifacts)
     else:
