@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
@@ -251,6 +252,7 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
         }
         SelectVisibility();
         QCoreApplication::instance()->installNativeEventFilter(this);
+        if (stage_) QCoreApplication::instance()->installEventFilter(this);
       }
     }
     window->installEventFilter(this);
@@ -264,6 +266,7 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (hold_ && hold_->Held() && DesktopKey(watched, event)) return true;
     if (watched == window_) {
       switch (event->type()) {
         case QEvent::Show:
@@ -325,6 +328,19 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
   QWidget* Window() const { return window_; }
 
  private:
+  // Keys with Alt or the logo key (Super, Meta) held are the desktop's: its
+  // window manager takes them before any program does. While the stage holds
+  // the keyboard they come to the program instead, where a control would take
+  // them for the plain key (Alt+Space pressing the focused button); they do
+  // nothing.
+  bool DesktopKey(QObject* watched, QEvent* event) const {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window_) return false;
+    return static_cast<QKeyEvent*>(event)->modifiers() & (Qt::AltModifier | Qt::MetaModifier);
+  }
+
   xcb_window_t Id() const { return static_cast<xcb_window_t>(window_->winId()); }
 
   // Asks the X server to tell when another window covers this one (whether

@@ -267,9 +267,9 @@ def ways_out(st, steps, panels, keys_held=False):
         st.d.key(step[1])
         if step[0] == "menu":
             if keys_held:
-                no_menu(st, step[2])
-                continue
-            menu_item(st, step[2])
+                no_menu(st, step[2])  # and the keys press no button of the test (checked below)
+            else:
+                menu_item(st, step[2])
         st.d.key("Escape")  # closes a menu or ends a keyboard move; the test has no use for it
         expect_covered(st, "Form3", panels, what)
         new = [w for w in st.d.windows() if w[0] not in st.desktop_windows] if panels_known(st) else []
@@ -531,9 +531,16 @@ def ask_state(env, window, add, state):
         x.XCloseDisplay(dpy)
 
 
-def to_warm_up(st):
-    st.weiter("Form1", "Form2")
-    st.weiter("Form2", "Form3")
+def to_warm_up(st, keys=False):
+    """To the warm-up screen, by its "weiter" buttons: clicked, or (keys)
+    pressed with Enter, as they have the focus."""
+    if not keys:
+        st.weiter("Form1", "Form2")
+        st.weiter("Form2", "Form3")
+        return
+    for successor in ("Form2", "Form3"):
+        st.d.key("Return")
+        st.expect(successor)
 
 
 def run_gnome_shell(row, args, artifacts):
@@ -582,7 +589,7 @@ def run_nested(row, args, artifacts):
             # Through Xwayland: the window is one of the X display's.
             if stage_window(d, d.inner_env) is None:
                 st.fail("the test's window is not on the session's X display (it chose Wayland)")
-            to_warm_up(st)
+            to_warm_up(st, keys=True)
             d.park_mouse()
             holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS[:1], "Form3")
     finally:
@@ -610,7 +617,7 @@ def two_monitors(st, d):
     except HarnessError as e:
         st.fail(str(e))
     st.save("two-monitors")
-    d.click(ox + 640, 512)
+    h._run(["xdotool", "mousemove", str(ox + 640), "512", "sleep", "0.3", "click", "1"], env=d.env)
     d.park_mouse()
     time.sleep(0.6)
     if not both():  # (the title's clip turns: the stage is not compared pixel for pixel)
@@ -621,8 +628,9 @@ def two_monitors(st, d):
     # The curtain takes the colour of the screen on show.
     whole = st.look
     st.look = lambda: setattr(st, "shot", sub_shot(d.shot(), 0, 1280)) or st.shot
-    to_warm_up(st)
-    st.weiter("Form3", "Form4")
+    to_warm_up(st, keys=True)
+    d.key("Return")
+    st.expect("Form4")
     bg = h.parse_colour(S.SCREEN["Form4"].background)
     try:
         wait_until("the curtain in Form4's colour",
