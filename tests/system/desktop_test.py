@@ -424,11 +424,23 @@ def settle(st, timeout=5):
     return prev
 
 
-def holds(st, keys, name, check=None):
+def current_workspace(env):
+    """The window manager's current workspace (None until it first changes:
+    mutter names it only then)."""
+    r = h._run(["xprop", "-root", "_NET_CURRENT_DESKTOP"], env=env, check=False)
+    m = re.search(rb"= (\d+)", r.stdout)
+    return int(m.group(1)) if m else None
+
+
+def holds(st, keys, name, check=None, env=None):
     """Each key leaves the screen as it was: the test covers it with `name`,
-    and nothing the desktop opens shows or stays (`check` asks the desktop's
-    own view, returning what is wrong or None)."""
+    the window manager stays on its workspace (the test is on every one, so
+    only the desktop's own record shows a switch), and nothing the desktop
+    opens shows or stays (`check` asks the desktop's own view, returning what
+    is wrong or None). env: of the X display the window manager runs on."""
     ref = settle(st)
+    env = env or st.d.env
+    workspace = current_workspace(env)
     before = {w[0] for w in st.d.windows()}
     for key in keys:
         st.d.key(key)
@@ -439,6 +451,8 @@ def holds(st, keys, name, check=None):
             st.save("after-" + key.replace("+", "-"))
             st.fail("after %s the screen changed (%.1f %% of it): %s" % (key, 100 * share, S.identify(shot)))
         wrong = check() if check else None
+        if current_workspace(env) != workspace:
+            wrong = "the desktop went to workspace %s" % current_workspace(env)
         if wrong:
             st.fail("after %s %s" % (key, wrong))
         new = [w for w in st.d.windows() if w[0] not in before]
@@ -591,7 +605,8 @@ def run_nested(row, args, artifacts):
                 st.fail("the test's window is not on the session's X display (it chose Wayland)")
             to_warm_up(st, keys=True)
             d.park_mouse()
-            holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS[:1], "Form3")
+            holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS[:1], "Form3",
+                  env=d.inner_env)
     finally:
         d.__exit__(None, None, None)
 
