@@ -92,6 +92,7 @@ ROWS = [
     dict(name="desktop_kwin_wayland", desktop="kwin-wayland", timeout=120),
     dict(name="desktop_two_monitors", desktop="mutter-wayland-2", timeout=120),
     dict(name="desktop_no_window_manager", desktop="none", timeout=90),
+    dict(name="desktop_monitors_come_and_go", desktop="monitors", timeout=90),
     dict(name="desktop_screen_reader_keeps_its_keys", desktop="screen-reader", timeout=90),
     dict(name="desktop_kiosk_session_cage", desktop="cage", timeout=150),
 ]
@@ -751,6 +752,40 @@ def run_screen_reader(row, args, artifacts):
             st.expect("Form2")
 
 
+def run_monitors(row, args, artifacts):
+    """Monitors plugged in and taken away during the test (RandR monitors of
+    an X server with room for two, side by side): a curtain covers each new
+    one beside the primary, and goes with it; the test stays on the primary."""
+    with h.Display(2560, 1024) as d:
+        def monitor(argv):
+            h._run(["xrandr"] + argv, env=d.env)
+        monitor(["--setmonitor", "A", "1280/338x1024/270+0+0", "screen"])
+        with h.Program(d, args.program, args.data, {"CUPS_SERVER": T.NO_SERVER}) as p:
+            st = T.Student(d, p, artifacts)
+            st.look = lambda: setattr(st, "shot", sub_shot(d.shot(), 0, 1280)) or st.shot
+            st.expect("Form1", timeout=30)
+            bg = h.parse_colour(S.SCREEN["Form1"].background)
+
+            def right_covered():
+                return d.shot().count(1280, 0, 1280, 1024, bg, tolerance=2) > 0.995 * 1280 * 1024
+
+            def right_bare():
+                return d.shot().count(1280, 0, 1280, 1024, (0, 0, 0), tolerance=0) == 1280 * 1024
+            for step, argv, want in (("plugged in", ["--setmonitor", "B", "1280/338x1024/270+1280+0", "none"],
+                                      right_covered),
+                                     ("taken away", ["--delmonitor", "B"], right_bare),
+                                     ("plugged in again", ["--setmonitor", "B", "1280/338x1024/270+1280+0",
+                                                           "none"], right_covered)):
+                monitor(argv)
+                try:
+                    wait_until("the second monitor %s to be %s" % (step, "covered" if want is right_covered
+                                                                   else "left alone"), want, 2)
+                except HarnessError as e:
+                    st.fail(str(e))
+                st.expect("Form1", timeout=2)
+                log("second monitor %s: %s" % (step, "covered" if want is right_covered else "nothing on it"))
+
+
 class CageProgram:
     """The program as the kiosk session runs it: cage's child; the session
     is the cage process."""
@@ -824,6 +859,8 @@ def run_row(row, args):
         run_kwin_x11(row, args, artifacts)
     elif desktop == "none":
         run_no_window_manager(row, args, artifacts)
+    elif desktop == "monitors":
+        run_monitors(row, args, artifacts)
     elif desktop == "screen-reader":
         run_screen_reader(row, args, artifacts)
     elif desktop == "cage":
