@@ -236,7 +236,10 @@ class GnomeOverview {
 // nor the focus.
 class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
  public:
-  FullScreenKeeper(QWidget* window, bool stage) : QObject(window), window_(window), stage_(stage) {
+  // screen: the screen the window is to cover; null for the stage, which
+  // covers the primary one.
+  FullScreenKeeper(QWidget* window, QScreen* screen)
+      : QObject(window), window_(window), stage_(screen == nullptr), screen_(screen) {
     if (OnX11()) {
       if (xcb_connection_t* c = XConnection()) {
         hints_ = std::make_unique<X11Hints>(c);
@@ -367,9 +370,7 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
     }
   }
 
-  QScreen* Screen() const {
-    return stage_ ? QGuiApplication::primaryScreen() : window_->screen();
-  }
+  QScreen* Screen() const { return stage_ ? QGuiApplication::primaryScreen() : screen_.data(); }
 
   // Whether the window is on show but no longer covers its screen.
   bool Lost() const {
@@ -419,9 +420,11 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
       }
     }
     if (!hints_) return;
-    if (obscured_) {
+    if (obscured_ && (stage_ || !Application || !Application->Stage() ||
+                      !window_->geometry().intersects(Application->Stage()->geometry()))) {
       // Another window lies over this one: back on top (with no window
-      // manager the request is done at once; a window manager is asked).
+      // manager the request is done at once; a window manager is asked). A
+      // curtain never climbs over the stage.
       const uint32_t above = XCB_STACK_MODE_ABOVE;
       xcb_configure_window(XConnection(), w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
       xcb_flush(XConnection());
@@ -436,6 +439,7 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
 
   QPointer<QWidget> window_;
   const bool stage_;
+  QPointer<QScreen> screen_;
   std::unique_ptr<X11Hints> hints_;
   std::unique_ptr<KeyboardHold> hold_;
   bool holdWanted_ = false;
@@ -453,7 +457,8 @@ class Curtain : public QWidget {
  public:
   explicit Curtain(QScreen* screen)
       : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                             Qt::WindowDoesNotAcceptFocus) {
+                             Qt::WindowDoesNotAcceptFocus),
+        of_(screen) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::NoFocus);
@@ -461,14 +466,18 @@ class Curtain : public QWidget {
     setWindowTitle(QGuiApplication::applicationDisplayName());
     setScreen(screen);
     setGeometry(screen->geometry());
-    new FullScreenKeeper(this, false);
+    new FullScreenKeeper(this, screen);
   }
-  QScreen* Of() const { return screen(); }
+  // The screen it covers (null once that is gone).
+  QScreen* Of() const { return of_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
     if (Application && !Application->Terminated()) event->ignore();
   }
+
+ private:
+  QPointer<QScreen> of_;
 };
 
 // The curtains of the stage: one on every screen but the primary one, made
@@ -543,7 +552,7 @@ class Curtains : public QObject {
 }  // namespace
 
 void KeepFullScreen(QWidget* stage) {
-  new FullScreenKeeper(stage, true);
+  new FullScreenKeeper(stage, nullptr);
   new Curtains(stage);
 }
 
