@@ -206,13 +206,13 @@ class KeyboardHold {
 // GNOME's shell draws its overview (with its search and the grid of every
 // installed program) over all windows, and opens it by itself at login, so a
 // test started then would stay a thumbnail in it. The shell closes its
-// overview when asked on the session bus; the question goes out at most once
-// a second and is not waited for (where no GNOME shell runs, the bus answers
+// overview when asked on the session bus; the question goes out at most
+// three times a second and is not waited for (where no GNOME shell runs, the bus answers
 // that nobody has the name).
 class GnomeOverview {
  public:
   void Close() {
-    if (asked_.isValid() && asked_.elapsed() < 1000) return;
+    if (asked_.isValid() && asked_.elapsed() < 300) return;
     asked_.start();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
@@ -278,6 +278,9 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
           if (hints_) {
             hints_->Write(Id());
             SelectVisibility();
+            // An overview open when the stage comes (GNOME opens it at
+            // login) is closed also where the stage does not hold the keys.
+            if (stage_) overview_.Close();
           }
           SoonCheck();
           break;

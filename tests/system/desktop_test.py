@@ -87,6 +87,9 @@ ROWS = [
     dict(name="desktop_weston_headless_full_screen", desktop="weston-headless", timeout=90),
     dict(name="desktop_weston_short_run", desktop="weston-x11", ways_out=WESTON_WAYS_OUT, timeout=180),
     dict(name="desktop_gnome_shell_x11", desktop="gnome-shell", timeout=120),
+    # With a screen reader the desktop keeps its keys; the test still leaves
+    # the overview no time over it.
+    dict(name="desktop_gnome_shell_x11_screen_reader", desktop="gnome-shell", screen_reader=True, timeout=120),
     dict(name="desktop_mutter_wayland_xwayland", desktop="mutter-wayland", timeout=120),
     dict(name="desktop_kwin_x11", desktop="kwin-x11", timeout=120),
     dict(name="desktop_kwin_wayland", desktop="kwin-wayland", timeout=120),
@@ -560,6 +563,10 @@ def to_warm_up(st, keys=False):
 
 def run_gnome_shell(row, args, artifacts):
     with D.GnomeShell() as d:
+        if row.get("screen_reader"):
+            h._run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                    "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "ScreenReaderEnabled",
+                    "<true>"], env=d.env)
         # The shell opens its overview at start; an autostarted test begins
         # while it is open.
         if not d.overview_active():
@@ -578,8 +585,23 @@ def run_gnome_shell(row, args, artifacts):
             d.key("Return")  # the keys reach the test's own controls
             st.expect("Form2")
             st.weiter("Form2", "Form3")
-            holds(st, GNOME_KEYS, "Form3",
-                  lambda: "the shell's overview is open" if d.overview_active() else None)
+            if not row.get("screen_reader"):
+                holds(st, GNOME_KEYS, "Form3",
+                      lambda: "the shell's overview is open" if d.overview_active() else None)
+                return
+            # Super and Super+A reach the shell, which opens its overview;
+            # the test closes it again and is back on the whole screen.
+            if not keyboard_free(d.env):
+                st.fail("with a screen reader running the test holds the keyboard")
+            for key in ("super", "super+a"):
+                d.key(key)
+                started = time.monotonic()
+                try:
+                    wait_until("the overview opened by %s to close" % key, lambda: not d.overview_active(), 1.5)
+                except HarnessError as e:
+                    st.fail(str(e))
+                expect_covered(st, "Form3", [(0, 40)], key)
+                log("%s: overview closed again after %.2f s" % (key, time.monotonic() - started))
 
 
 def run_nested(row, args, artifacts):
