@@ -840,9 +840,19 @@ def run_cage(row, args, artifacts):
     bin_dir = tempfile.mkdtemp(prefix="einstufung-kiosk-bin-")
     os.chmod(bin_dir, 0o755)
     try:
+        # The session's user (not this one, when this is root) reads copies
+        # of the program and its data: the build folder may be private.
+        program = os.path.join(bin_dir, "program")
+        shutil.copy(args.program, program)
+        data = os.path.join(bin_dir, "data")
+        shutil.copytree(args.data, data)
+        for dirpath, dirs, files in os.walk(bin_dir):
+            os.chmod(dirpath, 0o755)
+            for name in files:
+                os.chmod(os.path.join(dirpath, name), 0o755)
         launcher = os.path.join(bin_dir, "englisch-einstufung")
         with open(launcher, "w") as f:
-            f.write("#!/bin/sh\ncd %s && exec %s\n" % (shlex.quote(args.data), shlex.quote(args.program)))
+            f.write("#!/bin/sh\ncd %s && exec %s\n" % (shlex.quote(data), shlex.quote(program)))
         os.chmod(launcher, 0o755)
         with D.Cage(argv, bin_dir) as c:
             display = c.x

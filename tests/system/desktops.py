@@ -312,7 +312,13 @@ def schemas_with_override(folder, override):
 
 def need_root(what):
     if os.geteuid() != 0:
-        raise h.Skip("%s needs root here (a private /run/systemd for the shell, another user for cage)" % what)
+        raise h.Skip("%s needs root here (a private /run/systemd of its own)" % what)
+
+
+def need_programs(*names):
+    missing = [n for n in names if not shutil.which(n)]
+    if missing:
+        raise h.Skip("not installed: %s (scripts/install-deps)" % " ".join(missing))
 
 
 class Desktop(h.Display):
@@ -398,6 +404,7 @@ class GnomeShell(Desktop):
     QUIET = "[org.gnome.desktop.notifications]\nshow-banners=false\n"
 
     def _start(self):
+        need_programs("gnome-shell", "gdbus", "unshare", "glib-compile-schemas")
         need_root("GNOME Shell")
         quiet = os.path.join(self.home.root, "90_quiet.gschema.override")
         with open(quiet, "w") as f:
@@ -430,6 +437,7 @@ class KWinX11(Desktop):
         super().__init__("kwin-x11")
 
     def _start(self):
+        need_programs("kwin_x11")
         self.spawn(["kwin_x11", "--replace"], "kwin_x11")
 
         def up():
@@ -454,6 +462,8 @@ class NestedCompositor(Desktop):
         super().__init__(kind, 1280 * monitors, 1024)
 
     def _start(self):
+        need_programs("Xwayland", "glib-compile-schemas",
+                      "mutter" if self.kind == "mutter-wayland" else "kwin_wayland")
         run = self.env["XDG_RUNTIME_DIR"]
         self.socket = "einstufung-%s-%d" % (self.kind, os.getpid())
         if self.kind == "mutter-wayland":
@@ -537,14 +547,17 @@ class Cage:
         return self
 
     def _start(self):
-        need_root("cage")
+        need_programs("cage", "setpriv")
         import pwd
-        user = pwd.getpwnam("nobody")
+        # cage refuses to run as root: there it runs as nobody, as a
+        # student's account would run it.
+        user = pwd.getpwnam("nobody") if os.geteuid() == 0 else pwd.getpwuid(os.geteuid())
         self.x = h.Display(self.width, self.height).__enter__()
         self.home = PrivateHome("einstufung-cage-")
         os.chmod(self.home.root, 0o755)
-        for dirpath, dirs, files in os.walk(self.home.root):
-            os.chown(dirpath, user.pw_uid, user.pw_gid)
+        if os.geteuid() == 0:
+            for dirpath, dirs, files in os.walk(self.home.root):
+                os.chown(dirpath, user.pw_uid, user.pw_gid)
         env = dict(os.environ, **self.home.env)
         for var in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "DBUS_SESSION_BUS_ADDRESS",
                     "XAUTHORITY"):
@@ -555,8 +568,9 @@ class Cage:
         self.env = env
         self.log_path = os.path.join(self.home.root, "cage.log")
         out = open(self.log_path, "wb")
-        self.proc = subprocess.Popen(["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid,
-                                      "--clear-groups", "--"] + self.argv,
+        as_user = (["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid, "--clear-groups", "--"]
+                   if os.geteuid() == 0 else [])
+        self.proc = subprocess.Popen(as_user + self.argv,
                                      env=env, cwd=self.home.root, stdout=out, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL, start_new_session=True)
         out.close()
