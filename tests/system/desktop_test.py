@@ -472,7 +472,7 @@ def stage_window(d, env=None):
     for wid in r.stdout.split():
         g = h._run(["xdotool", "getwindowgeometry", "--shell", wid], env=env or d.env, check=False)
         fields = dict(line.split("=", 1) for line in g.stdout.decode().split() if "=" in line)
-        if fields.get("WIDTH") == str(d.width if not hasattr(d, "monitors") else 1280):
+        if fields.get("WIDTH") == str(d.width // getattr(d, "monitors", 1)):
             return int(wid)
     return None
 
