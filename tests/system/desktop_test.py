@@ -628,7 +628,7 @@ def run_nested(row, args, artifacts):
                 st.fail("the test's window is not on the session's X display (it chose Wayland)")
             to_warm_up(st, keys=True)
             d.park_mouse()
-            holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS[:1], "Form3",
+            holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS + ["alt+F3"], "Form3",
                   env=d.inner_env)
     finally:
         d.__exit__(None, None, None)
