@@ -13,7 +13,6 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 
 import sysharness as h
 from sysharness import HarnessError, log, stop_process_group, wait_until
