@@ -777,7 +777,8 @@ def run_screen_reader(row, args, artifacts):
 def run_monitors(row, args, artifacts):
     """Monitors plugged in and taken away during the test (RandR monitors of
     an X server with room for two, side by side): a curtain covers each new
-    one beside the primary, and goes with it; the test stays on the primary."""
+    one beside the primary, and goes with it; the test stays on the primary,
+    also when the primary changes places."""
     with h.Display(2560, 1024) as d:
         def monitor(argv):
             h._run(["xrandr"] + argv, env=d.env)
@@ -806,6 +807,20 @@ def run_monitors(row, args, artifacts):
                     st.fail(str(e))
                 st.expect("Form1", timeout=2)
                 log("second monitor %s: %s" % (step, "covered" if want is right_covered else "nothing on it"))
+            # The primary monitor changes places: the questions go with it,
+            # the curtain to the other one.
+            for argv in (["--delmonitor", "B"], ["--delmonitor", "A"],
+                         ["--setmonitor", "A", "1280/338x1024/270+1280+0", "screen"],
+                         ["--setmonitor", "B", "1280/338x1024/270+0+0", "none"]):
+                monitor(argv)
+            st.look = lambda: setattr(st, "shot", sub_shot(d.shot(), 1280, 1280)) or st.shot
+            st.expect("Form1", timeout=3)
+            try:
+                wait_until("the curtain on the left monitor",
+                           lambda: d.shot().count(0, 0, 1280, 1024, bg, tolerance=2) > 0.995 * 1280 * 1024, 2)
+            except HarnessError as e:
+                st.fail(str(e))
+            log("the primary monitor moved to the right: the questions with it, the curtain on the left")
 
 
 class CageProgram:
