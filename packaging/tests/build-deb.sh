@@ -49,4 +49,6 @@ for pkg in fonts-liberation2 fonts-ocr-a fonts-dejavu-core libqt6printsupport6 q
 done
 field Recommends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -qx qt6-wayland ||
     fail "Recommends lacks qt6-wayland (the program's Wayland platform)"
+field Recommends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -qx cage ||
+    fail "Recommends lacks cage (the compositor of the kiosk session)"
 note "package checked"

@@ -24,12 +24,12 @@ TApplication* Application = nullptr;
 
 namespace {
 
-// The one top-level window: borderless, covering the display, holding every
-// screen as a page. It cannot be closed by the window manager: the test is
+// The one top-level window: borderless, covering the display, above other
+// windows, holding every screen as a page. It cannot be closed by the window manager: the test is
 // ended only from its finish screen.
 class StageWindow : public QWidget {
  public:
-  StageWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+  StageWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::NoFocus);
   }
@@ -46,16 +46,20 @@ class StageWindow : public QWidget {
 };
 
 char qtPlatformOption[] = "-platform";
+char qtX11First[] = "xcb;wayland";
 char qtWaylandFirst[] = "wayland;xcb";
 
-// In a Wayland session the program runs on the compositor directly (full
-// screen through the shell protocol) and falls back to X11 where Qt's Wayland
-// platform is not installed or cannot connect. A platform chosen in
-// QT_QPA_PLATFORM is left alone. Adds the choice to Qt's command line.
+// Where the session has an X display, the program runs on X11 (in a Wayland
+// session through Xwayland): there it can hold the keyboard, come back from
+// being minimised and be on every workspace, none of which a Wayland client
+// can ask for. Natively on Wayland it runs only where there is no X display (a
+// kiosk compositor), and falls back to X11 where Qt's Wayland platform is not
+// installed or cannot connect. A platform chosen in QT_QPA_PLATFORM is left
+// alone. Adds the choice to Qt's command line.
 void ChooseWindowSystem(char** argv, int& argc) {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
   argv[argc++] = qtPlatformOption;
-  argv[argc++] = qtWaylandFirst;
+  argv[argc++] = qEnvironmentVariableIsEmpty("DISPLAY") ? qtWaylandFirst : qtX11First;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The placement test on real desktops: under Xfce's window manager with its
-panel and dock, under openbox, and on the Wayland compositor weston. Each row
-starts its desktop, the built program on it, and stops both after.
+panel and dock, under openbox, on the Wayland compositor weston, under GNOME
+Shell and mutter (X11 and Wayland with Xwayland), KDE's KWin (X11 and
+Wayland), on two monitors, with no window manager at all, and as the kiosk
+session in cage. Each row starts its desktop, the built program on it, and
+stops both after.
 
 On each desktop the student must not get the desktop over the test: the title
 screen covers everything from its first paint, the warm-up's message box opens
@@ -15,6 +18,7 @@ presses a focused button, and a short run ends normally.
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -68,14 +72,32 @@ WESTON_WAYS_OUT = [
 # from Form5 to the result screen and ends without printing.
 SHORT_RUN = {"gates": {"Form5": 5}}
 
+# The desktops' own keys that the test holds (an X11 keyboard grab), so that
+# nothing of the desktop comes over it or takes it away.
+GNOME_KEYS = ["super", "super+a", "alt+F2", "Print"]   # overview, app grid, run dialog, screenshot tool
+MUTTER_WAYLAND_KEYS = ["super+h", "ctrl+alt+Right", "super+Next"]  # minimise, next workspace, move there
+KWIN_KEYS = ["super+Next", "alt+Tab"]                  # minimise, switch windows
+
 ROWS = [
     dict(name="desktop_xfce_panel_and_dock", desktop="xfce", ways_out=XFCE_WAYS_OUT, timeout=180),
-    # The program started without a platform chosen and a Wayland display
-    # that is not there: it falls back to X11.
+    # The program started without a platform chosen in a session that names a
+    # Wayland display beside its X one (not there at all): it runs on X11.
     dict(name="desktop_openbox_falls_back_to_x11", desktop="openbox", ways_out=OPENBOX_WAYS_OUT,
          env={"QT_QPA_PLATFORM": "", "WAYLAND_DISPLAY": "/nonexistent/wayland-0"}, timeout=180),
     dict(name="desktop_weston_headless_full_screen", desktop="weston-headless", timeout=90),
     dict(name="desktop_weston_short_run", desktop="weston-x11", ways_out=WESTON_WAYS_OUT, timeout=180),
+    dict(name="desktop_gnome_shell_x11", desktop="gnome-shell", timeout=120),
+    # With a screen reader the desktop keeps its keys; the test still leaves
+    # the overview no time over it.
+    dict(name="desktop_gnome_shell_x11_screen_reader", desktop="gnome-shell", screen_reader=True, timeout=120),
+    dict(name="desktop_mutter_wayland_xwayland", desktop="mutter-wayland", timeout=120),
+    dict(name="desktop_kwin_x11", desktop="kwin-x11", timeout=120),
+    dict(name="desktop_kwin_wayland", desktop="kwin-wayland", timeout=120),
+    dict(name="desktop_two_monitors", desktop="mutter-wayland-2", timeout=120),
+    dict(name="desktop_no_window_manager", desktop="none", timeout=90),
+    dict(name="desktop_monitors_come_and_go", desktop="monitors", timeout=90),
+    dict(name="desktop_screen_reader_keeps_its_keys", desktop="screen-reader", timeout=90),
+    dict(name="desktop_kiosk_session_cage", desktop="cage", timeout=150),
 ]
 
 # Where the applications menu of Xfce's top panel lies (hidden by the test).
@@ -233,12 +255,25 @@ def panels_known(st):
     return hasattr(st.d, "windows")
 
 
-def ways_out(st, steps, panels):
+def no_menu(st, item):
+    """The window menu did not open: the keys that open it go to the test."""
+    time.sleep(0.3)
+    words = h.ocr_words(st.look(), 0, 0, 500, 400, scale=2)
+    if any(item.lower() in wd[0].lower() for wd in words):
+        st.fail("the window menu opened over the test (its item %r shows)" % item)
+
+
+def ways_out(st, steps, panels, keys_held=False):
+    """keys_held: the test holds the keyboard, so a window menu's keys open
+    no menu at all."""
     for step in steps:
         what = " ".join(step[1:])
         st.d.key(step[1])
         if step[0] == "menu":
-            menu_item(st, step[2])
+            if keys_held:
+                no_menu(st, step[2])  # and the keys press no button of the test (checked below)
+            else:
+                menu_item(st, step[2])
         st.d.key("Escape")  # closes a menu or ends a keyboard move; the test has no use for it
         expect_covered(st, "Form3", panels, what)
         new = [w for w in st.d.windows() if w[0] not in st.desktop_windows] if panels_known(st) else []
@@ -276,7 +311,7 @@ def run_x_desktop(row, args, artifacts):
             st.expect("Form3")
             warm_up_box_inside(st, panels)
             warm_up_box_inside(st, panels, close_with="Return")
-            ways_out(st, row["ways_out"], panels)
+            ways_out(st, row["ways_out"], panels, keys_held=True)
             if panels:
                 # A click where the applications menu was lands on the test.
                 d.click(*APPLICATIONS_MENU)
@@ -359,10 +394,524 @@ def run_on_weston(w, display, p, row, args, artifacts, backend):
     short_run(st, p, args)
 
 
+# GNOME, KDE, two monitors, no window manager, kiosk ---------------------------
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PACKAGING = os.path.join(HERE, "..", "..", "packaging")
+GRAB_OVERRIDE = os.path.join(PACKAGING, "50_englisch-einstufung.gschema.override")
+SESSION_ENTRY = os.path.join(PACKAGING, "englisch-einstufung-session.desktop")
+
+
+def sub_shot(shot, x, w):
+    """The columns x..x+w of a shot, as a shot of its own (one monitor)."""
+    return h.Shot(w, shot.height, shot.region(x, 0, w, shot.height))
+
+
+def differing(a, b, step=7):
+    """The share of (every step-th) pixels in which two shots differ."""
+    n = len(a.data) // 3
+    diff = sum(1 for i in range(0, n, step) if a.data[3 * i:3 * i + 3] != b.data[3 * i:3 * i + 3])
+    return diff / (n / step)
+
+
+def settle(st, timeout=5):
+    """The display's picture once it stopped changing (a clip on show
+    changes only its own box)."""
+    prev = st.look()
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        cur = st.look()
+        if differing(prev, cur) < 0.001:
+            return cur
+        prev = cur
+    return prev
+
+
+def current_workspace(env):
+    """The window manager's current workspace (None until it first changes:
+    mutter names it only then)."""
+    r = h._run(["xprop", "-root", "_NET_CURRENT_DESKTOP"], env=env, check=False)
+    m = re.search(rb"= (\d+)", r.stdout)
+    return int(m.group(1)) if m else None
+
+
+def holds(st, keys, name, check=None, env=None):
+    """Each key leaves the screen as it was: the test covers it with `name`,
+    the window manager stays on its workspace (the test is on every one, so
+    only the desktop's own record shows a switch), and nothing the desktop
+    opens shows or stays (`check` asks the desktop's own view, returning what
+    is wrong or None). env: of the X display the window manager runs on."""
+    ref = settle(st)
+    env = env or st.d.env
+    workspace = current_workspace(env)
+    before = {w[0] for w in st.d.windows()}
+    for key in keys:
+        st.d.key(key)
+        time.sleep(0.6)  # a shell's overlay is on show within its animation's quarter second
+        shot = st.look()
+        share = differing(ref, shot)
+        if S.identify(shot) != [name] or share > 0.003:
+            st.save("after-" + key.replace("+", "-"))
+            st.fail("after %s the screen changed (%.1f %% of it): %s" % (key, 100 * share, S.identify(shot)))
+        wrong = check() if check else None
+        if current_workspace(env) != workspace:
+            wrong = "the desktop went to workspace %s" % current_workspace(env)
+        if wrong:
+            st.fail("after %s %s" % (key, wrong))
+        new = [w for w in st.d.windows() if w[0] not in before]
+        if new:
+            st.fail("%s opened a window: %r" % (key, new))
+        log("%s: the test holds the screen" % key)
+
+
+def stage_window(d, env=None):
+    """The X window id of the test's stage (the full-size window of its class)."""
+    r = h._run(["xdotool", "search", "--onlyvisible", "--classname", "^englisch-einstufung$"],
+               env=env or d.env, check=False)
+    for wid in r.stdout.split():
+        g = h._run(["xdotool", "getwindowgeometry", "--shell", wid], env=env or d.env, check=False)
+        fields = dict(line.split("=", 1) for line in g.stdout.decode().split() if "=" in line)
+        if fields.get("WIDTH") == str(d.width // getattr(d, "monitors", 1)):
+            return int(wid)
+    return None
+
+
+def net_wm_state(env, window):
+    r = h._run(["xprop", "-id", str(window), "_NET_WM_STATE"], env=env, check=False)
+    return r.stdout.decode()
+
+
+def xlib():
+    """libX11 through ctypes, for the few requests no command-line tool
+    makes."""
+    import ctypes
+    import ctypes.util
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_ulong]
+    x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    return x
+
+
+def keyboard_free(env):
+    """Whether another client could take the keyboard now (no other client
+    holds it): tries to grab it, and lets it go at once."""
+    x = xlib()
+    dpy = x.XOpenDisplay(env["DISPLAY"].encode())
+    if not dpy:
+        raise HarnessError("cannot open %s" % env["DISPLAY"])
+    try:
+        status = x.XGrabKeyboard(dpy, x.XDefaultRootWindow(dpy), 0, 1, 1, 0)  # async, async, now
+        if status == 0:
+            x.XUngrabKeyboard(dpy, 0)
+        x.XFlush(dpy)
+        return status == 0
+    finally:
+        x.XCloseDisplay(dpy)
+
+
+def ask_state(env, window, add, state):
+    """Asks the window manager to add or remove a state of a window, as a
+    pager or the window manager's own menu does (_NET_WM_STATE message)."""
+    import ctypes
+    x = xlib()
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                             ctypes.POINTER(ClientMessage)]
+    dpy = x.XOpenDisplay(env["DISPLAY"].encode())
+    if not dpy:
+        raise HarnessError("cannot open %s" % env["DISPLAY"])
+    try:
+        ev = ClientMessage()
+        ev.type = 33  # ClientMessage
+        ev.window = window
+        ev.message_type = x.XInternAtom(dpy, b"_NET_WM_STATE", 0)
+        ev.format = 32
+        ev.l[0] = 1 if add else 0
+        ev.l[1] = x.XInternAtom(dpy, state.encode(), 0)
+        ev.l[3] = 2
+        x.XSendEvent(dpy, x.XDefaultRootWindow(dpy), 0, (1 << 19) | (1 << 20), ctypes.byref(ev))
+        x.XFlush(dpy)
+    finally:
+        x.XCloseDisplay(dpy)
+
+
+def to_warm_up(st, keys=False):
+    """To the warm-up screen, by its "weiter" buttons: clicked, or (keys)
+    pressed with Enter, as they have the focus."""
+    if not keys:
+        st.weiter("Form1", "Form2")
+        st.weiter("Form2", "Form3")
+        return
+    for successor in ("Form2", "Form3"):
+        st.d.key("Return")
+        st.expect(successor)
+
+
+def run_gnome_shell(row, args, artifacts):
+    with D.GnomeShell() as d:
+        if row.get("screen_reader"):
+            h._run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                    "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "ScreenReaderEnabled",
+                    "<true>"], env=d.env)
+        # The shell opens its overview at start; an autostarted test begins
+        # while it is open.
+        if not d.overview_active():
+            d.open_overview()
+        wait_until("the overview", d.overview_active, 10)
+        with h.Program(d, args.program, args.data, {"CUPS_SERVER": T.NO_SERVER, "QT_QPA_PLATFORM": ""}) as p:
+            st = T.Student(d, p, artifacts)
+            st.expect("Form1", timeout=30)
+            try:
+                wait_until("the overview to close", lambda: not d.overview_active(), 5)
+                wait_until("the title screen over the whole screen, top bar included",
+                           lambda: covered(st.look(), "Form1", [(0, 40)]), 5)
+            except HarnessError as e:
+                st.fail(str(e))
+            st.save("title")
+            d.key("Return")  # the keys reach the test's own controls
+            st.expect("Form2")
+            st.weiter("Form2", "Form3")
+            if not row.get("screen_reader"):
+                holds(st, GNOME_KEYS, "Form3",
+                      lambda: "the shell's overview is open" if d.overview_active() else None)
+                return
+            # Super and Super+A reach the shell, which opens its overview;
+            # the test closes it again and is back on the whole screen.
+            if not keyboard_free(d.env):
+                st.fail("with a screen reader running the test holds the keyboard")
+            for key in ("super", "super+a"):
+                d.key(key)
+                started = time.monotonic()
+                try:
+                    wait_until("the overview opened by %s to close" % key, lambda: not d.overview_active(), 1.5)
+                except HarnessError as e:
+                    st.fail(str(e))
+                expect_covered(st, "Form3", [(0, 40)], key)
+                log("%s: overview closed again after %.2f s" % (key, time.monotonic() - started))
+
+
+def run_nested(row, args, artifacts):
+    monitors = 2 if row["desktop"].endswith("-2") else 1
+    kind = "kwin-wayland" if row["desktop"] == "kwin-wayland" else "mutter-wayland"
+    d = D.NestedCompositor(kind, monitors, override=GRAB_OVERRIDE)
+    try:
+        d.__enter__()
+    except HarnessError as e:
+        if kind == "kwin-wayland" and "ended" in str(e):
+            raise h.Skip("kwin_wayland does not start in this sandbox: %s" % str(e)[-300:])
+        raise
+    try:
+        d.park_mouse()
+        env = dict(d.program_env, CUPS_SERVER=T.NO_SERVER)
+        with h.Program(d, args.program, args.data, env) as p:
+            st = T.Student(d, p, artifacts)
+            if monitors == 2:
+                two_monitors(st, d)
+                return
+            st.expect("Form1", timeout=30)
+            # Through Xwayland: the window is one of the X display's.
+            if stage_window(d, d.inner_env) is None:
+                st.fail("the test's window is not on the session's X display (it chose Wayland)")
+            to_warm_up(st, keys=True)
+            d.park_mouse()
+            holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS + ["alt+F3"], "Form3",
+                  env=d.inner_env)
+    finally:
+        d.__exit__(None, None, None)
+
+
+def two_monitors(st, d):
+    """The stage on the primary monitor, a curtain in its colour on the other;
+    a click on the curtain does nothing."""
+    r = h._run(["xrandr", "--listmonitors"], env=d.inner_env)
+    primary = re.search(r"\d+: \+\*\S+ (\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+)", r.stdout.decode())
+    if not primary:
+        raise HarnessError("no primary monitor in %r" % r.stdout.decode())
+    px = int(primary.group(3))
+    ox = 1280 - px
+
+    def both():
+        shot = st.look()
+        if S.identify(sub_shot(shot, px, 1280)) != ["Form1"]:
+            return False
+        bg = h.parse_colour(S.SCREEN["Form1"].background)
+        return shot.count(ox, 0, 1280, shot.height, bg, tolerance=2) > 0.995 * 1280 * shot.height
+    try:
+        wait_until("the title screen on the primary monitor and a curtain on the other", both, 30)
+    except HarnessError as e:
+        st.fail(str(e))
+    st.save("two-monitors")
+    h._run(["xdotool", "mousemove", str(ox + 640), "512", "sleep", "0.3", "click", "1"], env=d.env)
+    d.park_mouse()
+    time.sleep(0.6)
+    if not both():  # (the title's clip turns: the stage is not compared pixel for pixel)
+        st.fail("a click on the curtain changed the screen")
+    log("both monitors covered; a click on the curtain does nothing")
+    if px != 0:
+        return
+    # The curtain takes the colour of the screen on show.
+    whole = st.look
+    st.look = lambda: setattr(st, "shot", sub_shot(d.shot(), 0, 1280)) or st.shot
+    to_warm_up(st, keys=True)
+    d.key("Return")
+    st.expect("Form4")
+    bg = h.parse_colour(S.SCREEN["Form4"].background)
+    try:
+        wait_until("the curtain in Form4's colour",
+                   lambda: whole().count(ox, 0, 1280, 1024, bg, tolerance=2) > 0.995 * 1280 * 1024, 2)
+    except HarnessError as e:
+        st.fail(str(e))
+    log("the curtain follows the screen's colour")
+
+
+def run_no_window_manager(row, args, artifacts):
+    with h.Display(1280, 1024) as d:
+        with h.Program(d, args.program, args.data, {"CUPS_SERVER": T.NO_SERVER}) as p:
+            st = T.Student(d, p, artifacts)
+            st.expect("Form1", timeout=30)
+            w = stage_window(d)
+            if w is None:
+                st.fail("no full-size window of the test")
+
+            def geometry():
+                g = h._run(["xdotool", "getwindowgeometry", "--shell", str(w)], env=d.env, check=False)
+                f = dict(line.split("=", 1) for line in g.stdout.decode().split() if "=" in line)
+                return tuple(int(f.get(k, -1)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            for what, argv in (("moved", ["windowmove", str(w), "200", "150"]),
+                               ("resized", ["windowsize", str(w), "640", "480"]),
+                               ("moved and resized", ["windowmove", str(w), "50", "60", "windowsize", str(w),
+                                                      "300", "200"])):
+                h._run(["xdotool"] + argv, env=d.env)
+                started = time.monotonic()
+                try:
+                    wait_until("the window %s to cover the screen again" % what,
+                               lambda: geometry() == (0, 0, 1280, 1024), 0.5, interval=0.02)
+                except HarnessError as e:
+                    st.fail("%s (it is at %r)" % (e, geometry()))
+                log("%s: whole screen back after %.2f s" % (what, time.monotonic() - started))
+                expect_covered(st, "Form1", [], what)
+            # Another client's window mapped over the test goes beneath it.
+            other = subprocess.Popen(["xmessage", "-geometry", "500x300+100+100", "ein anderes Fenster"],
+                                     env=d.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                time.sleep(0.3)
+                expect_covered(st, "Form1", [], "a window of another program", timeout=0.5)
+            finally:
+                other.kill()
+                other.wait()
+
+
+def run_kwin_x11(row, args, artifacts):
+    with D.KWinX11() as d:
+        with h.Program(d, args.program, args.data, {"CUPS_SERVER": T.NO_SERVER}) as p:
+            st = T.Student(d, p, artifacts)
+            st.expect("Form1", timeout=30)
+            to_warm_up(st)
+            holds(st, ["alt+F3"], "Form3")  # the window menu does not open
+            w = stage_window(d)
+            # "Keep Below Others", as the window menu (or a pager) sets it, is
+            # cleared again; a window opened then lies beneath the test.
+            ask_state(d.env, w, True, "_NET_WM_STATE_BELOW")
+            time.sleep(0.3)
+            other = subprocess.Popen(["xmessage", "-geometry", "500x300+100+100", "ein anderes Fenster"],
+                                     env=d.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                time.sleep(1.0)
+                state = net_wm_state(d.env, w)
+                if "BELOW" in state or "ABOVE" not in state:
+                    st.fail("the test's window state is %s" % state.strip())
+                expect_covered(st, "Form3", [], "keep below and a window opened over the test")
+            finally:
+                other.kill()
+                other.wait()
+            holds(st, KWIN_KEYS, "Form3")
+
+
+def set_screen_reader(bus, on):
+    h._run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+            "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "ScreenReaderEnabled",
+            "<%s>" % ("true" if on else "false")], env=bus.env)
+
+
+def run_screen_reader(row, args, artifacts):
+    """While the accessibility bus says a screen reader runs, the test leaves
+    the keyboard to the desktop (the reader's keys are among its keys); it
+    holds it from when the reader ends, and lets it go when one starts."""
+    import atspi
+    with h.Display(1280, 1024) as d, atspi.Bus(d) as bus:
+        set_screen_reader(bus, True)
+        env = dict(bus.program_env, CUPS_SERVER=T.NO_SERVER)
+        env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")
+        with h.Program(d, args.program, args.data, env) as p:
+            st = T.Student(d, p, artifacts)
+            st.expect("Form1", timeout=30)
+            time.sleep(0.5)  # the keeper's next look, had it taken the keyboard
+            if not keyboard_free(d.env):
+                st.fail("with a screen reader running the test holds the keyboard")
+            for on in (False, True, False):
+                set_screen_reader(bus, on)
+                try:
+                    wait_until("the keyboard %s" % ("given back" if on else "held"),
+                               lambda: keyboard_free(d.env) == on, 2, interval=0.05)
+                except HarnessError as e:
+                    st.fail(str(e))
+                log("screen reader %s: keyboard %s" % ("on" if on else "off", "free" if on else "held"))
+            h._run(["xdotool", "key", "Return"], env=d.env)  # held, the keys reach the test's controls
+            st.expect("Form2")
+
+
+def run_monitors(row, args, artifacts):
+    """Monitors plugged in and taken away during the test (RandR monitors of
+    an X server with room for two, side by side): a curtain covers each new
+    one beside the primary, and goes with it; the test stays on the primary,
+    also when the primary changes places."""
+    with h.Display(2560, 1024) as d:
+        def monitor(argv):
+            h._run(["xrandr"] + argv, env=d.env)
+        monitor(["--setmonitor", "A", "1280/338x1024/270+0+0", "screen"])
+        with h.Program(d, args.program, args.data, {"CUPS_SERVER": T.NO_SERVER}) as p:
+            st = T.Student(d, p, artifacts)
+            st.look = lambda: setattr(st, "shot", sub_shot(d.shot(), 0, 1280)) or st.shot
+            st.expect("Form1", timeout=30)
+            bg = h.parse_colour(S.SCREEN["Form1"].background)
+
+            def right_covered():
+                return d.shot().count(1280, 0, 1280, 1024, bg, tolerance=2) > 0.995 * 1280 * 1024
+
+            def right_bare():
+                return d.shot().count(1280, 0, 1280, 1024, (0, 0, 0), tolerance=0) == 1280 * 1024
+            for step, argv, want in (("plugged in", ["--setmonitor", "B", "1280/338x1024/270+1280+0", "none"],
+                                      right_covered),
+                                     ("taken away", ["--delmonitor", "B"], right_bare),
+                                     ("plugged in again", ["--setmonitor", "B", "1280/338x1024/270+1280+0",
+                                                           "none"], right_covered)):
+                monitor(argv)
+                try:
+                    wait_until("the second monitor %s to be %s" % (step, "covered" if want is right_covered
+                                                                   else "left alone"), want, 2)
+                except HarnessError as e:
+                    st.fail(str(e))
+                st.expect("Form1", timeout=2)
+                log("second monitor %s: %s" % (step, "covered" if want is right_covered else "nothing on it"))
+            # The primary monitor changes places: the questions go with it,
+            # the curtain to the other one.
+            for argv in (["--delmonitor", "B"], ["--delmonitor", "A"],
+                         ["--setmonitor", "A", "1280/338x1024/270+1280+0", "screen"],
+                         ["--setmonitor", "B", "1280/338x1024/270+0+0", "none"]):
+                monitor(argv)
+            st.look = lambda: setattr(st, "shot", sub_shot(d.shot(), 1280, 1280)) or st.shot
+            st.expect("Form1", timeout=3)
+            try:
+                wait_until("the curtain on the left monitor",
+                           lambda: d.shot().count(0, 0, 1280, 1024, bg, tolerance=2) > 0.995 * 1280 * 1024, 2)
+            except HarnessError as e:
+                st.fail(str(e))
+            log("the primary monitor moved to the right: the questions with it, the curtain on the left")
+
+
+class CageProgram:
+    """The program as the kiosk session runs it: cage's child; the session
+    is the cage process."""
+
+    def __init__(self, cage):
+        self.cage = cage
+        self.proc = cage.proc
+        self.extra_env = {}
+        self.env = dict(cage.x.env, QT_QPA_PLATFORM="xcb")
+
+    def alive(self):
+        return self.cage.alive()
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("the session did not end within %d s" % timeout)
+
+
+def run_cage(row, args, artifacts):
+    """The kiosk session as a display manager starts it: the Exec line of the
+    packaged session entry, with the command it names in PATH."""
+    import configparser
+    import shlex
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(SESSION_ENTRY)
+    argv = shlex.split(entry["Desktop Entry"]["Exec"])
+    bin_dir = tempfile.mkdtemp(prefix="einstufung-kiosk-bin-")
+    os.chmod(bin_dir, 0o755)
+    try:
+        # The session's user (not this one, when this is root) reads copies
+        # of the program and its data: the build folder may be private.
+        program = os.path.join(bin_dir, "program")
+        shutil.copy(args.program, program)
+        data = os.path.join(bin_dir, "data")
+        shutil.copytree(args.data, data)
+        for dirpath, dirs, files in os.walk(bin_dir):
+            os.chmod(dirpath, 0o755)
+            for name in files:
+                os.chmod(os.path.join(dirpath, name), 0o755)
+        launcher = os.path.join(bin_dir, "englisch-einstufung")
+        with open(launcher, "w") as f:
+            f.write("#!/bin/sh\ncd %s && exec %s\n" % (shlex.quote(data), shlex.quote(program)))
+        os.chmod(launcher, 0o755)
+        with D.Cage(argv, bin_dir) as c:
+            display = c.x
+            st = T.Student(display, CageProgram(c), artifacts)
+            try:
+                st.expect("Form1", timeout=30)
+                shot = st.look()
+                bg = h.parse_colour(S.SCREEN["Form1"].background)
+                if shot.count(0, 0, shot.width, shot.height, bg, tolerance=2) < 0.75 * shot.width * shot.height:
+                    st.fail("the title screen does not fill cage's output")
+                for y in (0, shot.height - 1):
+                    if shot.count(0, y, shot.width, 1, bg, tolerance=2) < shot.width:
+                        st.fail("row %d of the output does not show the title screen" % y)
+                st.save("kiosk-title")
+                display.park_mouse()
+                to_warm_up(st)
+                short_run(st, st.p, args)
+            except HarnessError:
+                log("cage's output:\n" + c.output()[-1500:])
+                raise
+    finally:
+        shutil.rmtree(bin_dir, ignore_errors=True)
+    log("the kiosk session ended with the test")
+
+
 def run_row(row, args):
     artifacts = os.path.join(args.artifacts, row["name"]) if args.artifacts else None
-    if row["desktop"].startswith("weston"):
+    desktop = row["desktop"]
+    if desktop.startswith("weston"):
         run_weston(row, args, artifacts)
+    elif desktop == "gnome-shell":
+        run_gnome_shell(row, args, artifacts)
+    elif desktop.startswith(("mutter-wayland", "kwin-wayland")):
+        run_nested(row, args, artifacts)
+    elif desktop == "kwin-x11":
+        run_kwin_x11(row, args, artifacts)
+    elif desktop == "none":
+        run_no_window_manager(row, args, artifacts)
+    elif desktop == "monitors":
+        run_monitors(row, args, artifacts)
+    elif desktop == "screen-reader":
+        run_screen_reader(row, args, artifacts)
+    elif desktop == "cage":
+        run_cage(row, args, artifacts)
     else:
         run_x_desktop(row, args, artifacts)
 

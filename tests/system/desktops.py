@@ -1,5 +1,6 @@
 """Real desktops for the system tests: Xfce's window manager with its panel,
-openbox, and the Wayland compositor weston, each started here in a private
+openbox, the Wayland compositor weston, GNOME Shell and mutter, KDE's KWin on
+X11 and Wayland, and the kiosk compositor cage, each started here in a private
 session (its own X server or Wayland socket, session bus, settings folder)
 and stopped after. Nothing of the machine's own desktop settings is read or
 changed: HOME and the XDG folders point into a temporary folder.
@@ -8,10 +9,10 @@ Python 3 standard library only.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
-import time
 
 import sysharness as h
 from sysharness import HarnessError, log, stop_process_group, wait_until
@@ -266,6 +267,323 @@ class Weston:
 
     def __exit__(self, *exc):
         stop_process_group(self.proc, "weston")
+        if self.x:
+            self.x.__exit__(*exc)
+        if self.home:
+            self.home.remove()
+
+
+# GNOME, KDE, cage --------------------------------------------------------------
+
+
+class PrivateBuses:
+    """A private session bus, and a second private bus that stands in for the
+    system bus (GNOME Shell will not start without one; nothing answers on
+    it, as on a PC without the services it asks for)."""
+
+    def __init__(self, env, root):
+        self.session = SessionBus(env)
+        self.system_path = os.path.join(root, "system_bus_socket")
+        self.system = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--address=unix:path=" + self.system_path],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        wait_until("the stand-in system bus", lambda: os.path.exists(self.system_path), 10)
+        self.env = {"DBUS_SESSION_BUS_ADDRESS": self.session.address,
+                    "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + self.system_path}
+
+    def stop(self):
+        stop_process_group(self.system, "the stand-in system bus")
+        self.session.stop()
+
+
+def schemas_with_override(folder, override):
+    """A GSettings schema folder: the machine's schemas with `override` (a
+    .gschema.override file) added, compiled. Returns the folder."""
+    os.makedirs(folder)
+    for name in os.listdir("/usr/share/glib-2.0/schemas"):
+        if name.endswith((".xml", ".override")):
+            shutil.copy(os.path.join("/usr/share/glib-2.0/schemas", name), folder)
+    if override:
+        shutil.copy(override, folder)
+    h._run(["glib-compile-schemas", "--strict", folder])
+    return folder
+
+
+def need_root(what):
+    if os.geteuid() != 0:
+        raise h.Skip("%s needs root here (a private /run/systemd of its own)" % what)
+
+
+def need_programs(*names):
+    missing = [n for n in names if not shutil.which(n)]
+    if missing:
+        raise h.Skip("not installed: %s (scripts/install-deps)" % " ".join(missing))
+
+
+class Desktop(h.Display):
+    """An Xvfb display with a private HOME, session and system bus, and one or
+    more processes of a desktop on it, stopped in reverse order."""
+
+    def __init__(self, kind, width=1280, height=1024):
+        super().__init__(width, height)
+        self.kind = kind
+        self.procs = []
+        self.home = None
+        self.buses = None
+        self.logs = {}
+
+    def __enter__(self):
+        super().__enter__()
+        try:
+            self.home = PrivateHome("einstufung-%s-" % self.kind)
+            env = dict(self.env, **self.home.env)
+            for var in ("SESSION_MANAGER", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "QT_QPA_PLATFORM"):
+                env.pop(var, None)
+            self.buses = PrivateBuses(env, self.home.root)
+            env.update(self.buses.env)
+            env["GSETTINGS_BACKEND"] = "memory"  # nothing written, nothing of the machine's read
+            self.env = env
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def spawn(self, argv, name, env=None):
+        path = os.path.join(self.home.root, name + ".log")
+        out = open(path, "wb")
+        proc = subprocess.Popen(argv, env=env or self.env, stdout=out, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
+        out.close()
+        self.procs.append((proc, name))
+        self.logs[name] = path
+        return proc
+
+    def log_of(self, name):
+        try:
+            with open(self.logs[name], errors="replace") as f:
+                return f.read()
+        except (KeyError, FileNotFoundError):
+            return ""
+
+    def wait_log(self, name, text, timeout):
+        proc = next(p for p, n in self.procs if n == name)
+
+        def up():
+            if proc.poll() is not None:
+                raise HarnessError("%s ended: %s" % (name, self.log_of(name)[-1500:]))
+            return text in self.log_of(name)
+        wait_until("%s to say %r" % (name, text), up, timeout)
+
+    def key(self, *keys):
+        h._run(["xdotool", "key", "--clearmodifiers"] + list(keys), env=self.env)
+
+    def __exit__(self, *exc):
+        for proc, name in reversed(self.procs):
+            stop_process_group(proc, name)
+        self.procs = []
+        if self.buses:
+            self.buses.stop()
+        super().__exit__(*exc)
+        if self.home:
+            self.home.remove()
+
+
+class GnomeShell(Desktop):
+    """GNOME Shell 43 on X11. On a machine with /run/systemd/seats but no login
+    service the shell ends at start, so it runs with a private, empty
+    /run/systemd of its own (a mount namespace; needs root)."""
+
+    def __init__(self):
+        super().__init__("gnome-shell")
+
+    # Run as root here, the shell greets the session with a lasting notice
+    # ("Logged in as a privileged user") over every window; a student's
+    # account never sees it. Banners are off in this session.
+    QUIET = "[org.gnome.desktop.notifications]\nshow-banners=false\n"
+
+    def _start(self):
+        need_programs("gnome-shell", "gdbus", "unshare", "glib-compile-schemas")
+        need_root("GNOME Shell")
+        quiet = os.path.join(self.home.root, "90_quiet.gschema.override")
+        with open(quiet, "w") as f:
+            f.write(self.QUIET)
+        self.env["GSETTINGS_SCHEMA_DIR"] = schemas_with_override(os.path.join(self.home.root, "schemas"), quiet)
+        self.spawn(["unshare", "-m", "--propagation", "private", "sh", "-c",
+                    'mount -t tmpfs none /run/systemd && exec "$@"', "sh",
+                    "gnome-shell", "--x11", "--replace", "--sm-disable"], "gnome-shell")
+        self.wait_log("gnome-shell", "GNOME Shell started", 60)
+        log("GNOME Shell is running on %s" % self.name)
+
+    def shell_property(self, name):
+        r = h._run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                    "--method", "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", name], env=self.env)
+        return r.stdout.decode().strip()
+
+    def overview_active(self):
+        return "true" in self.shell_property("OverviewActive")
+
+    def open_overview(self):
+        h._run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                "--method", "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive", "<true>"],
+               env=self.env)
+
+
+class KWinX11(Desktop):
+    """KDE's window manager KWin 5.27 on X11."""
+
+    def __init__(self):
+        super().__init__("kwin-x11")
+
+    def _start(self):
+        need_programs("kwin_x11")
+        self.spawn(["kwin_x11", "--replace"], "kwin_x11")
+
+        def up():
+            if self.procs[0][0].poll() is not None:
+                raise HarnessError("kwin_x11 ended: %s" % self.log_of("kwin_x11")[-800:])
+            r = h._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, check=False)
+            return b"window id" in r.stdout
+        wait_until("KWin", up, 60)
+        log("KWin is running on %s" % self.name)
+
+
+class NestedCompositor(Desktop):
+    """A Wayland compositor of a desktop with its Xwayland, nested in a private
+    Xvfb whose picture it fills and whose mouse and keyboard it reads: mutter
+    (GNOME on Wayland, `monitors` dummy monitors side by side) or kwin_wayland
+    (KDE on Wayland). `program_env` is what a program in that session gets:
+    both its Wayland socket and its X display."""
+
+    def __init__(self, kind, monitors=1, override=None):
+        self.monitors = monitors
+        self.override = override
+        super().__init__(kind, 1280 * monitors, 1024)
+
+    def _start(self):
+        need_programs("Xwayland", "glib-compile-schemas",
+                      "mutter" if self.kind == "mutter-wayland" else "kwin_wayland")
+        run = self.env["XDG_RUNTIME_DIR"]
+        self.socket = "einstufung-%s-%d" % (self.kind, os.getpid())
+        if self.kind == "mutter-wayland":
+            env = dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS="1280x1024",
+                       MUTTER_DEBUG_NUM_DUMMY_MONITORS=str(self.monitors),
+                       GSETTINGS_SCHEMA_DIR=schemas_with_override(os.path.join(self.home.root, "schemas"),
+                                                                  self.override))
+            self.spawn(["mutter", "--nested", "--wayland", "--wayland-display", self.socket, "--sm-disable"],
+                       "mutter", env)
+            self.wait_log("mutter", "Using public X11 display", 60)
+            display = re.search(r"Using public X11 display (:\d+)", self.log_of("mutter")).group(1)
+            auth = [n for n in os.listdir(run) if n.startswith(".mutter-Xwaylandauth")]
+            extra = {"XAUTHORITY": os.path.join(run, auth[0])} if auth else {}
+        elif self.kind == "kwin-wayland":
+            # kwin_wayland carries a file capability, which a process of this
+            # kind may not take up ("Operation not permitted"): a plain copy runs.
+            binary = os.path.join(self.home.root, "kwin_wayland")
+            shutil.copy("/usr/bin/kwin_wayland", binary)
+            env_file = os.path.join(self.home.root, "session.env")
+            self.spawn([binary, "--x11-display", self.name, "--width", "1280", "--height", "1024",
+                        "--socket", self.socket, "--no-lockscreen", "--xwayland",
+                        "--exit-with-session", "sh -c 'env > %s.new && mv %s.new %s && exec sleep 3600'"
+                        % (env_file, env_file, env_file)], "kwin_wayland")
+
+            def env_written():
+                if self.procs[-1][0].poll() is not None:
+                    raise HarnessError("kwin_wayland ended: %s" % self.log_of("kwin_wayland")[-1500:])
+                return os.path.exists(env_file)
+            wait_until("KWin's session to start", env_written, 60)
+            with open(env_file) as f:
+                session = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+            display = session.get("DISPLAY")
+            if not display:
+                raise HarnessError("KWin gave its session no X display")
+            extra = {"XAUTHORITY": session["XAUTHORITY"]} if session.get("XAUTHORITY") else {}
+        else:
+            raise HarnessError("unknown compositor %r" % self.kind)
+        self.program_env = dict(extra, DISPLAY=display, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="")
+        self.inner_env = dict(self.env, **self.program_env)
+        wait_until("Xwayland", lambda: h._run(["xdpyinfo"], env=self.inner_env, check=False).returncode == 0, 30)
+        log("%s is running on %s, its Xwayland is %s" % (self.kind, self.name, display))
+
+    def windows(self):
+        """Top-level windows of the session's Xwayland."""
+        saved, self.env = self.env, self.inner_env
+        try:
+            return h.Display.windows(self)
+        finally:
+            self.env = saved
+
+    def park_mouse(self):
+        h._run(["xdotool", "mousemove", str(self.width - 3), str(self.height - 3)], env=self.env)
+
+    def click(self, x, y):
+        # The compositor takes a press where it last saw the pointer, which
+        # lags behind the X server's: the pointer goes there first.
+        h._run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.15"], env=self.env)
+        super().click(x, y)
+
+
+class Cage:
+    """The kiosk compositor cage on its X11 backend in a private Xvfb, running
+    one command as another user (cage refuses root): the session as a
+    display manager starts it. Its output (the X11 backend's window, 1024x768)
+    fills the Xvfb's picture."""
+
+    def __init__(self, argv, path_dir, width=1024, height=768):
+        self.argv = argv
+        self.path_dir = path_dir
+        self.width, self.height = width, height
+        self.x = None
+        self.proc = None
+        self.home = None
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
+        need_programs("cage", "setpriv")
+        import pwd
+        # cage refuses to run as root: there it runs as nobody, as a
+        # student's account would run it.
+        user = pwd.getpwnam("nobody") if os.geteuid() == 0 else pwd.getpwuid(os.geteuid())
+        self.x = h.Display(self.width, self.height).__enter__()
+        self.home = PrivateHome("einstufung-cage-")
+        os.chmod(self.home.root, 0o755)
+        if os.geteuid() == 0:
+            for dirpath, dirs, files in os.walk(self.home.root):
+                os.chown(dirpath, user.pw_uid, user.pw_gid)
+        env = dict(os.environ, **self.home.env)
+        for var in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "DBUS_SESSION_BUS_ADDRESS",
+                    "XAUTHORITY"):
+            env.pop(var, None)
+        env.update(DISPLAY=self.x.name, WLR_BACKENDS="x11", WLR_RENDERER="pixman",
+                   PATH=self.path_dir + ":" + env.get("PATH", "/usr/bin:/bin"),
+                   CUPS_SERVER="/nonexistent/cups.sock")
+        self.env = env
+        self.log_path = os.path.join(self.home.root, "cage.log")
+        out = open(self.log_path, "wb")
+        as_user = (["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid, "--clear-groups", "--"]
+                   if os.geteuid() == 0 else [])
+        self.proc = subprocess.Popen(as_user + self.argv,
+                                     env=env, cwd=self.home.root, stdout=out, stderr=subprocess.STDOUT,
+                                     stdin=subprocess.DEVNULL, start_new_session=True)
+        out.close()
+        log("cage started as %s on %s: %s" % (user.pw_name, self.x.name, " ".join(self.argv)))
+
+    def output(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def __exit__(self, *exc):
+        stop_process_group(self.proc, "cage")
         if self.x:
             self.x.__exit__(*exc)
         if self.home:
