@@ -2,13 +2,9 @@
 // decoded into memory shared with the X server (MIT-SHM) and only the part
 // that changed is put on screen, so a frame costs neither a paint of the
 // stage's widgets nor a copy into the stage's backing store, nor the wait for
-// the X server that Qt makes before each paint into it; frames that come
-// round again are copied by the server from its own copies. The window lies
-// above everything drawn on the stage: boxes use it only where their frames
-// are opaque (nothing lies beneath them), with the parts of the box that
-// other controls lie over cut out of it, while no message box is open, and
-// where the window system takes such frames; everywhere else they paint
-// through Qt.
+// the X server that Qt makes before each paint into it. The window lies above
+// everything drawn on the stage; when a box uses it is decided by its
+// ClipPlayer. This is the X11 side only.
 #pragma once
 
 #include <QImage>
@@ -17,7 +13,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 
 class ClipSurface : public QWidget {
  public:
@@ -26,9 +21,9 @@ class ClipSurface : public QWidget {
   // in the frames' byte order, and no scaling. Decided once.
   static bool Available();
 
-  // Covers `parent` (the box). `frame` gives the frame on show
-  // (Format_RGB32, the box's size) when the window system asks for a part.
-  ClipSurface(QWidget* parent, std::function<const QImage&()> frame);
+  // Covers `parent` (the box). `exposed` is called with the part of the
+  // window that the window system asks for again (shown, or uncovered).
+  ClipSurface(QWidget* parent, std::function<void(const QRegion&)> exposed);
   ~ClipSurface() override;
 
   // Shared memory for frames of `size` (Format_RGB32, rows without padding)
@@ -44,24 +39,7 @@ class ClipSurface : public QWidget {
   // together with FlushPuts().
   bool Put(const QImage& frame, const QRegion& region);
   static void FlushPuts();
-  // Frames kept on the X server: once a frame has been put after the frame
-  // before it, the pixels of its changed rectangle are kept in a pixmap of
-  // the server's, and when the clip comes round to it again after that same
-  // frame the server copies them onto the window itself, with nothing
-  // decoded or sent. Keep() also puts that rectangle into a pixmap (the
-  // memory is then not written again until the server has read it); a clip
-  // keeps at most kMaxKeptBytes. ShowKept() returns false for a frame not
-  // kept, or whose rectangle meets `avoid` (parts of the box painted by Qt). The memory then holds an earlier frame than the window, which is
-  // sound as long as the caller decodes into it before any further put.
-  static constexpr std::size_t kMaxKeptBytes = 32u << 20;
-  void Keep(int frame, const QRect& rect);
-  bool ShowKept(int frame, const QRegion& avoid);
-  // Gives the kept frames back (their pixels no longer hold: the screen's
-  // colour changed, or the box is not on show).
-  void ForgetKept();
-  std::size_t KeptFrames() const { return kept_.size(); }
-  // Gives back the shared memory and the kept frames (the box is not on
-  // show).
+  // Gives back the shared memory (the box is not on show).
   void Release();
   // A put has failed: this display cannot take frames this way.
   bool Failed() const { return failed_; }
@@ -78,20 +56,11 @@ class ClipSurface : public QWidget {
  private:
   bool Attach(QSize size);
   void ForgetWindowManagerNames();
-  static void AwaitKeeps();
 
-  struct Kept {
-    unsigned pixmap;
-    QRect rect;
-    unsigned check;  // the sequence of its creation, until it is known to exist
-  };
-
-  std::function<const QImage&()> frame_;
+  std::function<void(const QRegion&)> exposed_;
   unsigned segment_ = 0;   // the X server's name of the shared memory
   unsigned gc_ = 0;
   unsigned char* memory_ = nullptr;
   QSize size_;
-  std::map<int, Kept> kept_;
-  std::size_t keptBytes_ = 0;
   bool failed_ = false;
 };

@@ -158,7 +158,7 @@ TEST_F(ControlsTest, AClipThatCannotBeOpenedIsReportedInGerman) {
     const char* detail;
   } cases[] = {
       {"fehlt.avi", QByteArray(), "Die Datei %1 fehlt oder ist nicht lesbar"},
-      {"kaputt.avi", QByteArray("RIFF\x04\0\0\0WAVE", 12), "Die Datei %1 ist kein abspielbarer Clip (not an AVI file"},
+      {"kaputt.avi", QByteArray("RIFF\x04\0\0\0WAVE", 12), "Die Datei %1 ist kein abspielbarer Clip (Die Datei ist keine AVI-Datei."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
