@@ -6,7 +6,8 @@
 //
 //   xbench start PAIRS BENCH_DIR PROGRAM   start until the title is on screen
 //   xbench click PAIRS BENCH_DIR PROGRAM   click until the next question is on screen
-//   xbench clip PAIRS WINDOW_MS BENCH_DIR  CPU per painted clip frame, each clip screen
+//   xbench clip PAIRS WINDOW_MS BENCH_DIR [SCREEN...]
+//                                          CPU per painted clip frame, each clip screen (or those named)
 //   xbench idle SECONDS BENCH_DIR          CPU while idle, program and X server
 //
 // Run in the data folder. Prints rows of one table (Markdown), without header.
@@ -498,13 +499,17 @@ void ClipRow(const char* screen, const std::string& floorProgram, const std::str
       ratios.size(), sizes.find("800x582") != std::string::npos ? "≤ 0.3 ms" : "—");
 }
 
-int Clip(int pairs, int windowMs, const std::string& benchDir) {
+// `only`: the screens to measure; empty: all.
+int Clip(int pairs, int windowMs, const std::string& benchDir, const std::vector<std::string>& only) {
+  auto wanted = [&](const char* screen) {
+    return only.empty() || std::find(only.begin(), only.end(), screen) != only.end();
+  };
   const char* const screens[] = {"Form1", "Form5", "Form7", "Form11", "Form13", "Form16", "Form18", "Form21", "Form24"};
   for (const char* screen : screens)
-    ClipRow(screen, "clip_floor", "a Qt window", pairs, windowMs, benchDir);
+    if (wanted(screen)) ClipRow(screen, "clip_floor", "a Qt window", pairs, windowMs, benchDir);
   // The title (idle) and the two largest clips against what X11 itself costs.
   for (const char* screen : {"Form1", "Form7", "Form16"})
-    ClipRow(screen, "clip_floor_x11", "a bare X11 client", pairs, windowMs, benchDir);
+    if (wanted(screen)) ClipRow(screen, "clip_floor_x11", "a bare X11 client", pairs, windowMs, benchDir);
   return 0;
 }
 
@@ -540,14 +545,16 @@ int Idle(int seconds, const std::string& benchDir) {
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const std::string usage =
-      "usage: xbench start|click PAIRS BENCH_DIR PROGRAM | clip PAIRS WINDOW_MS BENCH_DIR | idle SECONDS BENCH_DIR\n";
+      "usage: xbench start|click PAIRS BENCH_DIR PROGRAM | clip PAIRS WINDOW_MS BENCH_DIR [SCREEN...] | idle SECONDS "
+      "BENCH_DIR\n";
   try {
     SessionBus bus;
     const std::string what = argc > 1 ? argv[1] : "";
     if ((what == "start" || what == "click") && argc == 5) {
       return (what == "start" ? Start : Click)(std::atoi(argv[2]), argv[3], argv[4]);
     }
-    if (what == "clip" && argc == 5) return Clip(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    if (what == "clip" && argc >= 5)
+      return Clip(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::vector<std::string>(argv + 5, argv + argc));
     if (what == "idle" && argc == 4) return Idle(std::atoi(argv[2]), argv[3]);
     std::fputs(usage.c_str(), stderr);
     return 2;

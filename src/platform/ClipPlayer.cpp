@@ -70,6 +70,7 @@ ClipPlayer::~ClipPlayer() { ClipClock::Leave(this); }
 
 void ClipPlayer::Opened() {
   shown_ = 0;
+  if (window_) window_->ForgetKept();
   if (box_->isVisible()) Shown();
   box_->update();
 }
@@ -156,21 +157,43 @@ const QImage& ClipPlayer::OnShow() {
   return clip->frame(shown_ - 1);
 }
 
+bool ClipPlayer::NextInPlayingOrder(int frame) const {
+  return shown_ > 0 && frame == (shown_ == animate_->StopFrame() ? animate_->StartFrame() : shown_ + 1);
+}
+
+// Keeping a frame on the X server costs about what putting it costs again,
+// so a clip keeps its frames only where they will be shown at least twice
+// more: played endlessly or three times and more. What keeping buys is
+// written at ClipSurface::Keep.
+bool ClipPlayer::KeepsFrames() const { return animate_->Repetitions() == 0 || animate_->Repetitions() >= 3; }
+
 void ClipPlayer::Tick(bool mayMakeWindow) {
   if (!animate_->clip_) return;
   const Route route = Choose(Overlaps(), mayMakeWindow);
   const int frame = animate_->CurrentFrame();
-  // A frame in the window composed with the screen's former colour is
-  // composed again (through Qt, the screen's repaint paints the box anew).
+  // Frames in the window composed with the screen's former colour (the one
+  // on show and those kept on the server) are given up, and the frame on
+  // show is composed again.
   bool recoloured = false;
   if (route == Route::Window) {
     const QRgb matte = ToQColor(animate_->Form()->Color()).rgb();
-    recoloured = matte != windowMatte_;
-    windowMatte_ = matte;
+    if (matte != windowMatte_) {
+      windowMatte_ = matte;
+      window_->ForgetKept();
+      recoloured = true;
+    }
   }
   if (frame == shown_ && !recoloured) return;
+  // The next frame in playing order can come from the X server's own copy.
+  const bool step = NextInPlayingOrder(frame);
+  if (route == Route::Window && step && !recoloured && window_->ShowKept(frame, holes_)) {
+    shown_ = frame;
+    ++animate_->paintedFrames_;
+    return;
+  }
   const QImage& image = Decode(route);
-  const QRegion changed(animate_->clip_->changedRect());
+  const QRect changedRect = animate_->clip_->changedRect();
+  const QRegion changed(changedRect);
   if (route != Route::Window) {
     box_->update(changed);
     return;
@@ -182,6 +205,7 @@ void ClipPlayer::Tick(bool mayMakeWindow) {
     box_->update();
     return;
   }
+  if (step && KeepsFrames()) window_->Keep(frame, changedRect);
   ++animate_->paintedFrames_;
   const QRegion beneath = changed.intersected(holes_);
   if (!beneath.isEmpty()) box_->update(beneath);

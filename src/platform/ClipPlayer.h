@@ -5,7 +5,9 @@
 //
 // - Window: the box's own X11 window (ClipSurface), the frame composed with
 //   the screen's colour straight into memory shared with the X server and
-//   put from there, without a paint of the stage. Taken where no label or
+//   put from there, without a paint of the stage; a clip played three rounds
+//   or more has the server keep its frames in the first round and copy them
+//   from then on. Taken where no label or
 //   picture lies beneath the box, no message box is open on the stage and
 //   the display takes such windows. The parts of the box that windowed
 //   controls made after it lie over are cut out of the window and painted
@@ -72,6 +74,9 @@ class ClipPlayer {
   // The frame's window was exposed: puts `region` again, or gives up the
   // window if this display cannot take frames that way after all.
   void Exposed(const QRegion& region);
+  // Whether `frame` follows the frame decoded last in playing order.
+  bool NextInPlayingOrder(int frame) const;
+  bool KeepsFrames() const;
 
   QWidget* box_;
   TAnimate* animate_;
@@ -79,6 +84,6 @@ class ClipPlayer {
   bool windowFailed_ = false;
   Route route_ = Route::OpaquePaint;
   QRegion holes_;  // the parts of the box beneath other controls
-  QRgb windowMatte_ = 0;  // the screen's colour the window's frame was composed with
+  QRgb windowMatte_ = 0;  // the screen's colour the window's frames were composed with
   int shown_ = 0;  // the 1-based frame decoded last; 0: none yet
 };

@@ -20,6 +20,11 @@ namespace {
 std::vector<ClipSurface*> surfaces;
 bool stageCovered = false;
 bool unsentPuts = false;
+// Frames were put into pixmaps since the last request with an answer; that
+// request, until its answer has been read.
+bool unansweredKeeps = false;
+bool answerAwaited = false;
+unsigned answerSequence = 0;
 
 struct FreeReply {
   void operator()(void* reply) const { std::free(reply); }
@@ -175,7 +180,77 @@ void ClipSurface::FlushPuts() {
   xcb_connection_t* c = Connection();
   if (!unsentPuts || !c) return;
   unsentPuts = false;
+  if (unansweredKeeps) {
+    unansweredKeeps = false;
+    answerSequence = xcb_get_input_focus(c).sequence;
+    answerAwaited = true;
+  }
   xcb_flush(c);
+}
+
+// A frame put into a pixmap must be read from the memory as it was: the
+// memory is written again only once the server has answered a request sent
+// after that put (at a clip's frame rate the answer is long there).
+void ClipSurface::AwaitKeeps() {
+  if (unansweredKeeps) FlushPuts();
+  if (!answerAwaited) return;
+  answerAwaited = false;
+  if (xcb_connection_t* c = Connection()) {
+    Reply<xcb_get_input_focus_reply_t> answer(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus_cookie_t{answerSequence}, nullptr));
+  }
+}
+
+void ClipSurface::Keep(int frame, const QRect& rect) {
+  xcb_connection_t* c = Connection();
+  const std::size_t bytes = std::size_t(rect.width()) * std::size_t(rect.height()) * 4;
+  if (!c || !memory_ || rect.isEmpty() || kept_.count(frame) || keptBytes_ + bytes > kMaxKeptBytes) return;
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  const unsigned check = xcb_create_pixmap_checked(c, 24, pixmap, static_cast<xcb_window_t>(winId()),
+                                                   static_cast<std::uint16_t>(rect.width()),
+                                                   static_cast<std::uint16_t>(rect.height()))
+                             .sequence;
+  xcb_shm_put_image(c, pixmap, gc_, static_cast<std::uint16_t>(size_.width()),
+                    static_cast<std::uint16_t>(size_.height()), static_cast<std::uint16_t>(rect.left()),
+                    static_cast<std::uint16_t>(rect.top()), static_cast<std::uint16_t>(rect.width()),
+                    static_cast<std::uint16_t>(rect.height()), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+  kept_[frame] = Kept{pixmap, rect, check};
+  keptBytes_ += bytes;
+  unsentPuts = unansweredKeeps = true;
+}
+
+bool ClipSurface::ShowKept(int frame, const QRegion& avoid) {
+  auto it = kept_.find(frame);
+  xcb_connection_t* c = Connection();
+  if (it == kept_.end() || !c || avoid.intersects(it->second.rect)) return false;
+  Kept& kept = it->second;
+  if (kept.check) {
+    // Made the loop before, so the server has long answered for it: this
+    // seldom waits. A pixmap the server could not make is not used.
+    Reply<xcb_generic_error_t> error(xcb_request_check(c, xcb_void_cookie_t{kept.check}));
+    kept.check = 0;
+    if (error) {
+      keptBytes_ -= std::size_t(kept.rect.width()) * std::size_t(kept.rect.height()) * 4;
+      kept_.erase(it);
+      return false;
+    }
+  }
+  xcb_copy_area(c, kept.pixmap, static_cast<xcb_window_t>(winId()), gc_, 0, 0,
+                static_cast<std::int16_t>(kept.rect.left()), static_cast<std::int16_t>(kept.rect.top()),
+                static_cast<std::uint16_t>(kept.rect.width()), static_cast<std::uint16_t>(kept.rect.height()));
+  unsentPuts = true;
+  return true;
+}
+
+void ClipSurface::ForgetKept() {
+  xcb_connection_t* c = Connection();
+  for (auto& [frame, kept] : kept_) {
+    if (!c) break;
+    if (kept.check) xcb_discard_reply(c, kept.check);  // nobody asks whether it was made
+    xcb_free_pixmap(c, kept.pixmap);
+  }
+  kept_.clear();
+  keptBytes_ = 0;
 }
 
 QRgb* ClipSurface::Memory(QSize size) {
@@ -185,6 +260,7 @@ QRgb* ClipSurface::Memory(QSize size) {
     failed_ = true;
     return nullptr;
   }
+  AwaitKeeps();
   return reinterpret_cast<QRgb*>(memory_);
 }
 
@@ -215,7 +291,9 @@ bool ClipSurface::Put(const QImage& frame, const QRegion& region) {
 }
 
 void ClipSurface::Release() {
+  ForgetKept();
   if (!memory_) return;
+  AwaitKeeps();
   if (xcb_connection_t* c = Connection()) {
     xcb_shm_detach(c, segment_);
     xcb_free_gc(c, gc_);

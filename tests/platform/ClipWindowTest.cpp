@@ -101,20 +101,24 @@ TEST_F(ClipWindowTest, TheTitlesClipsShowExactFramesAndPlayOn) {
   }
 }
 
-// The window's frames are composed with the screen's colour: a change of it
-// shows at once, and so does the change back.
-TEST_F(ClipWindowTest, AChangeOfTheScreensColourShowsInTheWindow) {
+// Once round, the frames come from the X server's own copies: the screen
+// still shows exact frames, and a change of the screen's colour (which the
+// kept frames are composed with) is shown at once.
+TEST_F(ClipWindowTest, FramesKeptOnTheServerShowTheClipAsDecoded) {
   TAnimate* box = Form1->Animate2;
-  Pump(300);
+  const int loop = box->StopFrame() - box->StartFrame() + 1;
+  Pump(int(box->Clip()->frameDuration().count() / 1000) * (loop + 6));
   ASSERT_NE(SurfaceOf(box), nullptr);
-  const TColor before = Form1->Color();
-  for (const TColor colour : {TColor(0xC0FFC0), before}) {
-    Form1->SetColor(colour);
-    Pump(300);
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_GE(FrameOnScreen(box), 0) << "in the colour " << std::hex << colour;
-      Pump(230);
-    }
+  EXPECT_GT(SurfaceOf(box)->KeptFrames(), std::size_t(loop / 2)) << "the first round kept its frames";
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_GE(FrameOnScreen(box), 0) << "round two";
+    Pump(230);
+  }
+  Form1->SetColor(0xC0FFC0);
+  Pump(300);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GE(FrameOnScreen(box), 0) << "in the new colour";
+    Pump(230);
   }
 }
 
@@ -127,7 +131,7 @@ TEST_F(ClipWindowTest, AButtonOverAClipStaysOnTopAndTheRestShowsFrames) {
   ASSERT_TRUE(boxRect.intersects(buttonRect)) << "the screen's button lies over its clip";
   ASSERT_NE(SurfaceOf(box), nullptr);
   const QRegion holes(buttonRect.intersected(boxRect).translated(-boxRect.topLeft()));
-  // Into the second round.
+  // Into the second round, where frames come from the server's copies too.
   for (int i = 0; i < 8; ++i) {
     EXPECT_GE(FrameOnScreen(box, holes), 0) << "around the button";
     ExpectPaintedByQt(buttonRect, "the button");
