@@ -200,7 +200,7 @@ void ClipPlayer::Tick(bool mayMakeWindow) {
   }
   if (!window_->Put(image, changed.subtracted(holes_))) {
     // This display cannot take frames this way after all.
-    windowFailed_ = true;
+    GiveUpWindow();
     window_->hide();
     box_->update();
     return;
@@ -233,12 +233,18 @@ void ClipPlayer::Paint(QPaintEvent* event) {
   for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), image, r);
 }
 
+void ClipPlayer::GiveUpWindow() {
+  windowFailed_ = true;
+  // The frame goes back to the clip's own memory.
+  if (media::AviClip* clip = animate_->clip_.get()) clip->setFrameMemory(nullptr);
+}
+
 void ClipPlayer::Exposed(const QRegion& region) {
   const bool put = !windowFailed_ && window_->Put(OnShow(), region);
   ClipSurface::FlushPuts();
   if (put) return;
   // This display cannot take frames this way after all: they are painted
   // through Qt from now on.
-  windowFailed_ = true;
+  GiveUpWindow();
   QMetaObject::invokeMethod(window_, [w = window_] { w->hide(); }, Qt::QueuedConnection);
 }

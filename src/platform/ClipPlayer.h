@@ -74,6 +74,8 @@ class ClipPlayer {
   // The frame's window was exposed: puts `region` again, or gives up the
   // window if this display cannot take frames that way after all.
   void Exposed(const QRegion& region);
+  // From now on the frames are painted through Qt.
+  void GiveUpWindow();
   // Whether `frame` follows the frame decoded last in playing order.
   bool NextInPlayingOrder(int frame) const;
   bool KeepsFrames() const;
