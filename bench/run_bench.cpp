@@ -5,7 +5,8 @@
 //   run_bench run     one complete run with every answer right, each screen
 //                     drawn between clicks: wall time, CPU time, peak resident
 //                     memory (getrusage ru_maxrss).
-// Run in the data folder.
+// Run in the data folder. It starts a private Xvfb of its own unless
+// BENCH_DISPLAY names the X display to use.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -14,9 +15,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "support/PrivateServers.h"
 #include "support/RunDriver.h"
 
 namespace {
@@ -106,6 +110,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: run_bench click [ROUNDS] | run\n");
     return 2;
   }
+  std::optional<support::PrivateX> x;
+  if (const char* display = std::getenv("BENCH_DISPLAY")) {
+    setenv("DISPLAY", display, 1);
+  } else {
+    x.emplace();
+    if (x->Display().empty()) {
+      std::fprintf(stderr, "run_bench: Xvfb did not start (scripts/install-deps)\n");
+      return 1;
+    }
+    setenv("DISPLAY", x->Display().c_str(), 1);
+  }
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
   QApplication qapp(argc, argv);
   try {
     if (!std::strcmp(argv[1], "click")) return Click(argc > 2 ? std::atoi(argv[2]) : 5);

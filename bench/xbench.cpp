@@ -6,7 +6,8 @@
 //
 //   xbench start PAIRS BENCH_DIR PROGRAM   start until the title is on screen
 //   xbench click PAIRS BENCH_DIR PROGRAM   click until the next question is on screen
-//   xbench clip PAIRS WINDOW_MS BENCH_DIR  CPU per painted clip frame, each clip screen
+//   xbench clip PAIRS WINDOW_MS BENCH_DIR [SCREEN...]
+//                                          CPU per painted clip frame, each clip screen (or those named)
 //   xbench idle SECONDS BENCH_DIR          CPU while idle, program and X server
 //
 // Run in the data folder. Prints rows of one table (Markdown), without header.
@@ -33,6 +34,8 @@
 // idle: the title screen and three more screens, and clip_floor without
 //   boxes as the floor, each with its own X server, measured over the same
 //   window of SECONDS.
+#include "support/PrivateServers.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -172,58 +175,19 @@ PeerSample Sample(Child& child) {
 
 // ---------------------------------------------------------------- servers
 
-// Starts a server in a process group of its own, its standard streams on
-// /dev/null, that writes one line (its display, its address) on a pipe: the
-// pipe's descriptor takes the place of "{fd}" in `argv`. The line is empty
-// if the server wrote none.
-std::pair<pid_t, std::string> StartServer(std::vector<std::string> argv) {
-  int fds[2];
-  if (pipe(fds)) Fail("pipe failed");
-  for (std::string& a : argv)
-    if (const size_t at = a.find("{fd}"); at != std::string::npos) a.replace(at, 4, std::to_string(fds[1]));
-  const pid_t pid = fork();
-  if (pid < 0) Fail("fork failed");
-  if (pid == 0) {
-    setpgid(0, 0);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string line;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-  close(fds[0]);
-  return {pid, line};
-}
-
 // A private session bus for everything the bench starts, as a desktop has
 // one: the accessibility bridge of every Qt program (the program's and the
 // floors') asks it at start, and it starts the accessibility bus as a
-// desktop's does. Started with the standard session configuration, stopped
-// at the end together with what it started (its process group).
+// desktop's does.
 class SessionBus {
  public:
   SessionBus() {
-    std::string address;
-    std::tie(pid_, address) =
-        StartServer({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"});
-    if (address.empty()) Fail("dbus-daemon did not start (scripts/install-deps)");
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-  }
-  ~SessionBus() {
-    kill(-pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    if (bus_.Address().empty()) Fail("dbus-daemon did not start (scripts/install-deps)");
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus_.Address().c_str(), 1);
   }
 
  private:
-  pid_t pid_ = -1;
+  support::PrivateSessionBus bus_;
 };
 
 // ---------------------------------------------------------------- X servers
@@ -231,12 +195,9 @@ class SessionBus {
 class XServer {
  public:
   XServer() {
-    std::string display;
-    std::tie(pid_, display) =
-        StartServer({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (display.empty()) Fail("Xvfb did not start (scripts/install-deps)");
-    display_ = std::atoi(display.c_str());
-    const std::string name = ":" + std::to_string(display_);
+    const std::string name = x_.Display();
+    if (name.empty()) Fail("Xvfb did not start (scripts/install-deps)");
+    display_ = std::atoi(name.c_str() + 1);
     for (int i = 0; i < 100 && !dpy_; ++i) {
       dpy_ = XOpenDisplay(name.c_str());
       if (!dpy_) SleepMs(20);
@@ -247,14 +208,12 @@ class XServer {
   }
   ~XServer() {
     if (dpy_) XCloseDisplay(dpy_);
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
   }
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
   int Display() const { return display_; }
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return x_.Pid(); }
 
   struct Rect {
     int x, y, w, h;
@@ -308,7 +267,7 @@ class XServer {
   }
 
  private:
-  pid_t pid_ = -1;
+  support::PrivateX x_;
   int display_ = -1;
   ::Display* dpy_ = nullptr;
 };
@@ -540,13 +499,17 @@ void ClipRow(const char* screen, const std::string& floorProgram, const std::str
       ratios.size(), sizes.find("800x582") != std::string::npos ? "≤ 0.3 ms" : "—");
 }
 
-int Clip(int pairs, int windowMs, const std::string& benchDir) {
+// `only`: the screens to measure; empty: all.
+int Clip(int pairs, int windowMs, const std::string& benchDir, const std::vector<std::string>& only) {
+  auto wanted = [&](const char* screen) {
+    return only.empty() || std::find(only.begin(), only.end(), screen) != only.end();
+  };
   const char* const screens[] = {"Form1", "Form5", "Form7", "Form11", "Form13", "Form16", "Form18", "Form21", "Form24"};
   for (const char* screen : screens)
-    ClipRow(screen, "clip_floor", "a Qt window", pairs, windowMs, benchDir);
+    if (wanted(screen)) ClipRow(screen, "clip_floor", "a Qt window", pairs, windowMs, benchDir);
   // The title (idle) and the two largest clips against what X11 itself costs.
   for (const char* screen : {"Form1", "Form7", "Form16"})
-    ClipRow(screen, "clip_floor_x11", "a bare X11 client", pairs, windowMs, benchDir);
+    if (wanted(screen)) ClipRow(screen, "clip_floor_x11", "a bare X11 client", pairs, windowMs, benchDir);
   return 0;
 }
 
@@ -582,14 +545,16 @@ int Idle(int seconds, const std::string& benchDir) {
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const std::string usage =
-      "usage: xbench start|click PAIRS BENCH_DIR PROGRAM | clip PAIRS WINDOW_MS BENCH_DIR | idle SECONDS BENCH_DIR\n";
+      "usage: xbench start|click PAIRS BENCH_DIR PROGRAM | clip PAIRS WINDOW_MS BENCH_DIR [SCREEN...] | idle SECONDS "
+      "BENCH_DIR\n";
   try {
     SessionBus bus;
     const std::string what = argc > 1 ? argv[1] : "";
     if ((what == "start" || what == "click") && argc == 5) {
       return (what == "start" ? Start : Click)(std::atoi(argv[2]), argv[3], argv[4]);
     }
-    if (what == "clip" && argc == 5) return Clip(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    if (what == "clip" && argc >= 5)
+      return Clip(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::vector<std::string>(argv + 5, argv + argc));
     if (what == "idle" && argc == 4) return Idle(std::atoi(argv[2]), argv[3]);
     std::fputs(usage.c_str(), stderr);
     return 2;

@@ -1,7 +1,6 @@
 #include "platform/ClipSurface.h"
 
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QPaintEvent>
 
 #include <algorithm>
@@ -86,8 +85,8 @@ bool ClipSurface::Available() {
   return available;
 }
 
-ClipSurface::ClipSurface(QWidget* parent, std::function<const QImage&()> frame)
-    : QWidget(parent), frame_(std::move(frame)) {
+ClipSurface::ClipSurface(QWidget* parent, std::function<void(const QRegion&)> exposed)
+    : QWidget(parent), exposed_(std::move(exposed)) {
   // A window of its own, a child of the stage's: the box and its screen stay
   // drawn on the stage without windows of their own.
   setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -306,11 +305,4 @@ void ClipSurface::Release() {
 }
 
 // The window was exposed (shown, or uncovered by another window).
-void ClipSurface::paintEvent(QPaintEvent* event) {
-  const bool put = Put(frame_(), event->region());
-  FlushPuts();
-  if (put) return;
-  // This display cannot take frames this way after all: the box paints them
-  // through Qt from now on.
-  QMetaObject::invokeMethod(this, [this] { hide(); }, Qt::QueuedConnection);
-}
+void ClipSurface::paintEvent(QPaintEvent* event) { exposed_(event->region()); }

@@ -3,12 +3,10 @@
 // that changed is put on screen, so a frame costs neither a paint of the
 // stage's widgets nor a copy into the stage's backing store, nor the wait for
 // the X server that Qt makes before each paint into it; frames that come
-// round again are copied by the server from its own copies. The window lies
-// above everything drawn on the stage: boxes use it only where their frames
-// are opaque (nothing lies beneath them), with the parts of the box that
-// other controls lie over cut out of it, while no message box is open, and
-// where the window system takes such frames; everywhere else they paint
-// through Qt.
+// round again can be copied by the server from its own copies. The window
+// lies above everything drawn on the stage; when a box uses it, and whether
+// it keeps frames, is decided by the box's ClipPlayer. This is the X11 side
+// only.
 #pragma once
 
 #include <QImage>
@@ -26,9 +24,9 @@ class ClipSurface : public QWidget {
   // in the frames' byte order, and no scaling. Decided once.
   static bool Available();
 
-  // Covers `parent` (the box). `frame` gives the frame on show
-  // (Format_RGB32, the box's size) when the window system asks for a part.
-  ClipSurface(QWidget* parent, std::function<const QImage&()> frame);
+  // Covers `parent` (the box). `exposed` is called with the part of the
+  // window that the window system asks for again (shown, or uncovered).
+  ClipSurface(QWidget* parent, std::function<void(const QRegion&)> exposed);
   ~ClipSurface() override;
 
   // Shared memory for frames of `size` (Format_RGB32, rows without padding)
@@ -51,8 +49,16 @@ class ClipSurface : public QWidget {
   // decoded or sent. Keep() also puts that rectangle into a pixmap (the
   // memory is then not written again until the server has read it); a clip
   // keeps at most kMaxKeptBytes. ShowKept() returns false for a frame not
-  // kept, or whose rectangle meets `avoid` (parts of the box painted by Qt). The memory then holds an earlier frame than the window, which is
-  // sound as long as the caller decodes into it before any further put.
+  // kept, or whose rectangle meets `avoid` (parts of the box painted by Qt).
+  // The memory then holds an earlier frame than the window, which is sound
+  // as long as the caller decodes into it before any further put.
+  //
+  // What it buys, measured by bench/xbench on the title screen (two clips
+  // played endlessly), 40 pairs, two runs each: CPU per frame, program and X
+  // server, 0.47 and 0.49 of the Qt floor's with frames kept, 0.57 and 0.57
+  // without (quartiles 0.06 to 0.09 apart); 1.42 and 1.36 of the bare X11
+  // client's, against 1.75 and 1.79 (quartiles 0.27 to 0.36 apart). About
+  // 0.03 ms a frame, more than the rows' spread.
   static constexpr std::size_t kMaxKeptBytes = 32u << 20;
   void Keep(int frame, const QRect& rect);
   bool ShowKept(int frame, const QRegion& avoid);
@@ -86,7 +92,7 @@ class ClipSurface : public QWidget {
     unsigned check;  // the sequence of its creation, until it is known to exist
   };
 
-  std::function<const QImage&()> frame_;
+  std::function<void(const QRegion&)> exposed_;
   unsigned segment_ = 0;   // the X server's name of the shared memory
   unsigned gc_ = 0;
   unsigned char* memory_ = nullptr;

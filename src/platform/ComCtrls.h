@@ -50,7 +50,7 @@ class TAnimate : public TWinControl {
   void CreateWidget() override;
 
  private:
-  friend class AnimateWidget;
+  friend class ClipPlayer;
   AnimateWidget* animate_ = nullptr;
   std::unique_ptr<media::AviClip> clip_;
   QElapsedTimer clock_;

@@ -1,6 +1,7 @@
 // Decoding of hand-built AVIs: every BI_RGB depth, top-down and bottom-up,
 // RLE8 and RLE4 escapes, palette changes, 'rec ' lists, both idx1 offset
-// conventions, no idx1, an audio stream before the video, seeking.
+// conventions, no idx1, an audio stream before the video, seeking, and the
+// decoders' changed rectangle.
 #include "AviTestFiles.h"
 #include "media/clip/AviClip.h"
 #include "assets/clips/AviWriter.h"
@@ -158,5 +159,55 @@ TEST(Decode, FrameDurationFromHeaders) {
   s.rate = 0;  // strh has no rate and avih none either: 1/12 s
   EXPECT_EQ(media::AviClip::fromBytes(avitest::buildAvi(s))->frameDuration().count(), 83333);
 }
+
+// Every decoder writes only inside the rectangle it reports: with the frame
+// composed opaque (as the clip windows show it), no pixel outside
+// changedRect() differs from the frame before. The clip windows put only that
+// rectangle, so a pixel written outside it would never reach the screen.
+struct DeltaCase {
+  const char* name;
+  int width, height, bitCount, compression;
+  Bytes key, delta;
+};
+
+void PrintTo(const DeltaCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangedRect : public ::testing::TestWithParam<DeltaCase> {};
+
+TEST_P(ChangedRect, NothingOutsideItChanges) {
+  const DeltaCase& c = GetParam();
+  AviSpec s;
+  s.width = c.width;
+  s.height = c.height;
+  s.bitCount = c.bitCount;
+  s.compression = c.compression;
+  s.palette = avitest::greyPalette(c.bitCount == 4 ? 16 : 256);
+  s.frames = {c.key, c.delta};
+  auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
+  clip->setMatte(0x123456);
+  const QImage before = clip->frame(0).copy();
+  const QImage& after = clip->frame(1);
+  const QRect changed = clip->changedRect();
+  EXPECT_FALSE(changed.isEmpty());
+  EXPECT_NE(after, before) << "the delta changes something";
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      if (!changed.contains(x, y)) EXPECT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+}
+
+const DeltaCase kDeltas[] = {
+    // skip to (2, 1 from the bottom), run of 2 x 9, end of bitmap
+    {"rle8_skip_and_run", 6, 3, 8, 1, clips::encodeRle8Key(Bytes(6 * 3, 3), 6, 3), {0, 2, 2, 1, 2, 9, 0, 1}},
+    // a literal of 3 on the bottom row, then a skip up and a run
+    {"rle8_literal_skip_run", 6, 3, 8, 1, clips::encodeRle8Key(Bytes(6 * 3, 3), 6, 3),
+     {0, 3, 7, 8, 9, 0, 0, 2, 0, 2, 1, 5, 0, 1}},
+    // a run of 2, then a run that leaves the row: decoding stops there
+    {"rle8_corrupt_after_a_run", 6, 3, 8, 1, clips::encodeRle8Key(Bytes(6 * 3, 3), 6, 3), {2, 9, 9, 1}},
+    {"rle4_skip_and_run", 8, 2, 4, 2, {8, 0x33, 0, 0, 8, 0x33, 0, 1}, {0, 2, 3, 1, 2, 0x99, 0, 1}},
+    {"rgb8_whole_frame", 4, 2, 8, 0, Bytes(4 * 2, 3), {3, 3, 3, 3, 3, 9, 3, 3}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Deltas, ChangedRect, ::testing::ValuesIn(kDeltas),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

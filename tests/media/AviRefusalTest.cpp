@@ -25,7 +25,7 @@ AviSpec goodRgb8() {
 struct Refusal {
   const char* name;
   std::function<Bytes()> make;
-  const char* messagePart;  // expected in the AviError's message
+  const char* messagePart;  // expected in the AviError's German detail
 };
 
 Bytes truncated(std::size_t keep) {
@@ -53,56 +53,56 @@ std::size_t find(const Bytes& b, const char* tag) {
 }
 
 const Refusal kRefusals[] = {
-    {"empty", [] { return Bytes{}; }, "RIFF header needs 12"},
-    {"not_riff", [] { Bytes b = truncated(1000); b[0] = 'X'; return b; }, "not 'RIFF'"},
-    {"not_avi_form", [] { Bytes b = truncated(1000); b[8] = 'W'; return b; }, "not 'AVI '"},
-    {"truncated_in_riff_header", [] { return truncated(10); }, "RIFF header needs 12"},
-    {"truncated_in_hdrl", [] { return truncated(60); }, "truncated"},
-    {"truncated_in_strf", [] { return truncated(200); }, "truncated"},
-    {"truncated_in_movi", [] { return truncatedBy(60 + 16 * 3 + 8); }, "truncated"},
-    {"truncated_in_idx1", [] { return truncatedBy(10); }, "truncated"},
-    {"zero_frames", [] { return with([](AviSpec& s) { s.frames.clear(); }); }, "no video frames"},
-    {"width_0", [] { return with([](AviSpec& s) { s.width = 0; }); }, "frame width 0 is outside 1..4096"},
-    {"width_100000", [] { return with([](AviSpec& s) { s.width = 100000; }); }, "frame width 100000"},
-    {"height_0", [] { return with([](AviSpec& s) { s.height = 0; }); }, "frame height 0"},
-    {"height_100000", [] { return with([](AviSpec& s) { s.height = 100000; }); }, "frame height 100000"},
-    {"height_minus_100000", [] { return with([](AviSpec& s) { s.height = -100000; }); }, "frame height -100000"},
+    {"empty", [] { return Bytes{}; }, "ein RIFF-Kopf braucht 12"},
+    {"not_riff", [] { Bytes b = truncated(1000); b[0] = 'X'; return b; }, "statt mit 'RIFF'"},
+    {"not_avi_form", [] { Bytes b = truncated(1000); b[8] = 'W'; return b; }, "statt 'AVI '"},
+    {"truncated_in_riff_header", [] { return truncated(10); }, "ein RIFF-Kopf braucht 12"},
+    {"truncated_in_hdrl", [] { return truncated(60); }, "Die Datei ist unvollständig."},
+    {"truncated_in_strf", [] { return truncated(200); }, "Die Datei ist unvollständig."},
+    {"truncated_in_movi", [] { return truncatedBy(60 + 16 * 3 + 8); }, "Die Datei ist unvollständig."},
+    {"truncated_in_idx1", [] { return truncatedBy(10); }, "Die Datei ist unvollständig."},
+    {"zero_frames", [] { return with([](AviSpec& s) { s.frames.clear(); }); }, "Der Clip enthält keine Bilder."},
+    {"width_0", [] { return with([](AviSpec& s) { s.width = 0; }); }, "Die Breite 0 liegt außerhalb von 1..4096"},
+    {"width_100000", [] { return with([](AviSpec& s) { s.width = 100000; }); }, "Die Breite 100000"},
+    {"height_0", [] { return with([](AviSpec& s) { s.height = 0; }); }, "Die Höhe 0 "},
+    {"height_100000", [] { return with([](AviSpec& s) { s.height = 100000; }); }, "Die Höhe 100000"},
+    {"height_minus_100000", [] { return with([](AviSpec& s) { s.height = -100000; }); }, "Die Höhe -100000"},
     {"codec_MJPG", [] { return with([](AviSpec& s) { s.compression = 0x47504a4d; s.bitCount = 24; }); }, "'MJPG'"},
     {"codec_cvid", [] { return with([](AviSpec& s) { s.compression = 0x64697663; s.bitCount = 24; }); }, "'cvid'"},
     {"bitfields", [] { return with([](AviSpec& s) { s.compression = 3; s.bitCount = 16; }); }, "BI_BITFIELDS"},
-    {"rgb_4_bits", [] { return with([](AviSpec& s) { s.bitCount = 4; }); }, "BI_RGB with 4 bits"},
-    {"rle8_24_bits", [] { return with([](AviSpec& s) { s.compression = 1; s.bitCount = 24; }); }, "BI_RLE8 with 24"},
-    {"no_video_stream", [] { return with([](AviSpec& s) { s.audioOnly = true; }); }, "no video stream"},
-    {"too_many_frames", [] { return with([](AviSpec& s) { s.totalFrames = 100001; }); }, "at most 100000"},
+    {"rgb_4_bits", [] { return with([](AviSpec& s) { s.bitCount = 4; }); }, "BI_RGB mit 4 Bit"},
+    {"rle8_24_bits", [] { return with([](AviSpec& s) { s.compression = 1; s.bitCount = 24; }); }, "BI_RLE8 mit 24 Bit"},
+    {"no_video_stream", [] { return with([](AviSpec& s) { s.audioOnly = true; }); }, "Die Datei enthält keinen Film."},
+    {"too_many_frames", [] { return with([](AviSpec& s) { s.totalFrames = 100001; }); }, "höchstens 100000"},
     {"chunk_past_movi", [] {
        Bytes b = avitest::buildAvi(goodRgb8());
        poke32(b, find(b, "00dc") + 4, 0x7fffffff);
        return b;
-     }, "claims 2147483647 bytes"},
+     }, "gibt 2147483647 Bytes an"},
     {"list_past_riff", [] {
        Bytes b = avitest::buildAvi(goodRgb8());
        poke32(b, find(b, "movi") - 4, 0x10000000);
        return b;
-     }, "truncated"},
+     }, "Die Datei ist unvollständig."},
     {"idx1_outside_movi", [] {
        Bytes b = avitest::buildAvi(goodRgb8());
        const std::size_t idx = find(b, "idx1");
        poke32(b, idx + 8 + 16 + 8, 0x00ffffff);  // second entry's offset
        return b;
-     }, "outside 'movi'"},
+     }, "außerhalb von 'movi'"},
     {"idx1_first_entry_nowhere", [] {
        Bytes b = avitest::buildAvi(goodRgb8());
        poke32(b, find(b, "idx1") + 8 + 8, 3);
        return b;
-     }, "idx1 entry 0"},
-    {"strf_too_short", [] { return with([](AviSpec& s) { s.strfBytes = 20; }); }, "'strf' of video stream 0 is 20 bytes"},
-    {"strh_too_short", [] { return with([](AviSpec& s) { s.strhBytes = 12; }); }, "'strh' of stream 0 is 12 bytes"},
+     }, "Eintrag 0 von 'idx1'"},
+    {"strf_too_short", [] { return with([](AviSpec& s) { s.strfBytes = 20; }); }, "'strf' von Videostrom 0 hat 20 Bytes"},
+    {"strh_too_short", [] { return with([](AviSpec& s) { s.strhBytes = 12; }); }, "'strh' von Datenstrom 0 hat 12 Bytes"},
     {"every_frame_short", [] {
        return with([](AviSpec& s) {
          for (Bytes& f : s.frames) f.resize(8 * 4 - 1);
          s.frames.push_back(Bytes());
        });
-     }, "each of the 4 frames is shorter than the 32 bytes of a 8x4 frame"},
+     }, "Jedes seiner 4 Bilder ist kürzer als die 32 Bytes eines Bildes von 8x4 Punkten"},
 };
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {};

@@ -14,10 +14,6 @@
 #include <set>
 #include <string>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include "core/Unit1.h"
@@ -25,47 +21,9 @@
 #include "platform/ClipSurface.h"
 #include "screens/Unit7.h"
 #include "support/AppFixture.h"
+#include "support/PrivateServers.h"
 
 namespace {
-
-// A private X server for the whole binary: Xvfb picks a free display and
-// tells it on a pipe.
-class PrivateX {
- public:
-  PrivateX() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      // It tries display numbers until one is free, saying so for each.
-      if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // Read up to the newline: Xvfb writes the number and the newline apart,
-    // and closing the pipe between the two makes its second write fail, upon
-    // which it exits.
-    std::string number;
-    char c = 0;
-    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty() && c == '\n') display_ = ":" + number;
-  }
-  ~PrivateX() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& Display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 xcb_connection_t* Connection() {
   return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
@@ -219,7 +177,7 @@ TEST_F(ClipWindowTest, AMessageBoxStaysOnTopOfClipsAndTheyComeBackAfterIt) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  PrivateX x;
+  support::PrivateX x;
   if (x.Display().empty()) {
     std::printf("skipped: no X server could be started (Xvfb, scripts/install-deps)\n");
     return 77;

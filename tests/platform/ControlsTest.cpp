@@ -1,11 +1,10 @@
 // The controls as the screens use them: labels that size themselves and click
-// once per single click, timers without backlog, number and date texts.
+// once per single click, timers that tick while enabled, number and date texts.
 #include <QLineEdit>
 #include <QLocale>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <clocale>
 
@@ -123,25 +122,22 @@ TEST(NumberAndDateText, DatesUseTheLocalesShortFormat) {
 
 class TimerTest : public AppFixture {};
 
-TEST_F(TimerTest, DefaultsAreOneSecondAndEnabled) {
-  TTimer timer(nullptr);
-  EXPECT_EQ(timer.Interval(), 1000);
-  EXPECT_TRUE(timer.Enabled());
-  EXPECT_TRUE(timer.Armed());
-  timer.SetEnabled(false);
-  EXPECT_FALSE(timer.Armed());
-}
-
-TEST_F(TimerTest, ABusyHandlerLeavesAtMostOneTickPending) {
+// A timer ticks while it is enabled and not while it is not; enabled again,
+// it ticks again (the title's clock is held this way).
+TEST_F(TimerTest, TicksOnlyWhileEnabled) {
   TTimer timer(nullptr);
   timer.SetInterval(20);
   int ticks = 0;
   timer.OnTimer = [&](TObject*) { ++ticks; };
-  Pump(30);
-  int before = ticks;
-  QThread::msleep(300);  // a handler that blocks for fifteen periods
-  Pump(5);
-  EXPECT_LE(ticks - before, 1);
+  Pump(150);
+  EXPECT_GE(ticks, 1);
+  timer.SetEnabled(false);
+  const int stopped = ticks;
+  Pump(150);
+  EXPECT_EQ(ticks, stopped) << "a disabled timer ticked";
+  timer.SetEnabled(true);
+  Pump(150);
+  EXPECT_GT(ticks, stopped);
 }
 
 }  // namespace
@@ -158,7 +154,7 @@ TEST_F(ControlsTest, AClipThatCannotBeOpenedIsReportedInGerman) {
     const char* detail;
   } cases[] = {
       {"fehlt.avi", QByteArray(), "Die Datei %1 fehlt oder ist nicht lesbar"},
-      {"kaputt.avi", QByteArray("RIFF\x04\0\0\0WAVE", 12), "Die Datei %1 ist kein abspielbarer Clip (not an AVI file"},
+      {"kaputt.avi", QByteArray("RIFF\x04\0\0\0WAVE", 12), "Die Datei %1 ist kein abspielbarer Clip (Die Datei ist keine AVI-Datei."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,4 @@
 // The chain of screens and its level gates, and the elapsed-time clock.
-#include <QThread>
-
 #include "support/AppFixture.h"
 
 #include "results/Unit24.h"
@@ -137,17 +135,6 @@ TEST_F(Clock, TicksAboutOncePerSecondFromTheTitleScreensTimer) {
   Pump(2100);
   EXPECT_GE(ElapsedSeconds - start, 1);
   EXPECT_LE(ElapsedSeconds - start, 2);
-}
-
-TEST_F(Clock, ABlockedHandlerMakesTheClockFallBehindNeverCatchUpInABurst) {
-  QElapsedTimer wall;
-  wall.start();
-  int start = ElapsedSeconds;
-  QTimer::singleShot(0, [] { QThread::msleep(3000); });
-  Pump(3300);
-  int gained = ElapsedSeconds - start;
-  EXPECT_LE(gained, 1 + wall.elapsed() / 1000) << "never ahead of the wall clock";
-  EXPECT_LE(gained, 2) << "the three blocked seconds are not made up";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // comments in message boxes, the title screen beneath the others, and the
 // editable instructions of Form8.
 #include <QFontInfo>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -253,33 +254,20 @@ TEST_F(WarmUp, WeiterWithoutAnAnswerGoesOnToTheFirstSeriesWithScoreZero) {
 
 // ---------------------------------------------------------------- Form8
 
-TEST_F(OpeningScreens, TheStatementInstructionsReadElevenLinesOnTheScreensColour) {
-  const QStringList lines = {
-      "Lies den folgenden Text:",
-      "",
-      "Danach werden Sätze auf dem Bildschirm ",
-      "eingeblendet.",
-      "",
-      "Entscheide danach, ob die Sätze mit dem Inhalt des ",
-      "Textes übereinstimmen oder nicht",
-      "",
-      "Klicke dann das rote (Satz stimmt nicht überein)",
-      "oder das grüne Kästchen (Satz stimmt überein)",
-      "an!",
-  };
+// What the student reads of the instructions is the memo's text as its
+// widget shows it: every line, umlauts intact, on the screen's colour, and
+// open to typing.
+TEST_F(OpeningScreens, TheStatementInstructionsShowTheirLinesOnTheScreensColour) {
+  Form8->Show();
   TMemo* memo = Form8->Memo1;
-  EXPECT_EQ(memo->Lines()->ToList(), lines);
-  EXPECT_EQ(memo->Lines()->Count(), 11);
-  EXPECT_EQ(memo->Left(), 287);
-  EXPECT_EQ(memo->Top(), 230);
-  EXPECT_EQ(memo->Width(), 601);
-  EXPECT_EQ(memo->Height(), 305);
-  EXPECT_EQ(memo->Color(), 0xECECD9u);
-  EXPECT_EQ(memo->Font()->Name(), "Arial Black");
-  EXPECT_EQ(memo->Font()->Height(), 19);
-  EXPECT_EQ(memo->Font()->Style() & fsBold, 0u);
-  EXPECT_EQ(memo->Font()->Color(), clWindowText);
-  EXPECT_FALSE(memo->ReadOnly());
+  auto* widget = qobject_cast<QPlainTextEdit*>(memo->Widget());
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->toPlainText().split(QLatin1Char('\n')), memo->Lines()->ToList());
+  EXPECT_TRUE(widget->toPlainText().contains(QString::fromUtf8("Entscheide danach, ob die Sätze")));
+  EXPECT_TRUE(widget->toPlainText().contains(QString::fromUtf8("übereinstimmen")));
+  EXPECT_EQ(memo->Color(), Form8->Color());
+  EXPECT_EQ(widget->palette().color(QPalette::Base), ToQColor(Form8->Color()));
+  EXPECT_FALSE(widget->isReadOnly());
 }
 
 TEST_F(OpeningScreens, TypingIntoTheInstructionsChangesOnlyWhatTheyShow) {

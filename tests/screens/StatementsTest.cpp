@@ -52,8 +52,8 @@ struct ScreenCase {
 };
 
 const ScreenCase kForm9{
-    "Form9",
-    [] {
+    .name = "Form9",
+    .get = [] {
       TForm9* f = Form9;
       return Screen{f, f->edit1, f->Memo1,
                     {f->Label1, f->Label4, f->Label5, f->Label6, f->Label13},
@@ -61,26 +61,26 @@ const ScreenCase kForm9{
                     {f->Label9, f->Label14, f->Label2, f->Label8, f->Label7},
                     Form10};
     },
-    {true, false, false, false, false},
-    true,
-    true,
-    false,
-    {"The person who has written the letter is married.",
-     "They will visit their grandparents in London.",
-     "In Wales it rained every day.",
-     "The children don't like big cities.",
-     "Their uncle lives with his parents in London."},
-    "wrong",
-    15,
-    {{1, "Dear Tim,"}, {2, ""}, {5, ""}, {10, ""}, {11, "......."}, {12, ""}, {13, ""}, {14, ""}, {15, ""}},
-    false,
-    true,
-    false,
+    .rightScores = {true, false, false, false, false},
+    .successorShownFirst = true,
+    .onlyPointsRefreshScoreBox = true,
+    .showWritesScore = false,
+    .statements = {"The person who has written the letter is married.",
+                   "They will visit their grandparents in London.",
+                   "In Wales it rained every day.",
+                   "The children don't like big cities.",
+                   "Their uncle lives with his parents in London."},
+    .wrongCaption = "wrong",
+    .lineCount = 15,
+    .fixedLines = {{1, "Dear Tim,"}, {2, ""}, {5, ""}, {10, ""}, {11, "......."}, {12, ""}, {13, ""}, {14, ""}, {15, ""}},
+    .verticalScrollBar = false,
+    .border = true,
+    .noEntryCursor = false,
 };
 
 const ScreenCase kForm14{
-    "Form14",
-    [] {
+    .name = "Form14",
+    .get = [] {
       TForm14* f = Form14;
       return Screen{f, f->Edit1, f->Memo1,
                     {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5},
@@ -88,26 +88,26 @@ const ScreenCase kForm14{
                     {f->Label11, f->Label12, f->Label13, f->Label14, f->Label15},
                     Form15};
     },
-    {false, true, false, false, false},
-    false,
-    false,
-    false,
-    {"About 400,000 people live in the City of London.",
-     "400,000 people come to London City every day.",
-     "People living in Kent don't work in the City of London.",
-     "The house in Blackheath is nice, but there is too much noise.",
-     "When they want to go shopping they must drive long ways to the shops."},
-    "false",
-    13,
-    {{1, "I work in the City of London. I don't live there. The "}, {8, ""}, {13, ""}},
-    true,
-    true,
-    true,
+    .rightScores = {false, true, false, false, false},
+    .successorShownFirst = false,
+    .onlyPointsRefreshScoreBox = false,
+    .showWritesScore = false,
+    .statements = {"About 400,000 people live in the City of London.",
+                   "400,000 people come to London City every day.",
+                   "People living in Kent don't work in the City of London.",
+                   "The house in Blackheath is nice, but there is too much noise.",
+                   "When they want to go shopping they must drive long ways to the shops."},
+    .wrongCaption = "false",
+    .lineCount = 13,
+    .fixedLines = {{1, "I work in the City of London. I don't live there. The "}, {8, ""}, {13, ""}},
+    .verticalScrollBar = true,
+    .border = true,
+    .noEntryCursor = true,
 };
 
 const ScreenCase kForm20{
-    "Form20",
-    [] {
+    .name = "Form20",
+    .get = [] {
       TForm20* f = Form20;
       return Screen{f, f->Edit1, f->Memo1,
                     {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5},
@@ -115,26 +115,26 @@ const ScreenCase kForm20{
                     {f->Label11, f->Label12, f->Label13, f->Label14, f->Label15},
                     Form21};
     },
-    {true, false, true, false, true},
-    false,
-    false,
-    false,
-    {"William was the first man of the country for twenty-one years.",
-     "Nobody was allowed to speak Anglo-Saxon any more.",
-     "English consists of German and French words.",
-     "The farmers took over the new language.",
-     "After the Normans had invaded England, the English language became richer."},
-    "false",
-    10,
-    {{1, "William was 39 years old when he invaded England, and he ruled it for 21 "}, {5, ""}},
-    false,
-    false,
-    true,
+    .rightScores = {true, false, true, false, true},
+    .successorShownFirst = false,
+    .onlyPointsRefreshScoreBox = false,
+    .showWritesScore = false,
+    .statements = {"William was the first man of the country for twenty-one years.",
+                   "Nobody was allowed to speak Anglo-Saxon any more.",
+                   "English consists of German and French words.",
+                   "The farmers took over the new language.",
+                   "After the Normans had invaded England, the English language became richer."},
+    .wrongCaption = "false",
+    .lineCount = 10,
+    .fixedLines = {{1, "William was 39 years old when he invaded England, and he ruled it for 21 "}, {5, ""}},
+    .verticalScrollBar = false,
+    .border = false,
+    .noEntryCursor = true,
 };
 
 const ScreenCase kForm23{
-    "Form23",
-    [] {
+    .name = "Form23",
+    .get = [] {
       TForm23* f = Form23;
       return Screen{f, f->Edit1, f->Memo1,
                     {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5},
@@ -142,21 +142,21 @@ const ScreenCase kForm23{
                     {f->Label11, f->Label12, f->Label13, f->Label14, f->Label15},
                     Form24};
     },
-    {false, false, false, true, false},
-    false,
-    false,
-    true,
-    {"Mrs Benson works as much as her husband.",
-     "Only few women run a farm in the USA.",
-     "The women working on a farm today no longer must mend their clothes.",
-     "A lot of  farmers' wives don't  leave the farm after the death of their husbands.",
-     "Most farmers' wives just work in the kitchen."},
-    "false",
-    12,
-    {{1, "Women Farmers"}, {12, " "}},
-    true,
-    true,
-    true,
+    .rightScores = {false, false, false, true, false},
+    .successorShownFirst = false,
+    .onlyPointsRefreshScoreBox = false,
+    .showWritesScore = true,
+    .statements = {"Mrs Benson works as much as her husband.",
+                   "Only few women run a farm in the USA.",
+                   "The women working on a farm today no longer must mend their clothes.",
+                   "A lot of  farmers' wives don't  leave the farm after the death of their husbands.",
+                   "Most farmers' wives just work in the kitchen."},
+    .wrongCaption = "false",
+    .lineCount = 12,
+    .fixedLines = {{1, "Women Farmers"}, {12, " "}},
+    .verticalScrollBar = true,
+    .border = true,
+    .noEntryCursor = true,
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }

@@ -1,14 +1,15 @@
-// AviClip: reader and decoder of the silent AVI clips that the animation boxes
-// play (the job of the Windows animation control).
+// AviClip: a silent AVI clip as an animation box plays it: the file read by
+// AviContainer, its frames decoded (RleDecoder.h) into the state kept between
+// frames, and composed for the screen (FrameComposer). Frames are asked for by
+// index; playing order costs one frame's decoding each.
 //
-// Accepts RIFF 'AVI ' files with a video stream of BI_RGB (8, 16 = 5-5-5, 24,
-// 32 bits), BI_RLE8 or BI_RLE4 frames; plays the first video stream, ignores
-// all others. Everything read from the file is bounds-checked; open() and
-// fromBytes() refuse a file with one AviError whose message names the bound or
-// field at fault. Decoding never throws: a corrupt frame is decoded as far as it
-// is valid (the rest keeps the previous frame's pixels) and counted in
-// corruptFrames().
+// Decoding never throws: a corrupt frame is decoded as far as it is valid
+// (the rest keeps the previous frame's pixels) and counted in corruptFrames().
 #pragma once
+
+#include "media/clip/AviContainer.h"
+#include "media/clip/FrameComposer.h"
+#include "media/clip/RleDecoder.h"
 
 #include <QImage>
 #include <QRect>
@@ -19,39 +20,19 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace media {
 
-// What() is a technical detail (English, naming the bound or field at fault);
-// the message a user reads is worded from kind() by the caller.
-class AviError : public std::runtime_error {
- public:
-  enum class Kind { CannotOpen, Invalid };
-  explicit AviError(const std::string& detail, Kind kind = Kind::Invalid)
-      : std::runtime_error(detail), kind_(kind) {}
-  Kind kind() const { return kind_; }
-
- private:
-  Kind kind_;
-};
-
 class AviClip {
  public:
-  // Limits of what open() accepts.
-  static constexpr int kMaxDimension = 4096;
-  static constexpr int kMaxFrames = 100000;
-  static constexpr std::size_t kMaxFileBytes = 256u * 1024u * 1024u;
+  using Codec = AviContainer::Codec;
+  static constexpr int kMaxDimension = AviContainer::kMaxDimension;
+  static constexpr int kMaxFrames = AviContainer::kMaxFrames;
+  static constexpr std::size_t kMaxFileBytes = AviContainer::kMaxFileBytes;
 
-  enum class Codec { Rgb, Rle8, Rle4 };
-
-  // Throws AviError: CannotOpen for a file missing or unreadable; Invalid for
-  // one larger than kMaxFileBytes, not an AVI, without a video stream, with an
-  // unsupported codec, corrupt headers or index, or with no uncompressed frame
-  // long enough for the frame size.
+  // Throw AviError as AviContainer::open() and fromBytes() do.
   static std::unique_ptr<AviClip> open(const std::string& path);
   static std::unique_ptr<AviClip> fromBytes(std::vector<std::uint8_t> bytes);
 
@@ -59,13 +40,12 @@ class AviClip {
   AviClip(const AviClip&) = delete;
   AviClip& operator=(const AviClip&) = delete;
 
-  int width() const { return width_; }
-  int height() const { return height_; }
-  int frameCount() const { return static_cast<int>(frames_.size()); }
-  int bitCount() const { return bitCount_; }
-  Codec codec() const { return codec_; }
-  // From strh rate/scale, else avih's microseconds per frame, else 1/12 s.
-  std::chrono::microseconds frameDuration() const { return frameDuration_; }
+  int width() const { return file_.width(); }
+  int height() const { return file_.height(); }
+  int frameCount() const { return static_cast<int>(file_.frames().size()); }
+  int bitCount() const { return file_.bitCount(); }
+  Codec codec() const { return file_.codec(); }
+  std::chrono::microseconds frameDuration() const { return file_.frameDuration(); }
   // Colour of the first frame's top-left pixel (opaque). Decodes the first
   // frame if no frame has been asked for yet.
   QRgb transparentColor() const;
@@ -84,7 +64,8 @@ class AviClip {
   // drawn opaque); unset (the default), as above.
   void setMatte(std::optional<QRgb> colour);
   // The part of frame() that the last call of frame() changed (empty if it
-  // showed the same frame again): a box repaints only that.
+  // showed the same frame again). No pixel outside it changed (the decoders'
+  // contract, RleDecoder.h): showing just this part shows the frame.
   QRect changedRect() const { return changed_; }
   // Decodes into `memory` from now on: width() * height() pixels, rows of
   // width() pixels, owned by the caller and valid until it is set again or
@@ -100,47 +81,7 @@ class AviClip {
   void releaseFrames();
 
  private:
-  struct FrameRef {
-    std::uint32_t offset;   // of the chunk data in bytes_
-    std::uint32_t size;     // chunk data size (0: repeat the previous frame)
-    std::uint32_t palettesBefore;  // palette changes that precede this frame
-    bool key;
-  };
-  struct PaletteChange {
-    std::uint32_t offset;  // of the chunk data
-    std::uint32_t size;
-  };
-  class Parser;
-
-  // The clip file's bytes: the vector given to fromBytes, or a file read by
-  // open() into memory mapped for it with all its pages provided at once,
-  // where filling a vector would fault them in one by one as the read
-  // proceeds (half the time of reading a clip at start).
-  class Bytes {
-   public:
-    Bytes() = default;
-    explicit Bytes(std::vector<std::uint8_t> bytes);
-    // Reads `size` bytes from `fd`; false if they cannot be read.
-    bool Read(int fd, std::size_t size);
-    Bytes(Bytes&& other) noexcept { *this = std::move(other); }
-    Bytes& operator=(Bytes&& other) noexcept;
-    ~Bytes();
-    const std::uint8_t* data() const { return data_; }
-    std::size_t size() const { return size_; }
-    const std::uint8_t* begin() const { return data_; }
-    const std::uint8_t* end() const { return data_ + size_; }
-
-   private:
-    void Unmap();
-    std::vector<std::uint8_t> vector_;
-    void* map_ = nullptr;
-    std::size_t mapSize_ = 0;
-    const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-  };
-  static std::unique_ptr<AviClip> fromFileBytes(Bytes bytes);
-
-  AviClip() = default;
+  explicit AviClip(AviContainer file);
   // Opening reads and checks the headers and the index and sets the decoding
   // buffers aside without touching them; the first frame is decoded (which
   // fixes the transparent colour) on the first use of the pixels, so that the
@@ -148,65 +89,34 @@ class AviClip {
   void prepare() const;
   void decodeFirstFrame();
   void allocateBuffers();
-  void seekTo(int index);                 // leaves frame `index` in the buffers
-  void decodeOne(int index);              // applies frame `index` to the buffers
+  void seekTo(int index);     // leaves frame `index` in the buffers
+  // Applies frame `index` to the buffers and to the composed frame `out`.
+  void decodeOne(int index, QRgb* out, std::size_t outStride);
   void resetPalette(std::uint32_t changesApplied);
-  void applyPaletteChange(const PaletteChange& change);
-  bool decodeRgb(const FrameRef& f);
-  bool decodeRle8(const FrameRef& f);
-  bool decodeRle4(const FrameRef& f);
-  void rebuildLut();
+  void applyPaletteChange();
   void compose();
-  QImage::Format frameFormat() const;
-  // Notes that row `row` (top-down), columns [x0, x1), of frame_ were written.
-  void touched(int x0, int x1, int row) {
-    changedLeft_ = std::min(changedLeft_, x0);
-    changedRight_ = std::max(changedRight_, x1);
-    changedTop_ = std::min(changedTop_, row);
-    changedBottom_ = std::max(changedBottom_, row + 1);
-  }
-  void touchedAll() { touched(0, width_, 0), touched(0, width_, height_ - 1); }
-  void newFrameImage();
 
-  Bytes bytes_;
-  int width_ = 0;
-  int height_ = 0;
-  int bitCount_ = 0;
-  bool topDown_ = false;
-  Codec codec_ = Codec::Rgb;
-  std::chrono::microseconds frameDuration_{83333};
-  QRgb transparent_ = 0;
-
-  std::size_t stride_ = 0;  // bytes of one uncompressed row in the file
-  std::vector<FrameRef> frames_;
-  std::vector<PaletteChange> paletteChanges_;
-  std::array<QRgb, 256> initialPalette_{};
+  AviContainer file_;
   std::array<QRgb, 256> palette_{};
-  std::array<QRgb, 256> lut_{};  // palette_ with transparentColor() mapped to 0
   std::uint32_t palettesApplied_ = 0;
-  bool lutStale_ = true;
 
   // Decoded state, rows top-down: palette indices (paletted codecs) or opaque
   // RGB (16/24/32-bit BI_RGB). Allocated uninitialised at open, so that the
   // pages are touched only when the first decode fills them.
   std::unique_ptr<std::uint8_t[]> indices_;
   std::unique_ptr<QRgb[]> rgb_;
-  int decoded_ = -1;  // frame held in indices_/rgb_
+  int decoded_ = -1;       // frame held in indices_/rgb_
   bool released_ = false;  // buffers given back: reallocate, decode from frame 0
   std::vector<bool> corrupt_;
   int corruptCount_ = 0;
 
-  // ARGB32_Premultiplied, written by the decoders along with indices_/rgb_
-  // (so it always shows frame decoded_), redrawn whole after a palette change.
-  QImage frame_;
-  QRgb* out_ = nullptr;  // frame_'s pixels while decoding
-  std::size_t outStride_ = 0;
+  // Written by the decoders along with indices_/rgb_ (so it always shows
+  // frame decoded_), composed whole again after a palette or matte change.
+  FrameComposer composer_;
   bool recompose_ = false;
   bool prepared_ = false;
-  std::optional<QRgb> matte_;  // colour of the transparent pixels; unset: 0
+  ChangedRect changing_;  // of the frame() under way
   QRect changed_;
-  QRgb* external_ = nullptr;  // memory to decode into, the caller's
-  int changedLeft_ = 0, changedRight_ = 0, changedTop_ = 0, changedBottom_ = 0;
 };
 
 }  // namespace media

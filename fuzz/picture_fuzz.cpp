@@ -1,5 +1,7 @@
-// libFuzzer target: any bytes as a placeable Windows metafile, drawn when the loader accepts
-// them. A GUI application on the offscreen platform lets text be drawn too.
+// libFuzzer targets of the picture loaders: any bytes as a picture of the kind
+// PICTURE_KIND names ("emf": an enhanced metafile, "wmf": a placeable Windows
+// metafile), drawn when the loader accepts them. A GUI application on the
+// offscreen platform lets text be drawn too.
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
@@ -26,10 +28,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
-static int fuzzPicture(const uint8_t* data, size_t size, const char* extension) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   try {
-    const auto picture = media::Picture::fromBytes(bytes, QString::fromLatin1(extension), QStringLiteral("fuzz"));
+    const auto picture = media::Picture::fromBytes(bytes, QStringLiteral(PICTURE_KIND), QStringLiteral("fuzz"));
     QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -38,5 +40,3 @@ static int fuzzPicture(const uint8_t* data, size_t size, const char* extension) 
   }
   return 0;
 }
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzzPicture(data, size, "wmf"); }
