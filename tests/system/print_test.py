@@ -150,7 +150,8 @@ def run_ending(st, p, server, row, final, clock):
             st.fail("the hint came at once")
         if HINT_WORDS not in hint_text(shot):
             st.fail("the hint says %r" % hint_text(shot))
-        # Keys typed meanwhile reach the name entry.
+        # Clicks and keys go on meanwhile: into the name entry, at its end.
+        st.click_control(S.FINISH_NAME)
         st.d.type_text("x")
         wait_until("the typed key in the name entry", lambda: name_shown(st, STUDENT + "x"), 10)
         turned = wait_until("the minutes to turn on Form25",
