@@ -46,6 +46,11 @@ struct HandOverState {
 
   // Set by the GUI thread when it no longer waits.
   std::atomic<bool> cancelled{false};
+  // Held by the worker while it wakes the GUI thread; the GUI thread sets
+  // `abandoned` under it, after which the worker touches nothing of the GUI's
+  // (which may be gone by the time it ends).
+  std::mutex wake;
+  bool abandoned = false;
   // Set by the worker when the server did not answer in time.
   std::atomic<bool> timedOut{false};
   std::atomic<bool> done{false};
@@ -327,11 +332,12 @@ void TPrinter::HandOver(const QByteArray& document) {
   state->server = QString::fromLocal8Bit(cupsServer());
 
   // The worker wakes this thread's event loop when it is done.
-  QPointer<QCoreApplication> app = QCoreApplication::instance();
+  QCoreApplication* app = QCoreApplication::instance();
   std::thread worker([state, app] {
     TalkToServer(*state);
     state->done = true;
-    if (app) QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+    std::lock_guard<std::mutex> lock(state->wake);
+    if (!state->abandoned) QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
   });
 
   HintPanel hint;
@@ -359,6 +365,10 @@ void TPrinter::HandOver(const QByteArray& document) {
   guard.stop();
 
   if (!state->done) {
+    {
+      std::lock_guard<std::mutex> lock(state->wake);
+      state->abandoned = true;
+    }
     worker.detach();
     HandOverState given;
     given.outcome = HandOverState::Outcome::NotAnswering;
