@@ -85,6 +85,10 @@ int MillisecondsLeft(const HandOverState& state) {
 // checked; libcups keeps its last error per thread.
 void TalkToServer(HandOverState& s) {
   using Outcome = HandOverState::Outcome;
+  // A server that asks for a password is told none: libcups would otherwise
+  // ask on the terminal the program was started from, if any, and wait.
+  cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; },
+                     nullptr);
   int neverCancel = 0;
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                               std::min(MillisecondsLeft(s), 10000), &neverCancel);
@@ -103,9 +107,7 @@ void TalkToServer(HandOverState& s) {
       s.outcome = Outcome::NotAnswering;
       return true;
     }
-    ipp_status_t status = cupsLastError();
-    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL ||
-        httpError(http) != 0) {
+    if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || httpError(http) != 0) {
       s.outcome = Outcome::Unreachable;
       return true;
     }
