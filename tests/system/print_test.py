@@ -49,7 +49,10 @@ ROWS = [
     dict(name="print_clicked_twice", at_click="freeze", expect="twice", timeout=120),
 ]
 
-STUDENT = "Lea Böhm"
+# Plain letters: xdotool types a letter that the keyboard map lacks by mapping
+# it to a spare key for a moment, which a busy machine can see too late. (The
+# sheet's umlauts are read back by the in-process printing tests.)
+STUDENT = "Lea Bauer"
 
 
 def to_finish_screen(st):
@@ -127,7 +130,16 @@ def run_row(row, args):
         with h.Display(1280, 1024) as d, h.Program(d, args.program, args.data, server.env({})) as p:
             st = T.Student(d, p, artifacts)
             final, clock = to_finish_screen(st)
-            run_ending(st, p, server, row, final, clock)
+            try:
+                run_ending(st, p, server, row, final, clock)
+            except HarnessError:
+                # what the server made of it
+                try:
+                    log("the server's jobs: %r" % list(server.jobs().values()))
+                except private_cups.CupsError as e:
+                    log("the server's jobs cannot be listed: %s" % e)
+                log("the server's log:\n" + server.error_log()[-3000:])
+                raise
     finally:
         server.stop()
 
