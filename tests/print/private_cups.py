@@ -7,10 +7,11 @@ its own socket; the program is pointed at it by CUPS_SERVER. The machine's own
 CUPS server, its queues and its default destination are never asked or
 changed. The server runs as the user who runs the test; when that is root, as
 an unprivileged user (nobody) that owns the server's folder, as CUPS's own
-test suite does. Its ServerBin is private too: links to the system's filters,
-daemons and ipp backend, and the project's capture backend
-(capture_backend.py), which writes each job's document into the server's
-folder. Each server has at most one queue, which is its default destination:
+test suite does, from a copy of the system's cupsd (which no security profile
+of the system confines to the system's own folders). Its ServerBin is private
+too: links to the system's filters, daemons and ipp backend, and the
+project's capture backend (capture_backend.py), which writes each job's
+document into the server's folder. Each server has at most one queue, which is its default destination:
 
     capture     a raw queue to the capture backend: the program's document
                 lands, byte for byte, in FOLDER/captured/job-ID.doc.
@@ -350,8 +351,16 @@ class PrivateCups:
                 for name in [path] + [os.path.join(path, n) for n in dirs + files]:
                     os.lchown(name, uid, gid)
         self._save()
+        # A copy of the system's scheduler: a security profile that confines
+        # /usr/sbin/cupsd to the system's own folders (AppArmor on Debian)
+        # would keep it from this server's files.
+        cupsd = os.path.join(base, "bin", "cupsd")
+        shutil.copyfile(tool("cupsd"), cupsd)
+        os.chmod(cupsd, 0o755)
+        if is_root():
+            os.lchown(cupsd, uid, gid)
         proc = self._spawn("cupsd", ["-f", "-c", os.path.join(base, "cupsd.conf"),
-                                     "-s", os.path.join(base, "cups-files.conf")])
+                                     "-s", os.path.join(base, "cups-files.conf")], path=cupsd)
 
         def up():
             if proc.poll() is not None:
@@ -372,14 +381,14 @@ class PrivateCups:
                 raise CupsError("%s did not become the default destination: %s" % (QUEUE, default.strip()))
         self._save()
 
-    def _spawn(self, program, args, env=None):
+    def _spawn(self, program, args, env=None, path=None):
         """Starts a server program of ours in the background as the server's
         user, its output in log/PROGRAM.out; it outlives this process (until
         stop) and is recorded by its id (setpriv runs it in its own place)."""
         base = self.record["base"]
         env = dict(env or os.environ, HOME=os.path.join(base, "home"), TMPDIR=os.path.join(base, "spool", "tmp"))
         with open(os.path.join(base, "log", program + ".out"), "ab") as log:
-            proc = subprocess.Popen(as_server_user([tool(program)] + args), stdout=log, stderr=subprocess.STDOUT,
+            proc = subprocess.Popen(as_server_user([path or tool(program)] + args), stdout=log, stderr=subprocess.STDOUT,
                                     stdin=subprocess.DEVNULL, start_new_session=True, env=env, cwd=base)
         self.record[program] = proc.pid
         self._save()
