@@ -7,8 +7,9 @@
 
 #include <memory>
 
+class QBuffer;
 class QPainter;
-class QPrinter;
+class QPdfWriter;
 
 // The canvas font of a print job: a family and a size in points, so letters
 // have the same size on every printer. Changes apply to the next TextOut.
@@ -43,6 +44,11 @@ class TPrinterCanvas {
   TPrinterFont font_;
 };
 
+// A job is drawn into a PDF document in memory (an A4 page at 1200 dots per
+// inch, its printable area the whole page) and handed whole to the default
+// destination of the CUPS server at EndDoc. The job counts as printed only
+// once the server has taken it: given it a job id and answered every step
+// with a successful status. The page need not have come out yet.
 class TPrinter {
  public:
   TPrinter();
@@ -50,15 +56,22 @@ class TPrinter {
   TPrinter(const TPrinter&) = delete;
   TPrinter& operator=(const TPrinter&) = delete;
 
-  // Starts a job with one page open on the default printer. Raises EPrinter
-  // when there is no default printer, when the job cannot be started, or while
-  // a job is still running.
+  // Starts a job with one page open. Raises EPrinter while a job is still
+  // being handed over, or when the page cannot be opened. Nothing is asked of
+  // the print server here: whether there is a default printer and whether it
+  // takes the job is known at EndDoc.
   void BeginDoc();
-  // Closes the page and the job and hands it to the printer's spooler. While it
-  // is spooled, pending events of the program are handled (clock ticks,
-  // clicks); Printing() stays true until the job has been handed over.
+  // Closes the page and the job and hands it to the default destination.
+  // While the server is talked to (on a thread of its own), the program's
+  // events are handled here: clock ticks, repaints, clicks; after half a
+  // second a hint on the screen says that the sheet is being handed over.
+  // Printing() stays true until the hand-over is over, so a second BeginDoc
+  // meanwhile is refused. Raises EPrinter, worded for the teacher, when there
+  // is no default printer, the print server cannot be reached or does not
+  // answer within HandOverBound(), the printer takes no jobs, or the server
+  // refuses the job.
   void EndDoc();
-  bool Printing() const { return painter_ != nullptr; }
+  bool Printing() const { return printing_; }
 
   // The job's name in the print queue; the program's title unless set.
   const QString& Title() const { return title_; }
@@ -69,22 +82,38 @@ class TPrinter {
   // job).
   int XDpi() const;
   int YDpi() const;
-  // Points the printer at a PDF file (written by Qt itself, with a readable
-  // text layer) instead of the default printer: every job from now on
-  // overwrites that file with one A4 page at the given resolution and with the
-  // given unprintable margins. An empty file name returns to the default
-  // printer. For tests of the page's content and geometry.
+
+  // The longest the whole hand-over to the print server may take, in
+  // milliseconds (20 s); then EndDoc gives up and raises EPrinter.
+  int HandOverBound() const { return handOverBoundMs_; }
+  void SetHandOverBound(int ms) { handOverBoundMs_ = ms > 0 ? ms : kHandOverBoundMs; }
+  static constexpr int kHandOverBoundMs = 20000;
+  // How long a hand-over runs before the hint is shown.
+  static constexpr int kHintDelayMs = 500;
+  // The hint's text while the sheet is handed over.
+  static QString HandOverHint();
+
+  // Points the printer at a PDF file instead of the default printer: every job
+  // from now on overwrites that file with one A4 page at the given resolution
+  // and with the given unprintable margins. An empty file name returns to the
+  // default printer. For tests of the page's content and geometry.
   void SetPdfOutput(const QString& fileName, int dpi = 1200, const QMarginsF& marginsMm = {});
 
  private:
   friend class TPrinterCanvas;
-  std::unique_ptr<QPrinter> printer_;
+  void EndJob();
+  void HandOver(const QByteArray& document);
+
+  std::unique_ptr<QBuffer> buffer_;
+  std::unique_ptr<QPdfWriter> writer_;
   std::unique_ptr<QPainter> painter_;
+  bool printing_ = false;
   TPrinterCanvas canvas_;
   QString title_;
   QString pdfFileName_;
   int pdfDpi_ = 1200;
   QMarginsF pdfMarginsMm_;
+  int handOverBoundMs_ = kHandOverBoundMs;
 };
 
 // The program's printer object.

@@ -1,47 +1,52 @@
 #!/usr/bin/env python3
-"""A private CUPS server for one printing test.
+"""A private CUPS server for one printing test, run as an ordinary user.
 
 The test's own cupsd, with its own configuration, spool, cache, log and
 output folders in a folder of the test's (under the build tree), listening on
 its own socket; the program is pointed at it by CUPS_SERVER. The machine's own
 CUPS server, its queues and its default destination are never asked or
-changed. Each server has at most one queue, which is its default destination:
+changed. The server runs as the user who runs the test; when that is root, as
+an unprivileged user (nobody) that owns the server's folder, as CUPS's own
+test suite does, from a copy of the system's cupsd (which no security profile
+of the system confines to the system's own folders). Its ServerBin is private
+too: links to the system's filters, daemons and ipp backend, and the
+project's capture backend (capture_backend.py), which writes each job's
+document into the server's folder. Each server has at most one queue, which is its default destination:
 
-    pdf         a cups-pdf queue: the page lands as a PDF in cups-pdf's output
-                folder (its machine-wide "Out" setting, $HOME/PDF on Debian),
-                named after the job's id. The cups-pdf backend runs only as
-                root, so this needs a scheduler started as root.
+    capture     a raw queue to the capture backend: the program's document
+                lands, byte for byte, in FOLDER/captured/job-ID.doc.
     everywhere  a driverless queue (`lpadmin -m everywhere`) for an emulated
-                IPP Everywhere printer (ippeveprinter) of the test's own; the
-                document lands in the printer's spool folder. ippeveprinter
-                needs an Avahi daemon on the system D-Bus: started for the test
-                when it is not running (as root), and stopped when the last
-                test that needed it is done.
-    discard     a raw queue whose device is /dev/null: takes jobs and keeps
-                nothing but the job's record; for tests that check that no job
-                is sent, as any user.
+                IPP Everywhere printer (ippeveprinter) of the test's own, on a
+                port of its own; the document lands in the printer's spool
+                folder. ippeveprinter wants a D-Bus system bus to reach a
+                DNS-SD daemon: it is given a private bus of its own, with no
+                daemon on it (it announces nothing).
+    pdf         a cups-pdf queue. The cups-pdf backend refuses to run unless the
+                scheduler runs as root, and writes into one machine-wide
+                folder: never started, the test skips.
     none        no queue, so no default destination.
 
-Job ids start at a random number, so that no two servers' pages carry the
-same job id, and each test finds its own page by its own job.
+Job ids start at a random number, so that no two servers' jobs carry the same
+id.
 
 Command line (ctest and the C++ tests use it; exit code 77 means skipped, the
 reason on standard error):
 
-    private_cups.py start FOLDER [--queue pdf|everywhere|discard|none]
+    private_cups.py start FOLDER [--queue capture|everywhere|pdf|none]
+                                 [--max-request-size SIZE]
                                                 prints the client's environment
                                                 (NAME=VALUE lines)
     private_cups.py page FOLDER [--timeout S]   path of the one printed page
     private_cups.py jobs FOLDER                 every job of the server
+    private_cups.py admin FOLDER reject|disable|delete|freeze|thaw|end
+                                                changes the server or its queue
     private_cups.py stop FOLDER                 stops what start started
     private_cups.py stop-all FOLDER             stop of every server below FOLDER
-    private_cups.py dnssd-hold NAME | dnssd-release NAME
 
 Python 3 standard library only.
 """
 
 import argparse
-import fcntl
 import glob
 import grp
 import json
@@ -59,16 +64,12 @@ import time
 
 SKIPPED = 77
 QUEUE = "SHEET"
-KINDS = ("pdf", "everywhere", "discard", "none")
-BACKENDS = "/usr/lib/cups"
-CUPS_PDF_CONF = "/etc/cups/cups-pdf.conf"
-CUPS_PDF_PPD = "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"
-# Where the Avahi and system D-Bus daemons that tests started are recorded,
-# shared by all test runs on the machine (they are machine-wide services).
-DNSSD_STATE = os.path.join(tempfile.gettempdir(), "einstufung-dnssd")
-SYSTEM_BUS = "/run/dbus/system_bus_socket"
-SYSTEM_BUS_PID = "/run/dbus/pid"
-AVAHI_PID = "/run/avahi-daemon/pid"
+KINDS = ("capture", "everywhere", "pdf", "none")
+SYSTEM_SERVERBIN = "/usr/lib/cups"
+HERE = os.path.dirname(os.path.abspath(__file__))
+CAPTURE_BACKEND = os.path.join(HERE, "capture_backend.py")
+# The unprivileged user a server runs as when the tests run as root.
+UNPRIVILEGED = "nobody"
 
 
 class Skip(Exception):
@@ -93,6 +94,27 @@ def is_root():
     return os.geteuid() == 0
 
 
+def server_user():
+    """(uid, gid, user name, group name) the server runs as: the caller, or
+    the unprivileged user when the caller is root."""
+    if is_root():
+        try:
+            pw = pwd.getpwnam(UNPRIVILEGED)
+        except KeyError:
+            raise Skip("the tests run as root, and there is no user %r to run the print server as" % UNPRIVILEGED)
+    else:
+        pw = pwd.getpwuid(os.geteuid())
+    return pw.pw_uid, pw.pw_gid, pw.pw_name, grp.getgrgid(pw.pw_gid).gr_name
+
+
+def as_server_user(argv):
+    """A command line that runs argv as the server's user."""
+    if not is_root():
+        return argv
+    uid, gid, _, _ = server_user()
+    return [tool("setpriv"), "--reuid=%d" % uid, "--regid=%d" % gid, "--clear-groups", "--"] + argv
+
+
 def _run(argv, env=None, timeout=60, check=True):
     argv = [tool(argv[0])] + list(argv[1:])
     r = subprocess.run(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
@@ -115,10 +137,12 @@ def _alive(pid, name):
 
 
 def _stop_pid(pid, name, timeout=20):
-    """Ends one process of ours by its id, if it is still that program."""
+    """Ends one process of ours by its id, if it is still that program (woken
+    first, should it have been stopped)."""
     if not pid or not _alive(pid, name):
         return
     try:
+        os.kill(pid, signal.SIGCONT)
         os.kill(pid, signal.SIGTERM)
     except ProcessLookupError:
         return
@@ -151,110 +175,23 @@ def _free_port():
         return s.getsockname()[1]
 
 
-def _reachable_by_others(path):
-    """True when every folder down to path may be passed by other users (the
-    scheduler's filters run as user lp and read the spool and PPD files)."""
-    path = os.path.abspath(path)
+def _reachable_by(path, uid, gid):
+    """True when every folder above path may be passed by that user."""
+    path = os.path.dirname(os.path.abspath(path))
     while True:
-        if not os.stat(path).st_mode & 0o001:
+        st = os.stat(path)
+        if st.st_uid == uid:
+            ok = st.st_mode & 0o100
+        elif st.st_gid == gid:
+            ok = st.st_mode & 0o010
+        else:
+            ok = st.st_mode & 0o001
+        if not ok:
             return False
         parent = os.path.dirname(path)
         if parent == path:
             return True
         path = parent
-
-
-# DNS-SD (Avahi on the system D-Bus) -----------------------------------------
-
-def dnssd_running():
-    return subprocess.run([tool("avahi-daemon"), "-c"], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL).returncode == 0
-
-
-def _bus_up():
-    with socket.socket(socket.AF_UNIX) as s:
-        try:
-            s.connect(SYSTEM_BUS)
-            return True
-        except OSError:
-            return False
-
-
-class _DnssdLock:
-    def __enter__(self):
-        os.makedirs(os.path.join(DNSSD_STATE, "users"), exist_ok=True)
-        self.f = open(os.path.join(DNSSD_STATE, "lock"), "w")
-        fcntl.flock(self.f, fcntl.LOCK_EX)
-        return self
-
-    def __exit__(self, *exc):
-        fcntl.flock(self.f, fcntl.LOCK_UN)
-        self.f.close()
-
-
-def _user_file(name):
-    return os.path.join(DNSSD_STATE, "users", re.sub(r"[^A-Za-z0-9_.-]", "_", name))
-
-
-def dnssd_hold(name):
-    """Makes sure an Avahi daemon runs, for the holder `name`: starts the
-    system D-Bus and Avahi when they are not running (root only), recording
-    what was started. Raises Skip when there is none and we may not start one."""
-    tool("ippeveprinter")
-    if not is_root() and not dnssd_running():
-        raise Skip("the emulated IPP Everywhere printer needs an Avahi daemon; none runs, and starting one "
-                   "(and the system D-Bus) needs root")
-    if not is_root():
-        return
-    with _DnssdLock():
-        started_file = os.path.join(DNSSD_STATE, "started.json")
-        if not dnssd_running():
-            started = {"created": []}
-            if not _bus_up():
-                for stale in (SYSTEM_BUS_PID, SYSTEM_BUS):  # left by a bus that is gone
-                    if os.path.exists(stale):
-                        os.unlink(stale)
-                out = _run(["dbus-daemon", "--system", "--fork", "--print-pid"])
-                started["dbus"] = int(out.split()[0])
-                started["created"] += [SYSTEM_BUS_PID, SYSTEM_BUS]
-                _wait("the system D-Bus", _bus_up, 20)
-            if not os.path.isdir(os.path.dirname(AVAHI_PID)):
-                started["created"].append(os.path.dirname(AVAHI_PID))
-            _run(["avahi-daemon", "-D", "--no-drop-root"])
-            _wait("the Avahi daemon", dnssd_running, 20)
-            with open(AVAHI_PID) as f:
-                started["avahi"] = int(f.read().split()[0])
-            if os.path.exists(started_file):  # an earlier record whose daemons were stopped by others
-                with open(started_file) as f:
-                    started["created"] += json.load(f).get("created", [])
-            with open(started_file, "w") as f:
-                json.dump(started, f)
-        open(_user_file(name), "w").close()
-
-
-def dnssd_release(name):
-    """Drops the hold of `name`; the last holder stops what was started."""
-    if not is_root():
-        return
-    with _DnssdLock():
-        if os.path.exists(_user_file(name)):
-            os.unlink(_user_file(name))
-        started_file = os.path.join(DNSSD_STATE, "started.json")
-        if os.listdir(os.path.join(DNSSD_STATE, "users")) or not os.path.exists(started_file):
-            return
-        with open(started_file) as f:
-            started = json.load(f)
-        _stop_pid(started.get("avahi"), "avahi-daemon")
-        _stop_pid(started.get("dbus"), "dbus-daemon")
-        for path in started.get("created", []):
-            if os.path.isdir(path):
-                try:
-                    os.rmdir(path)
-                except OSError:
-                    pass
-            elif os.path.lexists(path):
-                os.unlink(path)
-        os.unlink(started_file)
 
 
 # The server ----------------------------------------------------------------
@@ -267,6 +204,7 @@ WebInterface No
 LogLevel info
 MaxLogSize 0
 DefaultAuthType None
+PreserveJobHistory Yes
 <Policy default>
   <Limit All>
     Order deny,allow
@@ -276,7 +214,7 @@ DefaultAuthType None
 
 CUPS_FILES_CONF = """\
 ServerRoot {base}
-ServerBin {serverbin}
+ServerBin {base}/bin
 RequestRoot {base}/spool
 TempDir {base}/spool/tmp
 CacheDir {base}/cache
@@ -285,8 +223,28 @@ AccessLog {base}/log/access_log
 ErrorLog {base}/log/error_log
 PageLog {base}/log/page_log
 Printcap {base}/printcap
-FileDevice {file_device}
-{users}"""
+FileDevice No
+User {user}
+Group {group}
+SystemGroup {group}
+"""
+
+# The private system bus of ippeveprinter: anyone on it may do anything.
+BUS_CONF = """\
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+"""
 
 
 class PrivateCups:
@@ -319,7 +277,9 @@ class PrivateCups:
     def _client(self, argv, check=True):
         return _run(argv, env=self.env(), check=check)
 
-    def start(self, queue="pdf"):
+    def start(self, queue="capture", max_request_size=None):
+        """max_request_size: the largest request the server takes (cupsd's
+        MaxRequestSize, such as 4k); a larger document is refused."""
         if queue not in KINDS:
             raise CupsError("unknown queue kind %r" % queue)
         if self.record.get("cupsd") and _alive(self.record["cupsd"], "cupsd"):
@@ -327,54 +287,80 @@ class PrivateCups:
         for name in ("cupsd", "lpadmin", "lpstat"):
             tool(name)
         if queue == "pdf":
-            if not is_root():
-                raise Skip("the cups-pdf backend runs only under a scheduler started as root, and this test "
-                           "runs as %s" % pwd.getpwuid(os.geteuid()).pw_name)
-            if not os.path.exists(os.path.join(BACKENDS, "backend", "cups-pdf")):
-                raise CupsError("the cups-pdf backend is missing (printer-driver-cups-pdf, scripts/install-deps)")
+            raise Skip("the cups-pdf backend runs only under a scheduler started as root, and writes into one "
+                       "machine-wide folder; the private print servers run as an ordinary user")
+        if queue == "everywhere":
+            tool("ippeveprinter")
+            tool("dbus-daemon")
+        server_user()
         shutil.rmtree(self.folder, ignore_errors=True)
         os.makedirs(self.folder)
         self.record = {"queue": queue}
+        if max_request_size:
+            self.record["max_request_size"] = max_request_size
         self._save()
         try:
-            if queue == "everywhere":
-                dnssd_hold(self.folder)
-                self.record["dnssd"] = True
             self._start(queue)
         except BaseException:
             self.stop()
             raise
 
+    def _serverbin(self, base):
+        """The private ServerBin: the system's filters, daemons and ipp
+        backend by link, and the capture backend, a copy the server's user
+        may run."""
+        bin_dir = os.path.join(base, "bin")
+        for sub in ("filter", "daemon"):
+            os.makedirs(os.path.join(bin_dir, sub))
+            system = os.path.join(SYSTEM_SERVERBIN, sub)
+            for name in sorted(os.listdir(system)) if os.path.isdir(system) else []:
+                os.symlink(os.path.join(system, name), os.path.join(bin_dir, sub, name))
+        os.makedirs(os.path.join(bin_dir, "backend"))
+        for name in ("ipp", "ipps", "http"):
+            os.symlink(os.path.join(SYSTEM_SERVERBIN, "backend", "ipp"), os.path.join(bin_dir, "backend", name))
+        capture = os.path.join(bin_dir, "backend", "capture")
+        shutil.copyfile(CAPTURE_BACKEND, capture)
+        os.chmod(capture, 0o755)
+
     def _start(self, queue):
+        uid, gid, user, group = server_user()
         # The server's files under the test's folder, unless the socket's path
-        # would be too long for a socket or the filters (user lp) could not
-        # reach them there: then in a temporary folder, named in the record.
+        # would be too long for a socket or the server's user could not reach
+        # them there: then in a temporary folder, named in the record.
         base = self.folder
-        if len(os.path.join(base, "cups.sock")) > 100 or (is_root() and not _reachable_by_others(base)):
+        if len(os.path.join(base, "cups.sock")) > 100 or not _reachable_by(base, uid, gid):
             base = tempfile.mkdtemp(prefix="einstufung-cups-")
-            os.chmod(base, 0o755)
             self.record["temporary"] = base
         self.record["base"] = base
         self.record["socket"] = os.path.join(base, "cups.sock")
-        for sub in ("spool/tmp", "cache", "state", "log", "ppd", "ipp-spool"):
+        self.record["captured"] = os.path.join(base, "captured")
+        for sub in ("spool/tmp", "cache", "state", "log", "ppd", "ipp-spool", "captured", "home"):
             os.makedirs(os.path.join(base, sub), exist_ok=True)
-        if is_root():
-            users = "User lp\nGroup lp\nSystemGroup root\n"
-        else:
-            me = pwd.getpwuid(os.geteuid())
-            users = "User %s\nGroup %s\nSystemGroup %s\n" % (me.pw_name, grp.getgrgid(os.getegid()).gr_name,
-                                                              grp.getgrgid(os.getegid()).gr_name)
+        self._serverbin(base)
         with open(os.path.join(base, "cupsd.conf"), "w") as f:
             f.write(CUPSD_CONF.format(socket=self.record["socket"]))
+            if self.record.get("max_request_size"):
+                f.write("MaxRequestSize %s\n" % self.record["max_request_size"])
         with open(os.path.join(base, "cups-files.conf"), "w") as f:
-            f.write(CUPS_FILES_CONF.format(base=base, serverbin=BACKENDS, users=users,
-                                           file_device="Yes" if queue == "discard" else "No"))
+            f.write(CUPS_FILES_CONF.format(base=base, user=user, group=group))
         self.record["first_job"] = random.randrange(100000, 2000000000)
         with open(os.path.join(base, "cache", "job.cache"), "w") as f:
             f.write("# Job cache file for CUPS\nNextJobId %d\n" % self.record["first_job"])
-        proc = self._spawn("cupsd", ["-f", "-c", os.path.join(base, "cupsd.conf"),
-                                     "-s", os.path.join(base, "cups-files.conf")])
+        if is_root():
+            for path, dirs, files in os.walk(base):
+                for name in [path] + [os.path.join(path, n) for n in dirs + files]:
+                    os.lchown(name, uid, gid)
         self._save()
+        # A copy of the system's scheduler: a security profile that confines
+        # /usr/sbin/cupsd to the system's own folders (AppArmor on Debian)
+        # would keep it from this server's files.
+        cupsd = os.path.join(base, "bin", "cupsd")
+        shutil.copyfile(tool("cupsd"), cupsd)
+        os.chmod(cupsd, 0o755)
+        if is_root():
+            os.lchown(cupsd, uid, gid)
+        proc = self._spawn("cupsd", ["-f", "-c", os.path.join(base, "cupsd.conf"),
+                                     "-s", os.path.join(base, "cups-files.conf")], path=cupsd)
 
         def up():
             if proc.poll() is not None:
@@ -382,19 +368,12 @@ class PrivateCups:
             return "scheduler is running" in self._client(["lpstat", "-r"], check=False)
         _wait("the private cupsd", up, 30)
 
-        if queue == "pdf":
-            # cups-pdf makes its output folder at the first page: removed by
-            # stop if it was not there before and is empty again.
-            if not os.path.isdir(self._cups_pdf_folder()):
-                self.record["pdf_folder_made"] = self._cups_pdf_folder()
-            # lpadmin warns that PPD drivers are deprecated; the queue works.
-            self._client(["lpadmin", "-p", QUEUE, "-E", "-v", "cups-pdf:/", "-m", CUPS_PDF_PPD])
+        if queue == "capture":
+            # lpadmin warns that raw queues are deprecated; the queue works.
+            self._client(["lpadmin", "-p", QUEUE, "-E", "-v", "capture:" + self.record["captured"]])
         elif queue == "everywhere":
             self._start_ippeveprinter()
             self._client(["lpadmin", "-p", QUEUE, "-E", "-v", self.record["printer_uri"], "-m", "everywhere"])
-        elif queue == "discard":
-            # lpadmin warns that raw queues are deprecated; the queue works.
-            self._client(["lpadmin", "-p", QUEUE, "-E", "-v", "file:///dev/null"])
         if queue != "none":
             self._client(["lpadmin", "-d", QUEUE])
             default = self._client(["lpstat", "-d"])
@@ -402,28 +381,36 @@ class PrivateCups:
                 raise CupsError("%s did not become the default destination: %s" % (QUEUE, default.strip()))
         self._save()
 
-    def _spawn(self, program, args):
-        """Starts a server program of ours in the background, its output in
-        log/PROGRAM.out; it outlives this process (until stop) and is recorded
-        by its id."""
-        with open(os.path.join(self.record["base"], "log", program + ".out"), "ab") as log:
-            proc = subprocess.Popen([tool(program)] + args, stdout=log, stderr=subprocess.STDOUT,
-                                    stdin=subprocess.DEVNULL, start_new_session=True)
+    def _spawn(self, program, args, env=None, path=None):
+        """Starts a server program of ours in the background as the server's
+        user, its output in log/PROGRAM.out; it outlives this process (until
+        stop) and is recorded by its id (setpriv runs it in its own place)."""
+        base = self.record["base"]
+        env = dict(env or os.environ, HOME=os.path.join(base, "home"), TMPDIR=os.path.join(base, "spool", "tmp"))
+        with open(os.path.join(base, "log", program + ".out"), "ab") as log:
+            proc = subprocess.Popen(as_server_user([path or tool(program)] + args), stdout=log, stderr=subprocess.STDOUT,
+                                    stdin=subprocess.DEVNULL, start_new_session=True, env=env, cwd=base)
         self.record[program] = proc.pid
         self._save()
         return proc
 
     def _start_ippeveprinter(self):
-        spool = os.path.join(self.record["base"], "ipp-spool")
+        base = self.record["base"]
+        spool = os.path.join(base, "ipp-spool")
+        bus = os.path.join(base, "bus.sock")
+        with open(os.path.join(base, "bus.conf"), "w") as f:
+            f.write(BUS_CONF.format(socket=bus))
+        self._spawn("dbus-daemon", ["--config-file=" + os.path.join(base, "bus.conf"), "--nofork", "--nopidfile"])
+        _wait("the private system bus", lambda: os.path.exists(bus), 20)
+        env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + bus)
         name = "einstufung-%d" % os.getpid()
         for attempt in range(5):
             port = _free_port()
-            # -r off: not announced by DNS-SD, so no other computer or
-            # browsing daemon takes it up; -k keeps the documents; -c: the
+            # -r off: not announced by DNS-SD; -k keeps the documents; -c: the
             # "printing" is a command that ends at once (it writes a .prn).
             proc = self._spawn("ippeveprinter", ["-r", "off", "-p", str(port), "-n", "localhost", "-d", spool,
                                                  "-k", "-c", "/bin/true",
-                                                 "-f", "application/pdf,image/pwg-raster,image/urf", name])
+                                                 "-f", "application/pdf,image/pwg-raster,image/urf", name], env)
 
             def listening():
                 if proc.poll() is not None:
@@ -449,7 +436,8 @@ class PrivateCups:
         return self._tail("error_log") + self._tail("cupsd.out")
 
     def jobs(self):
-        """Every job the server has had: {id: line of lpstat}."""
+        """Every job the server has had, in its own records: {id: line of
+        lpstat}."""
         out = self._client(["lpstat", "-W", "all", "-o"])
         jobs = {}
         for line in out.splitlines():
@@ -458,18 +446,17 @@ class PrivateCups:
                 jobs[int(m.group(1))] = line
         return jobs
 
-    def _cups_pdf_folder(self):
-        out = "${HOME}/PDF"
+    def pending(self):
+        """The ids of the jobs not yet completed (waiting in a queue, held)."""
+        out = self._client(["lpstat", "-W", "not-completed", "-o"])
+        return [int(m.group(1)) for m in re.finditer(r"^\S+-(\d+)\s", out, re.M)]
+
+    def error_log(self):
         try:
-            with open(CUPS_PDF_CONF) as f:
-                for line in f:
-                    m = re.match(r"^\s*Out\s+(\S.*?)\s*$", line)
-                    if m:
-                        out = m.group(1)
+            with open(os.path.join(self.record["base"], "log", "error_log"), errors="replace") as f:
+                return f.read()
         except OSError:
-            pass
-        me = pwd.getpwuid(os.geteuid())
-        return out.replace("${HOME}", me.pw_dir).replace("${USER}", me.pw_name)
+            return ""
 
     def page(self, timeout=60):
         """The document of the server's one job, once the job is complete."""
@@ -477,23 +464,14 @@ class PrivateCups:
             jobs = self.jobs()
             if len(jobs) > 1:
                 raise CupsError("more than one job: %s" % list(jobs.values()))
-            pending = self._client(["lpstat", "-o"]).strip()
-            return jobs and not pending and list(jobs)[0]
+            return jobs and not self.pending() and list(jobs)[0]
         job = _wait("the print job to complete", done, timeout)
-        if self.record["queue"] == "pdf":
-            folder = self._cups_pdf_folder()
-            pattern = re.compile(r"(^|[^0-9])job_%d([^0-9]|$)" % job)
-
-            def found():
-                names = [n for n in os.listdir(folder) if pattern.search(n)] if os.path.isdir(folder) else []
-                return names and os.path.join(folder, names[0])
+        if self.record["queue"] == "capture":
+            doc = os.path.join(self.record["captured"], "job-%d.doc" % job)
             try:
-                path = _wait("a PDF of job %d in %s" % (job, folder), found, 15)
+                return _wait("the captured document of job %d" % job, lambda: os.path.exists(doc) and doc, 15)
             except CupsError as e:
                 raise CupsError("%s; %s" % (e, self.log_tail()))
-            self.record.setdefault("pages", []).append(path)  # not in our folder: removed by stop
-            self._save()
-            return path
         if self.record["queue"] == "everywhere":
             spool = self.record["printer_spool"]
             docs = _wait("the document in %s" % spool,
@@ -504,24 +482,54 @@ class PrivateCups:
             return docs[0]
         raise CupsError("a server without a queue prints nothing")
 
+    def captured(self, job):
+        """What the capture backend recorded of a job (title, user, ...)."""
+        with open(os.path.join(self.record["captured"], "job-%d.json" % job)) as f:
+            return json.load(f)
+
+    def admin(self, what):
+        """Changes the server under a running program: the queue rejects jobs,
+        is paused or deleted; the scheduler is frozen (SIGSTOP), woken again,
+        or ended."""
+        if what == "reject":
+            self._client(["cupsreject", QUEUE])
+        elif what == "disable":
+            self._client(["cupsdisable", QUEUE])
+        elif what == "delete":
+            self._client(["lpadmin", "-x", QUEUE])
+        elif what == "freeze":
+            os.kill(self.record["cupsd"], signal.SIGSTOP)
+        elif what == "thaw":
+            os.kill(self.record["cupsd"], signal.SIGCONT)
+        elif what == "end":
+            _stop_pid(self.record.get("cupsd"), "cupsd")
+            self.record.pop("cupsd", None)
+            self._save()
+        else:
+            raise CupsError("unknown change %r" % what)
+
     def stop(self):
         _stop_pid(self.record.get("ippeveprinter"), "ippeveprinter")
+        _stop_pid(self.record.get("dbus-daemon"), "dbus-daemon")
         _stop_pid(self.record.get("cupsd"), "cupsd")
-        for page in self.record.get("pages", []):
-            if os.path.exists(page):
-                os.unlink(page)
-        made = self.record.get("pdf_folder_made")
-        if made and os.path.isdir(made) and not os.listdir(made):
-            os.rmdir(made)
+        base = self.record.get("base")
+        if base and is_root() and os.path.isdir(base):
+            # the server's folder back to the caller, so that a build tree
+            # stays removable by whoever made it
+            for path, dirs, files in os.walk(base):
+                for name in [path] + [os.path.join(path, n) for n in dirs + files]:
+                    try:
+                        os.lchown(name, os.geteuid(), os.getegid())
+                    except OSError:
+                        pass
         if self.record.get("temporary"):
-            # keep the logs beside the record
-            logs = os.path.join(self.record["temporary"], "log")
-            if os.path.isdir(logs) and os.path.isdir(self.folder):
-                shutil.copytree(logs, os.path.join(self.folder, "log"), dirs_exist_ok=True)
+            # keep the logs and documents beside the record
+            for sub in ("log", "captured"):
+                src = os.path.join(self.record["temporary"], sub)
+                if os.path.isdir(src) and os.path.isdir(self.folder):
+                    shutil.copytree(src, os.path.join(self.folder, sub), dirs_exist_ok=True)
             shutil.rmtree(self.record["temporary"], ignore_errors=True)
-        if self.record.get("dnssd"):
-            dnssd_release(self.folder)
-        for key in ("cupsd", "ippeveprinter", "temporary", "pages", "pdf_folder_made", "dnssd"):
+        for key in ("cupsd", "ippeveprinter", "dbus-daemon", "temporary"):
             self.record.pop(key, None)
         if os.path.isdir(self.folder):
             self._save()
@@ -534,15 +542,17 @@ def stop_all(folder):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("action", choices=("start", "page", "jobs", "stop", "stop-all", "dnssd-hold", "dnssd-release"))
+    ap.add_argument("action", choices=("start", "page", "jobs", "admin", "stop", "stop-all"))
     ap.add_argument("folder")
-    ap.add_argument("--queue", default="pdf", choices=KINDS)
+    ap.add_argument("change", nargs="?")
+    ap.add_argument("--queue", default="capture", choices=KINDS)
+    ap.add_argument("--max-request-size")
     ap.add_argument("--timeout", type=float, default=60)
     args = ap.parse_args()
     try:
         if args.action == "start":
             server = PrivateCups(args.folder)
-            server.start(args.queue)
+            server.start(args.queue, args.max_request_size)
             for name, value in server.env({}).items():
                 print("%s=%s" % (name, value))
         elif args.action == "page":
@@ -550,18 +560,13 @@ def main():
         elif args.action == "jobs":
             for line in PrivateCups(args.folder).jobs().values():
                 print(line)
+        elif args.action == "admin":
+            PrivateCups(args.folder).admin(args.change)
         elif args.action == "stop":
             PrivateCups(args.folder).stop()
         elif args.action == "stop-all":
             stop_all(args.folder)
-        elif args.action == "dnssd-hold":
-            dnssd_hold(args.folder)
-        elif args.action == "dnssd-release":
-            dnssd_release(args.folder)
     except Skip as e:
-        if args.action == "dnssd-hold":  # the tests that need it skip, each saying why
-            print("no DNS-SD daemon held: %s" % e)
-            return 0
         print("SKIPPED: %s" % e, file=sys.stderr)
         return SKIPPED
     except CupsError as e:

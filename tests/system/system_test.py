@@ -43,7 +43,7 @@ RUNS = [
     dict(name="form5_below_threshold_printed_on_a_pdf_printer", gates={"Form5": 4}, ending="print",
          student="Jonas Weiß", printer="pdf", timeout=180),
     dict(name="form5_below_threshold_no_default_printer", gates={"Form5": 5}, ending="no_printer",
-         student="Max Muster", timeout=180),
+         student="Max Muster", printer="none", timeout=180),
     dict(name="form5_at_threshold_form7_below", gates={"Form5": 6, "Form7": 16}, ending="no_print",
          student="Lena", timeout=240),
     dict(name="form7_at_threshold_form11_below", gates={"Form5": 11, "Form7": 17, "Form11": 25},
@@ -69,7 +69,7 @@ RUNS = [
     dict(name="form21_at_threshold_ends_without_printing",
          gates={"Form5": 10, "Form7": 22, "Form11": 36, "Form13": 50, "Form16": 60, "Form18": 70,
                 "Form21": 75},
-         total=81, ending="no_print", student="Eva", printer="discard", check_queue=True, timeout=360),
+         total=81, ending="no_print", student="Eva", printer="capture", check_queue=True, timeout=360),
     dict(name="missing_clip_of_the_title_screen", missing="baby4.avi", expect="start_fails", timeout=90),
     dict(name="missing_clip_of_the_result_screen", missing="vogel.avi", expect="start_fails", timeout=90),
     dict(name="missing_picture_of_form6_question2", missing="dancers2.wmf",
@@ -672,10 +672,7 @@ def run_row(row, args):
 
 
 def main():
-    # The driverless printer needs the DNS-SD daemon (fixture "dnssd"); cups-pdf
-    # writes every server's pages into one folder (lock "cups-pdf").
-    locks = {"everywhere": "dnssd", "pdf": "cups-pdf"}
-    return h.run_rows(RUNS, run_row, locks=lambda r: locks.get(r.get("printer"), "-"), cleanup=h.remove_data_copies)
+    return h.run_rows(RUNS, run_row, cleanup=h.remove_data_copies)
 
 
 if __name__ == "__main__":
