@@ -632,3 +632,138 @@ TEST(OtherPrograms, TextWithoutItsSpacingArrayIsDrawn) {
 }
 
 }  // namespace
+
+// ---- text as its writer stored it ------------------------------------------------
+
+namespace {
+
+void fontOf(EmfBuilder& e, uint32_t index, const char* face, uint8_t charset, int height = 24) {
+  uint16_t* name = U_Utf8ToUtf16le(face, 0, nullptr);
+  const U_LOGFONT lf = logfont_set(-height, 0, 0, 0, U_FW_NORMAL, 0, 0, 0, charset, U_OUT_DEFAULT_PRECIS,
+                                   U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, name);
+  std::free(name);
+  e.add(U_EMREXTCREATEFONTINDIRECTW_set(index, reinterpret_cast<const char*>(&lf), nullptr));
+  e.add(U_EMRSELECTOBJECT_set(index));
+  e.add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  e.add(U_EMRSETTEXTCOLOR_set(kRed));
+}
+
+char* textA(int x, int y, const QByteArray& bytes) {
+  std::vector<uint32_t> dx(size_t(bytes.size()), 12);
+  char* et = emrtext_set(point32_set(x, y), uint32_t(bytes.size()), 1, const_cast<char*>(bytes.constData()),
+                         U_ETO_NONE, U_RCL_DEF, dx.data());
+  char* record = U_EMREXTTEXTOUTA_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et));
+  std::free(et);
+  return record;
+}
+
+// 8-bit text in a font of a charset, and the same text written as 16-bit
+// characters in the face that shows it: the two draw the same pixels.
+struct CharsetCase {
+  const char* label;
+  const char* face;
+  uint8_t charset;
+  QByteArray bytes;
+  const char* expectedFace;
+  const char* expectedUtf8;
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.label; }
+
+class EightBitText : public ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(EightBitText, ReadsByTheCharsetOfTheSelectedFont) {
+  const CharsetCase& c = GetParam();
+  EmfBuilder eight;
+  fontOf(eight, 1, c.face, c.charset);
+  eight.add(textA(10, 30, c.bytes));
+  EmfBuilder expected;
+  fontOf(expected, 1, c.expectedFace, U_ANSI_CHARSET);
+  expected.add(textW(10, 30, c.expectedUtf8));
+  const QImage ours = drawEmf(eight.finish());
+  const QImage theirs = drawEmf(expected.finish());
+  ASSERT_GT(inkOf(theirs, reddish).count, 10) << "the expected text draws nothing";
+  EXPECT_EQ(ours, theirs) << "ink at " << inkOf(ours, reddish).box.x() << " against "
+                          << inkOf(theirs, reddish).box.x();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charsets, EightBitText,
+    ::testing::Values(
+        CharsetCase{"ansi_quotes_dash_euro", "Liberation Sans", U_ANSI_CHARSET, QByteArray("\x84Ja\x93 \x96 5\x80"),
+                    "Liberation Sans", "„Ja“ – 5€"},
+        CharsetCase{"default_ellipsis", "Liberation Sans", U_DEFAULT_CHARSET, QByteArray("so\x85"),
+                    "Liberation Sans", "so…"},
+        CharsetCase{"umlauts_unchanged", "Liberation Sans", U_ANSI_CHARSET, QByteArray("Gr\xfc\xdf"),
+                    "Liberation Sans", "Grüß"},
+        CharsetCase{"russian", "Liberation Sans", U_RUSSIAN_CHARSET, QByteArray("\xcc\xe8\xf0"), "Liberation Sans",
+                    "Мир"},
+        CharsetCase{"east_europe", "Liberation Sans", U_EASTEUROPE_CHARSET, QByteArray("\x8a\xe8"),
+                    "Liberation Sans", "Šč"},
+        CharsetCase{"greek", "Liberation Sans", U_GREEK_CHARSET, QByteArray("\xe1\xe2"), "Liberation Sans", "αβ"},
+        CharsetCase{"symbol_font_letters", "Symbol", U_SYMBOL_CHARSET, QByteArray("pa\xb3"), "Symbola", "πα≥"},
+        CharsetCase{"wingdings_check_and_arrow", "Wingdings", U_SYMBOL_CHARSET, QByteArray("\xfc\xe8J"), "Symbola",
+                    "\u2714\U0001F87A\u263A"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Word and others store a symbol font's 16-bit text at the face's
+// private-use codes.
+TEST(EightBitText, PrivateUseCodesOfASymbolFaceBecomeItsSigns) {
+  EmfBuilder ours;
+  fontOf(ours, 1, "Wingdings", U_SYMBOL_CHARSET);
+  ours.add(textW(10, 30, "\uF0FC\uF0FE"));
+  EmfBuilder expected;
+  fontOf(expected, 1, "Symbola", U_ANSI_CHARSET);
+  expected.add(textW(10, 30, "\u2714\U0001F5F9"));
+  const QImage theirs = drawEmf(expected.finish());
+  ASSERT_GT(inkOf(theirs, reddish).count, 10);
+  EXPECT_EQ(drawEmf(ours.finish()), theirs);
+}
+
+TEST(EightBitText, WmfTextReadsByItsFontsCharset) {
+  auto wmfText = [](const char* face, uint8_t charset, const QByteArray& bytes) {
+    U_FONT* font = U_FONT_set(-24, 0, 0, 0, U_FW_NORMAL, 0, 0, 0, charset, U_OUT_DEFAULT_PRECIS,
+                              U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, const_cast<char*>(face));
+    const std::vector<char*> records = {
+        U_WMRCREATEFONTINDIRECT_set(font),
+        U_WMRSELECTOBJECT_set(0),
+        U_WMRSETBKMODE_set(U_TRANSPARENT),
+        U_WMRSETTEXTCOLOR_set(kRed),
+        U_WMRTEXTOUT_set(point16_set(10, 30), const_cast<char*>(bytes.constData())),
+    };
+    std::free(font);
+    return render(*Picture::fromBytes(placeableWmf(records, 1), QStringLiteral("wmf"), QStringLiteral("t.wmf")));
+  };
+  // The same text as 16-bit characters of an EMF on the same 100 x 100 box.
+  EmfBuilder expected;
+  fontOf(expected, 1, "Liberation Sans", U_ANSI_CHARSET);
+  expected.add(textW(10, 30, "„Ja“"));
+  const QImage theirs = drawEmf(expected.finish());
+  ASSERT_GT(inkOf(theirs, reddish).count, 10);
+  EXPECT_EQ(wmfText("Liberation Sans", U_ANSI_CHARSET, QByteArray("\x84Ja\x93")), theirs);
+}
+
+// A record with no spacing array (offDx 0) ends right after its characters;
+// with more characters than a quarter of its size it used to be taken as
+// damaged.
+TEST(OtherPrograms, TextWithNoSpacingArrayAndManyCharactersIsDrawn) {
+  EmfBuilder e;
+  font(e, 1, 6);
+  e.add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  e.add(U_EMRSETTEXTCOLOR_set(kRed));
+  const std::string line(60, 'H');
+  QByteArray text = recordBytes(textW(2, 40, line.c_str()));
+  const size_t offDx = offsetof(U_EMREXTTEXTOUTW, emrtext) + sizeof(U_EMRTEXT) + sizeof(U_RECTL);
+  const uint32_t zero = 0, size = uint32_t(text.size() - 4 * line.size());
+  std::memcpy(text.data() + offDx, &zero, 4);
+  std::memcpy(text.data() + 4, &size, 4);
+  text.truncate(size);
+  ASSERT_GT(4 * line.size(), size) << "the fixture must hold more characters than a quarter of its size";
+  e.raw(text);
+  const auto picture = Picture::fromBytes(e.finish(), QStringLiteral("emf"), QStringLiteral("t.emf"));
+  EXPECT_EQ(picture->skippedRecords(), 0);
+  const Ink ink = inkOf(render(*picture), reddish);
+  EXPECT_GT(ink.box.width(), 80) << "the whole line drawn";
+}
+
+}  // namespace

@@ -187,25 +187,48 @@ void EmfPlayer::polyDraw(const ByteView& r, bool wide) {
   }
 }
 
-// EMR_EXTTEXTOUTA and W share their layout; the rectangle is read whether or
-// not ETO_NO_RECT says it is there (it matters only with ETO_OPAQUE).
-void EmfPlayer::textOut(const ByteView& r, bool wide) {
+// EMR_EXTTEXTOUTA and W share their layout: the text's reference point,
+// count, string offset and options, a clipping rectangle unless ETO_NO_RECT,
+// and the offset of a spacing array, which the player does not use (a writer
+// may leave it out: offDx 0). Its layout, when the characters lie inside the
+// record.
+struct ExtText {
+  QPointF reference;
+  uint32_t chars;
+  uint32_t textAt;
+  uint32_t options;
+  QRectF rect;
+};
+std::optional<ExtText> extTextOf(const ByteView& r, bool wide) {
   constexpr size_t et = AT(U_EMREXTTEXTOUTW, emrtext);
-  const QPointF ref = pointL(r, et + AT(U_EMRTEXT, ptlReference));
-  const uint32_t n = r.u32(et + AT(U_EMRTEXT, nChars));
-  const uint32_t offString = r.u32(et + AT(U_EMRTEXT, offString));
   const uint32_t options = r.u32(et + AT(U_EMRTEXT, fOptions));
-  const QRectF rect = rectL(r, et + sizeof(U_EMRTEXT));
-  if (r.overrun() || !r.contains(offString, uint64_t(n) * (wide ? 2 : 1))) return;
+  const bool hasRect = !(options & U_ETO_NO_RECT);
+  if (!r.contains(et, sizeof(U_EMRTEXT) + (hasRect ? sizeof(U_RECTL) : 0))) return std::nullopt;
+  ExtText t;
+  t.reference = QPointF(r.i32(et + AT(U_EMRTEXT, ptlReference)), r.i32(et + AT(U_EMRTEXT, ptlReference) + 4));
+  t.chars = r.u32(et + AT(U_EMRTEXT, nChars));
+  t.textAt = r.u32(et + AT(U_EMRTEXT, offString));
+  t.options = options;
+  if (hasRect) {
+    const size_t at = et + sizeof(U_EMRTEXT);
+    t.rect = QRectF(QPointF(r.i32(at), r.i32(at + 4)), QPointF(r.i32(at + 8), r.i32(at + 12)));
+  }
+  if (r.overrun() || !r.contains(t.textAt, uint64_t(t.chars) * (wide ? 2 : 1))) return std::nullopt;
+  return t;
+}
+
+void EmfPlayer::textOut(const ByteView& r, bool wide) {
+  const auto t = extTextOf(r, wide);
+  if (!t) return;
   QString s;
   if (wide) {
-    s.resize(n);
-    for (uint32_t i = 0; i < n; ++i) s[i] = QChar(r.u16(offString + size_t(i) * 2));
+    s.resize(t->chars);
+    for (uint32_t i = 0; i < t->chars; ++i) s[i] = QChar(r.u16(t->textAt + size_t(i) * 2));
   } else {
-    s = QString::fromLatin1(reinterpret_cast<const char*>(r.data() + offString), n);
+    s = eightBitText(r.data() + t->textAt, t->chars);
   }
-  if (options & U_ETO_GLYPH_INDEX) s.clear();  // glyph numbers of an unknown font
-  text(ref, s, options, rect);
+  if (t->options & U_ETO_GLYPH_INDEX) s.clear();  // glyph numbers of an unknown font
+  text(t->reference, s, t->options, t->rect);
 }
 
 void EmfPlayer::smallTextOut(const ByteView& r) {
@@ -213,7 +236,7 @@ void EmfPlayer::smallTextOut(const ByteView& r) {
   if (!layout) return;
   QString s;
   if (layout->narrow) {
-    s = QString::fromLatin1(reinterpret_cast<const char*>(r.data() + layout->textAt), layout->chars);
+    s = eightBitText(r.data() + layout->textAt, layout->chars);
   } else {
     s.resize(layout->chars);
     for (uint32_t i = 0; i < layout->chars; ++i) s[i] = QChar(r.u16(layout->textAt + size_t(i) * 2));
@@ -359,7 +382,8 @@ void EmfPlayer::createFont(const ByteView& r) {
   font.type = metafile::GdiObject::Type::Font;
   font.font = makeFont(r.i32(lf + AT(U_LOGFONT, lfHeight)), r.i32(lf + AT(U_LOGFONT, lfEscapement)),
                        r.i32(lf + AT(U_LOGFONT, lfWeight)), r.u8(lf + AT(U_LOGFONT, lfItalic)),
-                       r.u8(lf + AT(U_LOGFONT, lfUnderline)), r.u8(lf + AT(U_LOGFONT, lfStrikeOut)), face);
+                       r.u8(lf + AT(U_LOGFONT, lfUnderline)), r.u8(lf + AT(U_LOGFONT, lfStrikeOut)), face,
+                       r.u8(lf + AT(U_LOGFONT, lfCharSet)));
   storeObject(r.u32(AT(U_EMREXTCREATEFONTINDIRECTW, ihFont)), font);
 }
 
@@ -495,22 +519,17 @@ void EmfPicture::draw(QPainter& painter, const QRectF& target) const {
   }
 }
 
-// libuemf's check refuses every EMR_SMALLTEXTOUT without a rectangle, so
-// those are checked here by their own layout.
+// libuemf's check refuses every EMR_SMALLTEXTOUT without a rectangle, and
+// every EMR_EXTTEXTOUTA/W without room for a spacing array even where the
+// record says it has none, so text records are checked here by their own
+// layout.
 bool recordSafe(const QByteArray& bytes, uint64_t offset, uint32_t type, uint32_t size) {
   const char* record = bytes.constData() + offset;
-  if (type == U_EMR_SMALLTEXTOUT)
-    return smallTextOf(ByteView(reinterpret_cast<const uint8_t*>(record), size)).has_value();
-  if (U_emf_record_safe(record)) return true;
-  if (type != U_EMR_EXTTEXTOUTA && type != U_EMR_EXTTEXTOUTW) return false;
-  constexpr size_t et = AT(U_EMREXTTEXTOUTW, emrtext);
-  if (size < et + sizeof(U_EMRTEXT)) return false;
-  QByteArray copy(record, size);
-  const uint32_t options = ByteView(reinterpret_cast<const uint8_t*>(record), size).u32(et + AT(U_EMRTEXT, fOptions));
-  const size_t offDx = et + sizeof(U_EMRTEXT) + ((options & U_ETO_NO_RECT) ? 0 : sizeof(U_RECTL));
-  if (size < offDx + 4) return false;
-  std::memset(copy.data() + offDx, 0, 4);
-  return U_emf_record_safe(copy.constData());
+  const ByteView view(reinterpret_cast<const uint8_t*>(record), size);
+  if (type == U_EMR_SMALLTEXTOUT) return smallTextOf(view).has_value();
+  if (type == U_EMR_EXTTEXTOUTA || type == U_EMR_EXTTEXTOUTW)
+    return extTextOf(view, type == U_EMR_EXTTEXTOUTW).has_value();
+  return U_emf_record_safe(record);
 }
 
 bool drawsSomething(uint32_t type) {

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "media/DibHeader.h"
+#include "media/picture/Charsets.h"
 
 namespace media::metafile {
 
@@ -191,8 +192,9 @@ GdiObject MetafilePlayer::makePatternBrush(const QImage& image) {
 }
 
 FontSpec MetafilePlayer::makeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, bool underline,
-                                  bool strike, const QString& face) {
+                                  bool strike, const QString& face, uint8_t charset) {
   FontSpec f;
+  f.charset = charset;
   // Negative heights give the em height, positive ones the cell height.
   const double h = height < 0 ? -static_cast<double>(height) : height / 1.15;
   f.height = h > 0 ? std::min(h, kMaxLogical) : 12;
@@ -203,6 +205,10 @@ FontSpec MetafilePlayer::makeFont(int32_t height, int32_t escapement, int32_t we
   f.strikeOut = strike;
   if (!face.trimmed().isEmpty()) f.family = face.trimmed();
   return f;
+}
+
+QString MetafilePlayer::eightBitText(const uint8_t* bytes, size_t count) const {
+  return decodeCharset(QByteArrayView(bytes, static_cast<qsizetype>(count)), dc_.font.charset, dc_.font.family);
 }
 
 void MetafilePlayer::reserveObjects(uint32_t count) { objects_.resize(std::min(count, kMaxObjects)); }
@@ -721,11 +727,11 @@ void MetafilePlayer::setPixel(QPointF p, QColor c) {
   fillRectWith(QRectF(p, QSizeF(1, 1)), QBrush(c));
 }
 
-void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, const QRectF& opaqueRect) {
+void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, const QRectF& opaqueRect) {
   const QTransform t = fullTransform();
   if (!usable(t)) return;
   if (options & U_ETO_OPAQUE) fillRectWith(opaqueRect, QBrush(dc_.bkColor));
-  if (str.isEmpty() || !canDrawText_ || ++textRuns_ > kMaxTextRunsPerDraw) return;
+  if (text.isEmpty() || !canDrawText_ || ++textRuns_ > kMaxTextRunsPerDraw) return;
   const bool updateCp = dc_.textAlign & U_TA_UPDATECP;
   if (updateCp) ref = dc_.current;
   const QPointF origin = t.map(ref);
@@ -746,7 +752,10 @@ void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, con
   constexpr int kBasePixels = 100;
   // Each new family costs a font lookup; a file naming ever new ones gets the
   // default face after the first few.
-  QString family = dc_.font.family;
+  // A symbol face's text is drawn in a face that has its signs.
+  const bool symbol = dc_.font.charset == U_SYMBOL_CHARSET;
+  const QString str = symbol ? mapSymbolPrivateUse(text, dc_.font.family) : text;
+  QString family = symbol ? symbolFace(dc_.font.family) : dc_.font.family;
   if (std::find(fontFamilies_.begin(), fontFamilies_.end(), family) == fontFamilies_.end()) {
     if (fontFamilies_.size() < kMaxFontFamiliesPerDraw) fontFamilies_.push_back(family);
     else family = FontSpec().family;

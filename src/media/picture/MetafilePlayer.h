@@ -45,6 +45,7 @@ struct FontSpec {
   bool underline = false;
   bool strikeOut = false;
   double escapement = 0;  // degrees, counter-clockwise
+  uint8_t charset = U_DEFAULT_CHARSET;  // how its 8-bit text reads
 };
 
 struct GdiObject {
@@ -109,7 +110,9 @@ class MetafilePlayer {
   static GdiObject makeBrush(uint32_t style, QColor color, uint32_t hatch);
   static GdiObject makePatternBrush(const QImage& image);
   static FontSpec makeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, bool underline,
-                           bool strike, const QString& face);
+                           bool strike, const QString& face, uint8_t charset);
+  // 8-bit text by the character set of the selected font.
+  QString eightBitText(const uint8_t* bytes, size_t count) const;
   // A device-independent bitmap from its header (with colour table) and bits,
   // or a null image when it is malformed or too large.
   QImage decodeDib(ByteView header, ByteView bits);
