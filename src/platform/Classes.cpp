@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QPalette>
 #include <QString>
 
@@ -115,6 +117,51 @@ void AwaitFontConfiguration() {
 void InstallFontSubstitutes() {
   for (const Substitute& s : kSubstitutes)
     QFont::insertSubstitution(QString::fromLatin1(s.family), QString::fromLatin1(s.face));
+}
+
+// The texts Qt draws itself (the edit boxes' context menu: undo, cut, copy,
+// paste, delete, select all) in German whatever the session's language: the
+// program is German, and a school's PCs are often set up in English. Qt's own
+// translation is used where it is installed; the few texts the screens can
+// show are the program's own otherwise.
+namespace {
+
+class EditMenuGerman final : public QTranslator {
+ public:
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    static const std::array<std::pair<const char*, const char*>, 7> kTexts{{
+        {"&Undo", "&Rückgängig"},
+        {"&Redo", "Wieder&herstellen"},
+        {"Cu&t", "&Ausschneiden"},
+        {"&Copy", "&Kopieren"},
+        {"&Paste", "Einf&ügen"},
+        {"Delete", "Löschen"},
+        {"Select All", "Alles auswählen"},
+    }};
+    const QLatin1String ctx(context);
+    if (ctx != QLatin1String("QLineEdit") && ctx != QLatin1String("QWidgetTextControl")) return {};
+    for (const auto& [english, german] : kTexts)
+      if (qstrcmp(source, english) == 0) return QString::fromUtf8(german);
+    return {};
+  }
+};
+
+}  // namespace
+
+void InstallGermanTranslations() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || app->property("germanTranslations").toBool()) return;
+  app->setProperty("germanTranslations", true);
+  auto* qt = new QTranslator(app);
+  if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(qt);
+  } else {
+    delete qt;
+    auto* own = new EditMenuGerman();
+    own->setParent(app);
+    QCoreApplication::installTranslator(own);
+  }
 }
 
 TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), height_(11) {}

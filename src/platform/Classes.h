@@ -117,6 +117,8 @@ enum TBorderStyle { bsNone, bsSingle };
 // Maps the font families of the screens' designs to installed faces. Called
 // once at start by TApplication::Initialize.
 void InstallFontSubstitutes();
+// Qt's own texts (context menus of the edit boxes) in German, once per application.
+void InstallGermanTranslations();
 // Loads the font configuration on a second thread (once per process), so that
 // the start goes on meanwhile; AwaitFontConfiguration waits for it and is
 // called before anything looks up, measures or lays out text (Qt then finds

@@ -205,6 +205,7 @@ void TApplication::Initialize() {
   palette.setColor(QPalette::ButtonText, ToQColor(clBtnText));
   QApplication::setPalette(palette);
   InstallFontSubstitutes();
+  InstallGermanTranslations();
   accessibility::Install();
   // The screens' own font is the application's default too, so that a widget
   // made before its control's font is set (an edit box lays out its text as

@@ -1,6 +1,7 @@
 // The controls as the screens use them: labels that size themselves and click
 // once per single click, timers without backlog, number and date texts.
 #include <QLineEdit>
+#include <QMenu>
 #include <QLocale>
 #include <QFileInfo>
 #include <QProcess>
@@ -84,6 +85,20 @@ TEST_F(ControlsTest, APressThatIsReleasedOutsideTheLabelIsNoClick) {
 TEST_F(ControlsTest, WindowedControlsLieAboveLabelsCreatedAfterThem) {
   QWidget* at = app_->Stage()->childAt(QPoint(130, 115));
   EXPECT_EQ(TControl::FromWidget(at), Controls->Edit1);
+}
+
+// The menu of the right button and the Menu key, whatever the session's
+// language (the tests run in an English or C locale).
+TEST_F(ControlsTest, TheEditBoxsContextMenuIsGerman) {
+  auto* edit = qobject_cast<QLineEdit*>(Controls->Edit1->Widget());
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QStringLiteral("Haus"));
+  std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+  QStringList texts;
+  for (QAction* action : menu->actions())
+    if (!action->isSeparator()) texts << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+  EXPECT_EQ(texts.join(QStringLiteral(" | ")).toStdString(),
+            "Rückgängig | Wiederherstellen | Ausschneiden | Kopieren | Einfügen | Löschen | Alles auswählen");
 }
 
 TEST_F(ControlsTest, TheEditBoxKeepsLongAndOddTextAsTyped) {
