@@ -18,6 +18,7 @@
 #include "platform/Accessibility.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/ScreenFit.h"
 #include "platform/Stage.h"
 
 TApplication* Application = nullptr;
@@ -249,6 +250,10 @@ void TApplication::Run() {
     return;
   }
   AwaitFontConfiguration();
+  if (!ScreenHoldsTheDesign(title_)) {
+    exitCode_ = 1;
+    return;
+  }
   KeepFullScreen(stage_);
   ShowStageFullScreen(stage_);
   mainForm_->Show();

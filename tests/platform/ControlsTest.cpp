@@ -10,6 +10,7 @@
 
 #include <clocale>
 
+#include "platform/ScreenFit.h"
 #include "support/AppFixture.h"
 
 namespace {
@@ -107,6 +108,27 @@ TEST_F(ControlsTest, TheEditBoxKeepsLongAndOddTextAsTyped) {
   EXPECT_EQ(Controls->Edit1->Text(), name);
   Controls->Edit1->SetText(QStringLiteral("Jörg\tM\u00fcller\u0007"));
   EXPECT_EQ(Controls->Edit1->Text(), QStringLiteral("Jörg\tM\u00fcller\u0007"));
+}
+
+// Either side too small is too small; the message names what the screen
+// shows and what the test needs.
+TEST(ScreenSize, ScreensSmallerThanTheDesignAreToldWhatTheyNeed) {
+  const struct {
+    QSize screen;
+    bool tooSmall;
+  } cases[] = {
+      {{1024, 768}, false}, {{1280, 1024}, false}, {{800, 600}, true},
+      {{1024, 600}, true},  {{1366, 700}, true},   {{1000, 1200}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen.width());
+    const QString message = ScreenTooSmallMessage(c.screen);
+    EXPECT_EQ(!message.isEmpty(), c.tooSmall);
+    if (!c.tooSmall) continue;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Der Bildschirm ist zu klein"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("%1 × %2").arg(c.screen.width()).arg(c.screen.height())));
+    EXPECT_TRUE(message.contains(QStringLiteral("mindestens 1024 × 768")));
+  }
 }
 
 TEST(NumberAndDateText, NumbersArePlainDecimal) {
