@@ -97,6 +97,15 @@ class TFont {
   void Assign(const TFont& other);
 
   QFont ToQFont() const;
+  // The height of a line of text as the screens were laid out with it: for
+  // MS Sans Serif the cell height of the bitmap strike the size selects, for
+  // Arial the outline face's ascent and descent as rounded there and one
+  // pixel more; otherwise the mapped face's own line height.
+  int CellHeight() const;
+  // The advance width of one line of `text` in the bitmap strike of
+  // MS Sans Serif at this size (bold adds a pixel to each character), or -1
+  // where there is no table of its advances (other sizes and families).
+  int StrikeWidth(const QString& text) const;
   std::function<void()> OnChange;
 
  private:
