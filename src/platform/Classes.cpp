@@ -2,6 +2,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QPalette>
@@ -310,4 +311,21 @@ int TFont::StrikeWidth(const QString& text) const {
   const QFontMetricsF metrics(regular);
   for (QChar c : text) width += int(std::lround(metrics.horizontalAdvance(c))) + bold;
   return width;
+}
+
+void TFont::DrawLine(QPainter& painter, const QRectF& rect, int flags, const QString& text) const {
+  const int strike = StrikeWidth(text);
+  const double outline = strike > 0 ? QFontMetricsF(painter.font()).horizontalAdvance(text) : 0;
+  if (strike <= 0 || outline <= 0 || std::abs(outline - strike) < 0.5) {
+    painter.drawText(rect, flags, text);
+    return;
+  }
+  double x = rect.left();
+  if (flags & Qt::AlignRight) x = rect.right() - strike;
+  else if (flags & Qt::AlignHCenter) x = rect.left() + (rect.width() - strike) / 2.0;
+  painter.save();
+  painter.translate(x, rect.top());
+  painter.scale(strike / outline, 1);
+  painter.drawText(QRectF(0, 0, outline, rect.height()), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
+  painter.restore();
 }

@@ -83,6 +83,9 @@ using TFontStyles = unsigned;
 
 // A font by family, character height in pixels, style and colour. The families
 // the screens name are mapped to installed faces (InstallFontSubstitutes).
+class QPainter;
+class QRectF;
+
 class TFont {
  public:
   TFont();
@@ -106,6 +109,10 @@ class TFont {
   // MS Sans Serif at this size (bold adds a pixel to each character), or -1
   // where there is no table of its advances (other sizes and families).
   int StrikeWidth(const QString& text) const;
+  // Draws one line of `text` in `rect` by `flags` (Qt alignment) with the
+  // painter's font, this font's mapped face: where the line has a strike
+  // width, the outline face is squeezed or widened to it.
+  void DrawLine(QPainter& painter, const QRectF& rect, int flags, const QString& text) const;
   std::function<void()> OnChange;
 
  private:

@@ -28,20 +28,10 @@ class LabelWidget : public QWidget {
     if (!label_->transparent_) painter.fillRect(rect(), ToQColor(label_->Color()));
     painter.setFont(font());
     painter.setPen(ToQColor(label_->Font()->Color()));
-    // A line measured in the bitmap strike is drawn to the strike's width:
-    // the outline face that stands in for it is squeezed or widened to it.
+    // A line measured in the bitmap strike is drawn to the strike's width.
     const QString& text = label_->caption_;
-    const int strike = label_->wordWrap_ || text.contains(QLatin1Char('\n')) ? -1 : label_->Font()->StrikeWidth(text);
-    const int outline = strike > 0 ? QFontMetrics(font()).horizontalAdvance(text) : 0;
-    if (strike > 0 && outline > 0 && outline != strike) {
-      const double k = double(strike) / outline;
-      const int flags = label_->TextFlags();
-      double x = 0;
-      if (flags & Qt::AlignRight) x = width() - strike;
-      else if (flags & Qt::AlignHCenter) x = (width() - strike) / 2.0;
-      painter.translate(x, 0);
-      painter.scale(k, 1);
-      painter.drawText(QRectF(0, 0, outline, height()), Qt::AlignLeft | Qt::AlignTop, text);
+    if (!label_->wordWrap_ && !text.contains(QLatin1Char('\n'))) {
+      label_->Font()->DrawLine(painter, rect(), label_->TextFlags(), text);
       return;
     }
     painter.drawText(rect(), label_->TextFlags(), text);
