@@ -113,6 +113,15 @@ class EmfPlayer : public metafile::MetafilePlayer {
   void textOut(const ByteView& r, bool wide);
   void smallTextOut(const ByteView& r);
   void bitBlt(const ByteView& r, uint32_t type);
+  void blendBlt(const ByteView& r, uint32_t type);
+  void maskBlt(const ByteView& r);
+  void plgBlt(const ByteView& r);
+  void gradientFill(const ByteView& r);
+  void frameRgn(const ByteView& r);
+  void polyTextOut(const ByteView& r, bool wide);
+  // The bitmap at (offBmi, cbBmi, offBits, cbBits) of a record, or a null
+  // image when its parts do not lie inside the record.
+  QImage bitmapAt(const ByteView& r, size_t offBmiAt, bool withAlpha = false);
   void region(const ByteView& r, size_t rgnOffset, uint32_t rgnSize, std::vector<QRectF>& rects);
   void worldTransform(const ByteView& r, uint32_t type);
   void extSelectClipRegion(const ByteView& r);
@@ -285,6 +294,162 @@ void EmfPlayer::bitBlt(const ByteView& r, uint32_t type) {
   // bottom of a bottom-up DIB; BitBlt and StretchBlt take it in device order.
   const bool dibOrder = type == U_EMR_STRETCHDIBITS || type == U_EMR_SETDIBITSTODEVICE;
   drawBitmap(dest, image, src, rop, dibOrder && dibBottomUp(header));
+}
+
+QImage EmfPlayer::bitmapAt(const ByteView& r, size_t at, bool withAlpha) {
+  const uint32_t offBmi = r.u32(at), cbBmi = r.u32(at + 4), offBits = r.u32(at + 8), cbBits = r.u32(at + 12);
+  if (r.overrun() || cbBmi == 0 || !r.contains(offBmi, cbBmi) || !r.contains(offBits, cbBits)) return {};
+  return decodeDibAlpha(r.sub(offBmi, cbBmi), r.sub(offBits, cbBits), withAlpha);
+}
+
+// EMR_ALPHABLEND and EMR_TRANSPARENTBLT share their layout; the first has a
+// blend function where the second has the colour that is left out.
+void EmfPlayer::blendBlt(const ByteView& r, uint32_t type) {
+  using R = U_EMRALPHABLEND;
+  static_assert(AT(R, cSrc) == AT(U_EMRTRANSPARENTBLT, cSrc) && AT(R, Blend) == AT(U_EMRTRANSPARENTBLT, TColor));
+  const QRectF dest(pointL(r, AT(R, Dest)), QSizeF(r.i32(AT(R, cDest)), r.i32(AT(R, cDest) + 4)));
+  const QRectF src(pointL(r, AT(R, Src)), QSizeF(r.i32(AT(R, cSrc)), r.i32(AT(R, cSrc) + 4)));
+  const bool blend = type == U_EMR_ALPHABLEND;
+  const uint8_t global = r.u8(AT(R, Blend) + AT(U_BLEND, Global));
+  const bool perPixel = r.u8(AT(R, Blend) + AT(U_BLEND, Op)) & U_AC_SRC_ALPHA;
+  const uint32_t transparent = r.u32(AT(U_EMRTRANSPARENTBLT, TColor));
+  if (r.overrun()) return;
+  QImage image = bitmapAt(r, AT(R, offBmiSrc), blend && perPixel);
+  if (image.isNull()) return;
+  if (blend) drawBitmap(dest, image, src, U_SRCCOPY, false, global / 255.0);
+  else drawBitmap(dest, withTransparentColour(image, colorRef(transparent)), src, U_SRCCOPY);
+}
+
+// EMR_MASKBLT: where the one-bit mask is set, the source by the foreground
+// operation; elsewhere the destination is left (the background operation
+// writers use).
+void EmfPlayer::maskBlt(const ByteView& r) {
+  using R = U_EMRMASKBLT;
+  const QRectF dest(pointL(r, AT(R, Dest)), QSizeF(r.i32(AT(R, cDest)), r.i32(AT(R, cDest) + 4)));
+  const QRectF src(pointL(r, AT(R, Src)), dest.size());
+  const uint32_t rop = r.u32(AT(R, dwRop)) & 0x00FFFFFF;
+  if (r.overrun()) return;
+  if (r.u32(AT(R, cbBmiSrc)) == 0) {
+    patBlt(dest, rop);
+    return;
+  }
+  QImage image = bitmapAt(r, AT(R, offBmiSrc));
+  if (image.isNull()) return;
+  const QImage mask = bitmapAt(r, AT(R, offBmiMask));
+  if (!mask.isNull()) {
+    const QPoint at(r.i32(AT(R, Mask)), r.i32(AT(R, Mask) + 4));
+    const QRect part = src.toAlignedRect().intersected(image.rect());
+    // The mask's own pixels at the mask point line up with the source's.
+    const QImage m = mask.copy(QRect(at, part.size()));
+    QImage cut = image.copy(part);
+    image = maskedBy(cut, m);
+    drawBitmap(dest, image, QRectF(0, 0, part.width(), part.height()), rop == U_SRCCOPY ? U_SRCCOPY : rop);
+    return;
+  }
+  drawBitmap(dest, image, src, rop);
+}
+
+void EmfPlayer::plgBlt(const ByteView& r) {
+  using R = U_EMRPLGBLT;
+  const QPointF a = pointL(r, AT(R, aptlDst)), b = pointL(r, AT(R, aptlDst) + 8), c = pointL(r, AT(R, aptlDst) + 16);
+  const QRectF src(pointL(r, AT(R, Src)), QSizeF(r.i32(AT(R, cSrc)), r.i32(AT(R, cSrc) + 4)));
+  if (r.overrun()) return;
+  QImage image = bitmapAt(r, AT(R, offBmiSrc));
+  if (image.isNull()) return;
+  QRectF part = src;
+  const QImage mask = bitmapAt(r, AT(R, offBmiMask));
+  if (!mask.isNull()) {
+    const QRect cut = src.normalized().toAlignedRect().intersected(image.rect());
+    const QPoint at(r.i32(AT(R, Mask)), r.i32(AT(R, Mask) + 4));
+    image = maskedBy(image.copy(cut), mask.copy(QRect(at, cut.size())));
+    part = QRectF(0, 0, cut.width(), cut.height());
+  }
+  drawBitmapOnto(a, b, c, image, part);
+}
+
+// EMR_GRADIENTFILL: the vertices (position and 16-bit colour), then the
+// rectangles (two vertex numbers) or triangles (three).
+void EmfPlayer::gradientFill(const ByteView& r) {
+  using R = U_EMRGRADIENTFILL;
+  const uint32_t vertices = r.u32(AT(R, nTriVert)), objects = r.u32(AT(R, nGradObj)), mode = r.u32(AT(R, ulMode));
+  constexpr size_t verticesAt = sizeof(R);
+  const uint64_t each = mode == U_GRADIENT_FILL_TRIANGLE ? 12 : 8;
+  const uint64_t objectsAt = verticesAt + uint64_t(vertices) * sizeof(U_TRIVERTEX);
+  if (r.overrun() || mode > U_GRADIENT_FILL_TRIANGLE || !r.contains(verticesAt, uint64_t(vertices) * sizeof(U_TRIVERTEX)) ||
+      !r.contains(objectsAt, uint64_t(objects) * each))
+    return;
+  auto vertex = [&](uint32_t i, QPointF& at, QColor& colour) {
+    if (i >= vertices) return false;
+    const size_t v = verticesAt + size_t(i) * sizeof(U_TRIVERTEX);
+    at = pointL(r, v);
+    colour = QColor(r.u16(v + AT(U_TRIVERTEX, Red)) >> 8, r.u16(v + AT(U_TRIVERTEX, Green)) >> 8,
+                    r.u16(v + AT(U_TRIVERTEX, Blue)) >> 8);
+    return true;
+  };
+  for (uint32_t o = 0; o < objects; ++o) {
+    const size_t at = size_t(objectsAt + uint64_t(o) * each);
+    if (mode == U_GRADIENT_FILL_TRIANGLE) {
+      QPointF p[3];
+      QColor c[3];
+      bool ok = true;
+      for (int k = 0; k < 3; ++k) ok = ok && vertex(r.u32(at + size_t(k) * 4), p[k], c[k]);
+      if (ok) gradientTriangle(p, c);
+    } else {
+      QPointF p0, p1;
+      QColor c0, c1;
+      if (vertex(r.u32(at), p0, c0) && vertex(r.u32(at + 4), p1, c1))
+        gradientRect(QRectF(p0, p1), c0, c1, mode == U_GRADIENT_FILL_RECT_V);
+    }
+  }
+}
+
+void EmfPlayer::frameRgn(const ByteView& r) {
+  using R = U_EMRFRAMERGN;
+  std::vector<QRectF> rects;
+  region(r, AT(R, RgnData), r.u32(AT(R, cbRgnData)), rects);
+  const uint32_t ih = r.u32(AT(R, ihBrush));
+  const QSizeF stroke(r.i32(AT(R, szlStroke)), r.i32(AT(R, szlStroke) + 4));
+  if (r.overrun()) return;
+  QBrush brush(Qt::NoBrush);
+  if (ih & U_STOCK_OBJECT) {
+    const uint32_t stock = ih & ~U_STOCK_OBJECT;
+    const int grey[] = {255, 192, 128, 64, 0};  // WHITE, LTGRAY, GRAY, DKGRAY, BLACK_BRUSH
+    if (stock <= 4) brush = QBrush(QColor(grey[stock], grey[stock], grey[stock]));
+  } else if (ih < objects().size() && objects()[ih].type == metafile::GdiObject::Type::Brush) {
+    brush = objects()[ih].brush;
+  }
+  if (brush.style() != Qt::NoBrush) frameRegion(rects, brush, stroke);
+}
+
+// EMR_POLYTEXTOUTA/W: a count of strings, each laid out as the text of
+// EMR_EXTTEXTOUT (with its rectangle unless ETO_NO_RECT and the offset of a
+// spacing array), the characters' offsets counted from the record's start.
+void EmfPlayer::polyTextOut(const ByteView& r, bool wide) {
+  constexpr size_t first = AT(U_EMRPOLYTEXTOUTW, emrtext);
+  const uint32_t count = r.u32(AT(U_EMRPOLYTEXTOUTW, cStrings));
+  if (r.overrun()) return;
+  size_t at = first;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!r.contains(at, sizeof(U_EMRTEXT))) return;
+    const uint32_t options = r.u32(at + AT(U_EMRTEXT, fOptions));
+    const size_t rectAt = at + sizeof(U_EMRTEXT);
+    const size_t next = rectAt + ((options & U_ETO_NO_RECT) ? 0 : sizeof(U_RECTL)) + 4;
+    if (!r.contains(at, next - at)) return;
+    const uint32_t n = r.u32(at + AT(U_EMRTEXT, nChars)), offString = r.u32(at + AT(U_EMRTEXT, offString));
+    const QRectF rect = (options & U_ETO_NO_RECT) ? QRectF() : rectL(r, rectAt);
+    if (r.contains(offString, uint64_t(n) * (wide ? 2 : 1))) {
+      QString s;
+      if (wide) {
+        s.resize(n);
+        for (uint32_t k = 0; k < n; ++k) s[k] = QChar(r.u16(offString + size_t(k) * 2));
+      } else {
+        s = eightBitText(r.data() + offString, n);
+      }
+      if (options & U_ETO_GLYPH_INDEX) s.clear();
+      text(pointL(r, at + AT(U_EMRTEXT, ptlReference)), s, options, rect);
+    }
+    at = next;
+  }
 }
 
 // A region's rectangles: U_RGNDATAHEADER, then its nCount rectangles.
@@ -495,6 +660,14 @@ const std::array<EmfPlayer::Handler, U_EMR_MAX + 1>& EmfPlayer::handlers() {
     on({U_EMR_FILLRGN, U_EMR_PAINTRGN}, [](P& p, V r) { p.fillRegion(r, r.u32(0)); });
     on({U_EMR_BITBLT, U_EMR_STRETCHBLT, U_EMR_STRETCHDIBITS, U_EMR_SETDIBITSTODEVICE},
        [](P& p, V r) { p.bitBlt(r, r.u32(0)); });
+    on({U_EMR_ALPHABLEND, U_EMR_TRANSPARENTBLT}, [](P& p, V r) { p.blendBlt(r, r.u32(0)); });
+    on({U_EMR_MASKBLT}, [](P& p, V r) { p.maskBlt(r); });
+    on({U_EMR_PLGBLT}, [](P& p, V r) { p.plgBlt(r); });
+    on({U_EMR_GRADIENTFILL}, [](P& p, V r) { p.gradientFill(r); });
+    on({U_EMR_FRAMERGN}, [](P& p, V r) { p.frameRgn(r); });
+    on({U_EMR_POLYTEXTOUTW}, [](P& p, V r) { p.polyTextOut(r, true); });
+    on({U_EMR_POLYTEXTOUTA}, [](P& p, V r) { p.polyTextOut(r, false); });
+    on({U_EMR_SETROP2}, [](P& p, V r) { p.dc().rop2 = r.i32(AT(U_EMRSETROP2, iMode)); });
     on({U_EMR_EXTTEXTOUTW}, [](P& p, V r) { p.textOut(r, true); });
     on({U_EMR_EXTTEXTOUTA}, [](P& p, V r) { p.textOut(r, false); });
     on({U_EMR_SMALLTEXTOUT}, [](P& p, V r) { p.smallTextOut(r); });
@@ -529,6 +702,9 @@ bool recordSafe(const QByteArray& bytes, uint64_t offset, uint32_t type, uint32_
   if (type == U_EMR_SMALLTEXTOUT) return smallTextOf(view).has_value();
   if (type == U_EMR_EXTTEXTOUTA || type == U_EMR_EXTTEXTOUTW)
     return extTextOf(view, type == U_EMR_EXTTEXTOUTW).has_value();
+  // Each string of a poly text record is checked as it is read.
+  if (type == U_EMR_POLYTEXTOUTA || type == U_EMR_POLYTEXTOUTW)
+    return view.contains(0, AT(U_EMRPOLYTEXTOUTW, emrtext));
   return U_emf_record_safe(record);
 }
 
@@ -543,6 +719,8 @@ bool drawsSomething(uint32_t type) {
     case U_EMR_STRETCHDIBITS: case U_EMR_EXTTEXTOUTA: case U_EMR_EXTTEXTOUTW: case U_EMR_POLYBEZIER16:
     case U_EMR_POLYGON16: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16: case U_EMR_POLYLINETO16:
     case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16: case U_EMR_POLYDRAW16: case U_EMR_SMALLTEXTOUT:
+    case U_EMR_ALPHABLEND: case U_EMR_TRANSPARENTBLT: case U_EMR_MASKBLT: case U_EMR_PLGBLT:
+    case U_EMR_GRADIENTFILL: case U_EMR_FRAMERGN: case U_EMR_POLYTEXTOUTA: case U_EMR_POLYTEXTOUTW:
       return true;
     default:
       return false;

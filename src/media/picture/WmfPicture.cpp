@@ -108,6 +108,9 @@ void WmfPlayer::play(const ByteView& r) {
     case U_WMR_SETBKMODE:
       if (U_WMRSETBKMODE_get(c, &mode)) dc().opaqueBackground = mode == U_OPAQUE;
       break;
+    case U_WMR_SETROP2:
+      if (U_WMRSETROP2_get(c, &mode)) dc().rop2 = mode;
+      break;
     case U_WMR_SETPOLYFILLMODE:
       if (U_WMRSETPOLYFILLMODE_get(c, &mode)) dc().fillRule = mode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
       break;
