@@ -1062,6 +1062,32 @@ const RecordCase kRecordCases[] = {
 INSTANTIATE_TEST_SUITE_P(Records, OtherRecords, ::testing::ValuesIn(kRecordCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// In the picture box's transparent cache a raster operation over empty
+// pixels leaves no colour above its alpha (which would add light to whatever
+// the cache is drawn on): those pixels come out opaque.
+TEST(OtherRecords, AMixModeOverTheTransparentCacheLeavesValidPixels) {
+  EmfBuilder e;
+  e.noPen().brush(1, kRed).rect(10, 10, 50, 50);
+  e.add(U_EMRSETROP2_set(U_R2_XORPEN));
+  e.brush(2, U_RGB(255, 255, 255)).rect(30, 30, 70, 70);
+  const auto picture = Picture::fromBytes(e.finish(), QStringLiteral("emf"), QStringLiteral("t.emf"));
+  QImage cache(100, 100, QImage::Format_ARGB32_Premultiplied);
+  cache.fill(Qt::transparent);
+  QPainter painter(&cache);
+  picture->draw(painter, QRectF(0, 0, 100, 100));
+  painter.end();
+  int invalid = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const QRgb p = cache.pixel(x, y);
+      invalid += qRed(p) > qAlpha(p) || qGreen(p) > qAlpha(p) || qBlue(p) > qAlpha(p);
+    }
+  EXPECT_EQ(invalid, 0);
+  EXPECT_EQ(cache.pixel(40, 40), qRgb(0, 255, 255)) << "red under white turns cyan";
+  EXPECT_EQ(cache.pixel(60, 60), qRgb(255, 255, 255)) << "white over nothing is white";
+  EXPECT_EQ(qAlpha(cache.pixel(80, 80)), 0) << "outside both, nothing";
+}
+
 // The strings of a poly text record draw as the same strings in text records
 // of their own.
 TEST(OtherRecords, PolyTextDrawsEachOfItsStrings) {

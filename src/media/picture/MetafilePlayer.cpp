@@ -40,6 +40,7 @@ constexpr uint32_t kDcPen = U_STOCK_OBJECT | 19;
 MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const QTransform& deviceToTarget)
     : painter_(painter), target_(target), deviceToTarget_(deviceToTarget) {
   painter_.save();
+  deviceTransform_ = painter_.deviceTransform();
   // Shapes are filled and stroked without anti-aliasing, as the format's own
   // renderer does: shapes that touch meet without a seam. Text and scaled
   // bitmaps stay smooth.
@@ -52,7 +53,26 @@ MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const QT
   applyClip();
 }
 
-MetafilePlayer::~MetafilePlayer() { painter_.restore(); }
+MetafilePlayer::~MetafilePlayer() {
+  // The raster operations mix colours and keep the alpha beneath: where they
+  // drew over transparent pixels of an image with premultiplied alpha, the
+  // colour exceeds its alpha. Those pixels are made opaque, as if drawn over
+  // black (one pass over the target, after the whole drawing).
+  if (rasterOpsUsed_ && painter_.device() && painter_.device()->devType() == QInternal::Image) {
+    auto* image = static_cast<QImage*>(painter_.device());
+    if (image->format() == QImage::Format_ARGB32_Premultiplied) {
+      const QRect area = deviceTransform_.mapRect(target_).toAlignedRect().intersected(image->rect());
+      for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+          const QRgb p = row[x];
+          if (qRed(p) > qAlpha(p) || qGreen(p) > qAlpha(p) || qBlue(p) > qAlpha(p)) row[x] = p | 0xFF000000u;
+        }
+      }
+    }
+  }
+  painter_.restore();
+}
 
 void MetafilePlayer::setDeviceResolution(double x, double y) {
   if (std::isfinite(x) && std::isfinite(y) && x > 0 && y > 0) {
@@ -491,6 +511,7 @@ bool MetafilePlayer::applyRop2(QPen& pen, QBrush& brush) {
   if (mode != QPainter::CompositionMode_SourceOver && engine &&
       !engine->hasFeature(QPaintEngine::RasterOpModes))
     mode = QPainter::CompositionMode_SourceOver;
+  rasterOpsUsed_ = rasterOpsUsed_ || mode != QPainter::CompositionMode_SourceOver;
   painter_.setCompositionMode(mode);
   return true;
 }

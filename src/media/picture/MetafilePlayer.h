@@ -226,6 +226,8 @@ class MetafilePlayer {
   std::vector<QString> fontFamilies_;
   bool spend() { return ++operations_ <= kMaxOperationsPerDraw; }
   bool canDrawText_ = false;
+  bool rasterOpsUsed_ = false;
+  QTransform deviceTransform_;  // the caller's, from the target to the device
 };
 
 }  // namespace media::metafile
