@@ -1017,6 +1017,24 @@ const RecordCase kRecordCases[] = {
        return image;
      },
      24},
+    {"offset_clip_moves_the_clipping_region",
+     [](EmfBuilder& e) {
+       e.add(U_EMRINTERSECTCLIPRECT_set(R(0, 0, 40, 40)));
+       e.add(U_EMROFFSETCLIPRGN_set(point32_set(10, 10)));
+       e.noPen().brush(1, kRed).rect(0, 0, 100, 100);
+     },
+     [] { return handMade({{QRect(10, 10, 40, 40), kR}}); }, 0},
+    {"invert_region_inverts_what_lies_beneath",
+     [](EmfBuilder& e) {
+       e.noPen().brush(1, kRed).rect(10, 10, 50, 50);
+       U_RGNDATA* rgn = regionOf(QRect(30, 30, 40, 40));
+       e.add(U_EMRINVERTRGN_set(rgn));
+       std::free(rgn);
+     },
+     [] {
+       return handMade({{QRect(10, 10, 40, 40), kR}, {QRect(30, 30, 40, 40), kK}, {QRect(30, 30, 20, 20), kCyan}});
+     },
+     0},
     {"alpha_blend_mixes_by_its_constant_alpha",
      [](EmfBuilder& e) {
        Bitmap red(2, 2, [](int, int) { return kR; });

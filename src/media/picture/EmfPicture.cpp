@@ -665,6 +665,12 @@ const std::array<EmfPlayer::Handler, U_EMR_MAX + 1>& EmfPlayer::handlers() {
     on({U_EMR_PLGBLT}, [](P& p, V r) { p.plgBlt(r); });
     on({U_EMR_GRADIENTFILL}, [](P& p, V r) { p.gradientFill(r); });
     on({U_EMR_FRAMERGN}, [](P& p, V r) { p.frameRgn(r); });
+    on({U_EMR_INVERTRGN}, [](P& p, V r) {
+      std::vector<QRectF> rects;
+      p.region(r, AT(U_EMRINVERTRGN, RgnData), r.u32(AT(U_EMRINVERTRGN, cbRgnData)), rects);
+      p.invertRegion(rects);
+    });
+    on({U_EMR_OFFSETCLIPRGN}, [](P& p, V r) { p.offsetClip(pointL(r, AT(U_EMROFFSETCLIPRGN, ptlOffset))); });
     on({U_EMR_POLYTEXTOUTW}, [](P& p, V r) { p.polyTextOut(r, true); });
     on({U_EMR_POLYTEXTOUTA}, [](P& p, V r) { p.polyTextOut(r, false); });
     on({U_EMR_SETROP2}, [](P& p, V r) { p.dc().rop2 = r.i32(AT(U_EMRSETROP2, iMode)); });
@@ -721,6 +727,7 @@ bool drawsSomething(uint32_t type) {
     case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16: case U_EMR_POLYDRAW16: case U_EMR_SMALLTEXTOUT:
     case U_EMR_ALPHABLEND: case U_EMR_TRANSPARENTBLT: case U_EMR_MASKBLT: case U_EMR_PLGBLT:
     case U_EMR_GRADIENTFILL: case U_EMR_FRAMERGN: case U_EMR_POLYTEXTOUTA: case U_EMR_POLYTEXTOUTW:
+    case U_EMR_INVERTRGN:
       return true;
     default:
       return false;

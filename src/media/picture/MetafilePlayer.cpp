@@ -407,6 +407,22 @@ void MetafilePlayer::excludeClip(const QRectF& logical) {
   setClip(dc_.clip.subtracted(p));
 }
 
+void MetafilePlayer::offsetClip(QPointF logical) {
+  // Without a clipping region of its own (the whole target) there is nothing to move.
+  if (dc_.clip.boundingRect().contains(target_) && dc_.clip.contains(target_)) return;
+  const QTransform t = fullTransform();
+  if (!usable(t)) return;
+  const QPointF d = t.map(logical) - t.map(QPointF(0, 0));
+  if (!std::isfinite(d.x()) || !std::isfinite(d.y()) || !withinBounds(dc_.clip.boundingRect().translated(d))) return;
+  setClip(dc_.clip.translated(d));
+}
+
+void MetafilePlayer::invertRegion(const std::vector<QRectF>& rects) {
+  painter_.setCompositionMode(QPainter::CompositionMode_Difference);
+  fillRegion(rects, QBrush(Qt::white));
+  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
 void MetafilePlayer::setClipDevice(const QPainterPath& device, int mode) {
   if (!usable(deviceToTarget_)) return;
   const QPainterPath p = deviceToTarget_.map(device);

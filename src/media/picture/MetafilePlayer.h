@@ -132,6 +132,7 @@ class MetafilePlayer {
   void intersectClip(const QRectF& logical);
   void excludeClip(const QRectF& logical);
   void setClipDevice(const QPainterPath& deviceSpace, int mode);  // RGN_* modes
+  void offsetClip(QPointF logical);
   void resetClip();
 
   // Paths.
@@ -158,6 +159,7 @@ class MetafilePlayer {
   void angleArc(QPointF center, double radius, double startDeg, double sweepDeg);
   void fillRectWith(const QRectF& logical, const QBrush& brush);
   void fillRegion(const std::vector<QRectF>& rects, const QBrush& brush);
+  void invertRegion(const std::vector<QRectF>& rects);
   void patBlt(const QRectF& logical, uint32_t rop);
   // `source` is in DIB pixels; for a bottom-up DIB (positive height) its y
   // counts from the bottom row, as in GDI.
