@@ -1106,6 +1106,23 @@ TEST(OtherRecords, AMixModeOverTheTransparentCacheLeavesValidPixels) {
   EXPECT_EQ(qAlpha(cache.pixel(80, 80)), 0) << "outside both, nothing";
 }
 
+TEST(OtherRecords, WmfMixModeXorInvertsWhatLiesBeneath) {
+  const std::vector<char*> records = {
+      U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),           // slot 0
+      U_WMRSELECTOBJECT_set(0),
+      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kRed, 0)),  // slot 1
+      U_WMRSELECTOBJECT_set(1),
+      U_WMRRECTANGLE_set(U_RECT16_set(point16_set(10, 10), point16_set(50, 50))),
+      U_WMRSETROP2_set(U_R2_XORPEN),
+      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, U_RGB(255, 255, 255), 0)),  // slot 2
+      U_WMRSELECTOBJECT_set(2),
+      U_WMRRECTANGLE_set(U_RECT16_set(point16_set(30, 30), point16_set(70, 70))),
+  };
+  const auto picture = Picture::fromBytes(placeableWmf(records, 3), QStringLiteral("wmf"), QStringLiteral("t.wmf"));
+  expectLike(render(*picture),
+             handMade({{QRect(10, 10, 40, 40), kR}, {QRect(30, 30, 40, 40), kK}, {QRect(30, 30, 20, 20), kCyan}}), 0);
+}
+
 // The strings of a poly text record draw as the same strings in text records
 // of their own.
 TEST(OtherRecords, PolyTextDrawsEachOfItsStrings) {
