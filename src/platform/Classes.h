@@ -83,6 +83,9 @@ using TFontStyles = unsigned;
 
 // A font by family, character height in pixels, style and colour. The families
 // the screens name are mapped to installed faces (InstallFontSubstitutes).
+class QPainter;
+class QRectF;
+
 class TFont {
  public:
   TFont();
@@ -97,6 +100,19 @@ class TFont {
   void Assign(const TFont& other);
 
   QFont ToQFont() const;
+  // The height of a line of text as the screens were laid out with it: for
+  // MS Sans Serif the cell height of the bitmap strike the size selects, for
+  // Arial the outline face's ascent and descent as rounded there and one
+  // pixel more; otherwise the mapped face's own line height.
+  int CellHeight() const;
+  // The advance width of one line of `text` in the bitmap strike of
+  // MS Sans Serif at this size (bold adds a pixel to each character), or -1
+  // where there is no table of its advances (other sizes and families).
+  int StrikeWidth(const QString& text) const;
+  // Draws one line of `text` in `rect` by `flags` (Qt alignment) with the
+  // painter's font, this font's mapped face: where the line has a strike
+  // width, the outline face is squeezed or widened to it.
+  void DrawLine(QPainter& painter, const QRectF& rect, int flags, const QString& text) const;
   std::function<void()> OnChange;
 
  private:
@@ -117,6 +133,8 @@ enum TBorderStyle { bsNone, bsSingle };
 // Maps the font families of the screens' designs to installed faces. Called
 // once at start by TApplication::Initialize.
 void InstallFontSubstitutes();
+// Qt's own texts (context menus of the edit boxes) in German, once per application.
+void InstallGermanTranslations();
 // Loads the font configuration on a second thread (once per process), so that
 // the start goes on meanwhile; AwaitFontConfiguration waits for it and is
 // called before anything looks up, measures or lays out text (Qt then finds

@@ -18,6 +18,7 @@
 #include "platform/Accessibility.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/ScreenFit.h"
 #include "platform/Stage.h"
 
 TApplication* Application = nullptr;
@@ -209,6 +210,7 @@ void TApplication::Initialize() {
   palette.setColor(QPalette::ButtonText, ToQColor(clBtnText));
   QApplication::setPalette(palette);
   InstallFontSubstitutes();
+  InstallGermanTranslations();
   accessibility::Install();
   // The screens' own font is the application's default too, so that a widget
   // made before its control's font is set (an edit box lays out its text as
@@ -252,6 +254,10 @@ void TApplication::Run() {
     return;
   }
   AwaitFontConfiguration();
+  if (!ScreenHoldsTheDesign(title_)) {
+    exitCode_ = 1;
+    return;
+  }
   KeepFullScreen(stage_);
   ShowStageFullScreen(stage_);
   mainForm_->Show();

@@ -28,7 +28,13 @@ class LabelWidget : public QWidget {
     if (!label_->transparent_) painter.fillRect(rect(), ToQColor(label_->Color()));
     painter.setFont(font());
     painter.setPen(ToQColor(label_->Font()->Color()));
-    painter.drawText(rect(), label_->TextFlags(), label_->caption_);
+    // A line measured in the bitmap strike is drawn to the strike's width.
+    const QString& text = label_->caption_;
+    if (!label_->wordWrap_ && !text.contains(QLatin1Char('\n'))) {
+      label_->Font()->DrawLine(painter, rect(), label_->TextFlags(), text);
+      return;
+    }
+    painter.drawText(rect(), label_->TextFlags(), text);
   }
   void mousePressEvent(QMouseEvent* event) override {
     pressed_ = event->button() == Qt::LeftButton;
@@ -106,12 +112,26 @@ void TLabel::SetWordWrap(bool wordWrap) {
 QSize TLabel::TextExtent() const {
   AwaitFontConfiguration();
   QFontMetrics metrics(font_.ToQFont());
+  const int cell = font_.CellHeight();
   if (wordWrap_) {
     QRect r = metrics.boundingRect(QRect(0, 0, Width(), 100000), TextFlags(), caption_);
-    return {Width(), std::max(r.height(), metrics.height())};
+    return {Width(), std::max(r.height(), cell)};
   }
+  // Lines in the face's bitmap strike, where it has a table of advances, are
+  // as wide as there and a cell high each.
+  const QStringList lines = caption_.split(QLatin1Char('\n'));
+  int strikeWidth = 0;
+  for (const QString& line : lines) {
+    const int w = font_.StrikeWidth(line);
+    if (w < 0 || line.contains(QLatin1Char('\t'))) {
+      strikeWidth = -1;
+      break;
+    }
+    strikeWidth = std::max(strikeWidth, w);
+  }
+  if (strikeWidth >= 0) return {strikeWidth, cell * int(lines.size())};
   QRect r = metrics.boundingRect(QRect(0, 0, 100000, 100000), TextFlags(), caption_);
-  return {r.width(), std::max(r.height(), metrics.height())};
+  return {r.width(), std::max(r.height(), cell)};
 }
 
 // While the label is not on screen its size is measured when it is next read

@@ -632,3 +632,531 @@ TEST(OtherPrograms, TextWithoutItsSpacingArrayIsDrawn) {
 }
 
 }  // namespace
+
+// ---- text as its writer stored it ------------------------------------------------
+
+namespace {
+
+void fontOf(EmfBuilder& e, uint32_t index, const char* face, uint8_t charset, int height = 24) {
+  uint16_t* name = U_Utf8ToUtf16le(face, 0, nullptr);
+  const U_LOGFONT lf = logfont_set(-height, 0, 0, 0, U_FW_NORMAL, 0, 0, 0, charset, U_OUT_DEFAULT_PRECIS,
+                                   U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, name);
+  std::free(name);
+  e.add(U_EMREXTCREATEFONTINDIRECTW_set(index, reinterpret_cast<const char*>(&lf), nullptr));
+  e.add(U_EMRSELECTOBJECT_set(index));
+  e.add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  e.add(U_EMRSETTEXTCOLOR_set(kRed));
+}
+
+char* textA(int x, int y, const QByteArray& bytes) {
+  std::vector<uint32_t> dx(size_t(bytes.size()), 12);
+  char* et = emrtext_set(point32_set(x, y), uint32_t(bytes.size()), 1, const_cast<char*>(bytes.constData()),
+                         U_ETO_NONE, U_RCL_DEF, dx.data());
+  char* record = U_EMREXTTEXTOUTA_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et));
+  std::free(et);
+  return record;
+}
+
+// 8-bit text in a font of a charset, and the same text written as 16-bit
+// characters in the face that shows it: the two draw the same pixels.
+struct CharsetCase {
+  const char* label;
+  const char* face;
+  uint8_t charset;
+  QByteArray bytes;
+  const char* expectedFace;
+  const char* expectedUtf8;
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.label; }
+
+class EightBitText : public ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(EightBitText, ReadsByTheCharsetOfTheSelectedFont) {
+  const CharsetCase& c = GetParam();
+  EmfBuilder eight;
+  fontOf(eight, 1, c.face, c.charset);
+  eight.add(textA(10, 30, c.bytes));
+  EmfBuilder expected;
+  fontOf(expected, 1, c.expectedFace, U_ANSI_CHARSET);
+  expected.add(textW(10, 30, c.expectedUtf8));
+  const QImage ours = drawEmf(eight.finish());
+  const QImage theirs = drawEmf(expected.finish());
+  ASSERT_GT(inkOf(theirs, reddish).count, 10) << "the expected text draws nothing";
+  EXPECT_EQ(ours, theirs) << "ink at " << inkOf(ours, reddish).box.x() << " against "
+                          << inkOf(theirs, reddish).box.x();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charsets, EightBitText,
+    ::testing::Values(
+        CharsetCase{"ansi_quotes_dash_euro", "Liberation Sans", U_ANSI_CHARSET, QByteArray("\x84Ja\x93 \x96 5\x80"),
+                    "Liberation Sans", "„Ja“ – 5€"},
+        CharsetCase{"default_ellipsis", "Liberation Sans", U_DEFAULT_CHARSET, QByteArray("so\x85"),
+                    "Liberation Sans", "so…"},
+        CharsetCase{"umlauts_unchanged", "Liberation Sans", U_ANSI_CHARSET, QByteArray("Gr\xfc\xdf"),
+                    "Liberation Sans", "Grüß"},
+        CharsetCase{"russian", "Liberation Sans", U_RUSSIAN_CHARSET, QByteArray("\xcc\xe8\xf0"), "Liberation Sans",
+                    "Мир"},
+        CharsetCase{"east_europe", "Liberation Sans", U_EASTEUROPE_CHARSET, QByteArray("\x8a\xe8"),
+                    "Liberation Sans", "Šč"},
+        CharsetCase{"greek", "Liberation Sans", U_GREEK_CHARSET, QByteArray("\xe1\xe2"), "Liberation Sans", "αβ"},
+        CharsetCase{"symbol_font_letters", "Symbol", U_SYMBOL_CHARSET, QByteArray("pa\xb3"), "Symbola", "πα≥"},
+        CharsetCase{"wingdings_check_and_arrow", "Wingdings", U_SYMBOL_CHARSET, QByteArray("\xfc\xe8J"), "Symbola",
+                    "\u2714\U0001F87A\u263A"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Word and others store a symbol font's 16-bit text at the face's
+// private-use codes.
+TEST(EightBitText, PrivateUseCodesOfASymbolFaceBecomeItsSigns) {
+  EmfBuilder ours;
+  fontOf(ours, 1, "Wingdings", U_SYMBOL_CHARSET);
+  ours.add(textW(10, 30, "\uF0FC\uF0FE"));
+  EmfBuilder expected;
+  fontOf(expected, 1, "Symbola", U_ANSI_CHARSET);
+  expected.add(textW(10, 30, "\u2714\U0001F5F9"));
+  const QImage theirs = drawEmf(expected.finish());
+  ASSERT_GT(inkOf(theirs, reddish).count, 10);
+  EXPECT_EQ(drawEmf(ours.finish()), theirs);
+}
+
+TEST(EightBitText, WmfTextReadsByItsFontsCharset) {
+  auto wmfText = [](const char* face, uint8_t charset, const QByteArray& bytes) {
+    U_FONT* font = U_FONT_set(-24, 0, 0, 0, U_FW_NORMAL, 0, 0, 0, charset, U_OUT_DEFAULT_PRECIS,
+                              U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, const_cast<char*>(face));
+    const std::vector<char*> records = {
+        U_WMRCREATEFONTINDIRECT_set(font),
+        U_WMRSELECTOBJECT_set(0),
+        U_WMRSETBKMODE_set(U_TRANSPARENT),
+        U_WMRSETTEXTCOLOR_set(kRed),
+        U_WMRTEXTOUT_set(point16_set(10, 30), const_cast<char*>(bytes.constData())),
+    };
+    std::free(font);
+    return render(*Picture::fromBytes(placeableWmf(records, 1), QStringLiteral("wmf"), QStringLiteral("t.wmf")));
+  };
+  // The same text as 16-bit characters of an EMF on the same 100 x 100 box.
+  EmfBuilder expected;
+  fontOf(expected, 1, "Liberation Sans", U_ANSI_CHARSET);
+  expected.add(textW(10, 30, "„Ja“"));
+  const QImage theirs = drawEmf(expected.finish());
+  ASSERT_GT(inkOf(theirs, reddish).count, 10);
+  EXPECT_EQ(wmfText("Liberation Sans", U_ANSI_CHARSET, QByteArray("\x84Ja\x93")), theirs);
+}
+
+// A record with no spacing array (offDx 0) ends right after its characters;
+// with more characters than a quarter of its size it used to be taken as
+// damaged.
+TEST(OtherPrograms, TextWithNoSpacingArrayAndManyCharactersIsDrawn) {
+  EmfBuilder e;
+  font(e, 1, 6);
+  e.add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  e.add(U_EMRSETTEXTCOLOR_set(kRed));
+  const std::string line(60, 'H');
+  QByteArray text = recordBytes(textW(2, 40, line.c_str()));
+  const size_t offDx = offsetof(U_EMREXTTEXTOUTW, emrtext) + sizeof(U_EMRTEXT) + sizeof(U_RECTL);
+  const uint32_t zero = 0, size = uint32_t(text.size() - 4 * line.size());
+  std::memcpy(text.data() + offDx, &zero, 4);
+  std::memcpy(text.data() + 4, &size, 4);
+  text.truncate(size);
+  ASSERT_GT(4 * line.size(), size) << "the fixture must hold more characters than a quarter of its size";
+  e.raw(text);
+  const auto picture = Picture::fromBytes(e.finish(), QStringLiteral("emf"), QStringLiteral("t.emf"));
+  EXPECT_EQ(picture->skippedRecords(), 0);
+  const Ink ink = inkOf(render(*picture), reddish);
+  EXPECT_GT(ink.box.width(), 80) << "the whole line drawn";
+}
+
+}  // namespace
+
+// ---- records of other programs, each against a hand-made picture ----------------
+
+namespace {
+
+// A picture drawn by hand: white, with rectangles of colour.
+struct Patch {
+  QRect area;
+  QRgb colour;
+};
+QImage handMade(std::initializer_list<Patch> patches) {
+  QImage image(100, 100, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  for (const Patch& p : patches)
+    for (int y = p.area.top(); y <= p.area.bottom(); ++y)
+      for (int x = p.area.left(); x <= p.area.right(); ++x) image.setPixel(x, y, p.colour);
+  return image;
+}
+
+// Every pixel whose neighbours in `expected` all have its colour (edges are
+// left to the renderer) matches within `tolerance` per channel.
+void expectLike(const QImage& ours, const QImage& expected, int tolerance = 3) {
+  int wrong = 0;
+  QString first;
+  for (int y = 1; y + 1 < expected.height(); ++y)
+    for (int x = 1; x + 1 < expected.width(); ++x) {
+      const QRgb e = expected.pixel(x, y);
+      bool inside = true;
+      for (int dy = -1; dy <= 1 && inside; ++dy)
+        for (int dx = -1; dx <= 1 && inside; ++dx) inside = expected.pixel(x + dx, y + dy) == e;
+      if (!inside) continue;
+      const QRgb o = ours.pixel(x, y);
+      if (std::abs(qRed(o) - qRed(e)) > tolerance || std::abs(qGreen(o) - qGreen(e)) > tolerance ||
+          std::abs(qBlue(o) - qBlue(e)) > tolerance) {
+        if (wrong++ == 0)
+          first = QStringLiteral("(%1,%2) is %3, expected %4")
+                      .arg(x).arg(y).arg(QColor(o).name(), QColor(e).name());
+      }
+    }
+  EXPECT_EQ(wrong, 0) << "first: " << first.toStdString();
+}
+
+// A 24-bit bitmap of `width` x `height` pixels, bottom-up, `colour` giving
+// each pixel from the top left.
+struct Bitmap {
+  QByteArray bits;
+  PU_BITMAPINFO bmi;
+  Bitmap(int width, int height, const std::function<QRgb(int, int)>& colour) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    bits = QByteArray(stride * height, '\0');
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const QRgb c = colour(x, y);
+        const int row = height - 1 - y;
+        bits[row * stride + x * 3] = char(qBlue(c));
+        bits[row * stride + x * 3 + 1] = char(qGreen(c));
+        bits[row * stride + x * 3 + 2] = char(qRed(c));
+      }
+    bmi = bitmapinfo_set(bitmapinfoheader_set(width, height, 1, 24, U_BI_RGB, bits.size(), 0, 0, 0, 0), nullptr);
+  }
+  ~Bitmap() { std::free(bmi); }
+};
+
+// A one-bit mask, bottom-up, `set` giving each pixel from the top left.
+struct Mask {
+  QByteArray bits;
+  PU_BITMAPINFO bmi;
+  Mask(int width, int height, const std::function<bool(int, int)>& set) {
+    const int stride = (width + 31) / 32 * 4;
+    bits = QByteArray(stride * height, '\0');
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (set(x, y)) bits[(height - 1 - y) * stride + x / 8] |= char(0x80 >> (x % 8));
+    const U_RGBQUAD palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    bmi = bitmapinfo_set(bitmapinfoheader_set(width, height, 1, 1, U_BI_RGB, bits.size(), 2, 0, 0, 0),
+                         const_cast<PU_RGBQUAD>(palette));
+  }
+  ~Mask() { std::free(bmi); }
+};
+
+const U_XFORM kIdentity{1, 0, 0, 1, 0, 0};
+constexpr QRgb kR = 0xFFFF0000, kG = 0xFF00FF00, kB = 0xFF0000FF, kW = 0xFFFFFFFF, kK = 0xFF000000;
+constexpr QRgb kCyan = 0xFF00FFFF;
+
+// EMR_MASKBLT laid out by hand: libuemf's writer puts the mask's header
+// over the source's bits.
+QByteArray maskBltRecord(const QRect& dest, const Bitmap& source, const Mask& mask, uint32_t rop) {
+  U_EMRMASKBLT m{};
+  const uint32_t bmi = sizeof(U_BITMAPINFOHEADER), maskBmi = sizeof(U_BITMAPINFOHEADER) + 2 * sizeof(U_RGBQUAD);
+  m.emr.iType = U_EMR_MASKBLT;
+  m.rclBounds = R(dest.left(), dest.top(), dest.right() + 1, dest.bottom() + 1);
+  m.Dest = point32_set(dest.left(), dest.top());
+  m.cDest = point32_set(dest.width(), dest.height());
+  m.dwRop = rop;
+  m.xformSrc = kIdentity;
+  m.iUsageSrc = m.iUsageMask = U_DIB_RGB_COLORS;
+  m.offBmiSrc = sizeof(m);
+  m.cbBmiSrc = bmi;
+  m.offBitsSrc = m.offBmiSrc + bmi;
+  m.cbBitsSrc = uint32_t(source.bits.size());
+  m.offBmiMask = m.offBitsSrc + m.cbBitsSrc;
+  m.cbBmiMask = maskBmi;
+  m.offBitsMask = m.offBmiMask + maskBmi;
+  m.cbBitsMask = uint32_t(mask.bits.size());
+  m.emr.nSize = m.offBitsMask + m.cbBitsMask;
+  QByteArray out(reinterpret_cast<const char*>(&m), sizeof(m));
+  out.append(reinterpret_cast<const char*>(source.bmi), int(bmi));
+  out.append(source.bits);
+  out.append(reinterpret_cast<const char*>(mask.bmi), int(maskBmi));
+  out.append(mask.bits);
+  return out;
+}
+
+U_RGNDATA* regionOf(const QRect& r) {
+  U_RECTL rect = R(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+  U_RGNDATAHEADER head = rgndataheader_set(1, rect);
+  return rgndata_set(head, &rect);
+}
+
+// A poly text record of two 16-bit strings, each with its rectangle and no
+// spacing array, laid out by hand (libuemf writes none).
+QByteArray polyTextW(QPoint a, const char16_t* first, QPoint b, const char16_t* second) {
+  const std::u16string s1(first), s2(second);
+  constexpr size_t head = offsetof(U_EMRPOLYTEXTOUTW, emrtext);
+  constexpr size_t each = sizeof(U_EMRTEXT) + sizeof(U_RECTL) + 4;
+  const size_t text1 = head + 2 * each, text2 = text1 + (s1.size() * 2 + 3) / 4 * 4;
+  const size_t size = text2 + (s2.size() * 2 + 3) / 4 * 4;
+  QByteArray r(int(size), '\0');
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(r.data() + at, &v, 4); };
+  put32(0, U_EMR_POLYTEXTOUTW);
+  put32(4, uint32_t(size));
+  put32(offsetof(U_EMRPOLYTEXTOUTW, iGraphicsMode), U_GM_COMPATIBLE);
+  put32(offsetof(U_EMRPOLYTEXTOUTW, cStrings), 2);
+  const struct {
+    QPoint at;
+    const std::u16string& s;
+    size_t offString;
+  } strings[] = {{a, s1, text1}, {b, s2, text2}};
+  for (int i = 0; i < 2; ++i) {
+    const size_t e = head + size_t(i) * each;
+    put32(e + offsetof(U_EMRTEXT, ptlReference), uint32_t(strings[i].at.x()));
+    put32(e + offsetof(U_EMRTEXT, ptlReference) + 4, uint32_t(strings[i].at.y()));
+    put32(e + offsetof(U_EMRTEXT, nChars), uint32_t(strings[i].s.size()));
+    put32(e + offsetof(U_EMRTEXT, offString), uint32_t(strings[i].offString));
+    std::memcpy(r.data() + strings[i].offString, strings[i].s.data(), strings[i].s.size() * 2);
+  }
+  return r;
+}
+
+struct RecordCase {
+  const char* label;
+  std::function<void(EmfBuilder&)> records;
+  std::function<QImage()> expected;
+  int tolerance;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.label; }
+
+class OtherRecords : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(OtherRecords, DrawAsTheHandMadePicture) {
+  EmfBuilder e;
+  GetParam().records(e);
+  const auto picture = Picture::fromBytes(e.finish(), QStringLiteral("emf"), QStringLiteral("t.emf"));
+  EXPECT_EQ(picture->skippedRecords(), 0);
+  const QImage ours = render(*picture);
+  expectLike(ours, GetParam().expected(), GetParam().tolerance);
+}
+
+const RecordCase kRecordCases[] = {
+    {"xor_pen_inverts_white_and_turns_red_cyan",
+     [](EmfBuilder& e) {
+       e.noPen().brush(1, kRed).rect(10, 10, 50, 50);
+       e.add(U_EMRSETROP2_set(U_R2_XORPEN));
+       e.brush(2, U_RGB(255, 255, 255)).rect(30, 30, 70, 70);
+     },
+     [] {
+       return handMade({{QRect(10, 10, 40, 40), kR}, {QRect(30, 30, 40, 40), kK}, {QRect(30, 30, 20, 20), kCyan}});
+     },
+     0},
+    {"not_inverts_whatever_the_brush",
+     [](EmfBuilder& e) {
+       e.noPen().brush(1, kRed).rect(10, 10, 50, 50);
+       e.add(U_EMRSETROP2_set(U_R2_NOT));
+       e.brush(2, kBlue).rect(30, 30, 70, 70);
+     },
+     [] {
+       return handMade({{QRect(10, 10, 40, 40), kR}, {QRect(30, 30, 40, 40), kK}, {QRect(30, 30, 20, 20), kCyan}});
+     },
+     0},
+    {"nop_draws_nothing_copy_draws_again",
+     [](EmfBuilder& e) {
+       e.add(U_EMRSETROP2_set(U_R2_NOP));
+       e.noPen().brush(1, kBlue).rect(60, 60, 90, 90);
+       e.add(U_EMRSETROP2_set(U_R2_COPYPEN));
+       e.brush(2, kRed).rect(10, 10, 50, 50);
+     },
+     [] { return handMade({{QRect(10, 10, 40, 40), kR}}); }, 0},
+    {"frame_region_borders_the_region_in_its_brush",
+     [](EmfBuilder& e) {
+       e.add(U_EMRCREATEBRUSHINDIRECT_set(1, logbrush_set(U_BS_SOLID, kRed, 0)));
+       U_RGNDATA* rgn = regionOf(QRect(10, 10, 40, 40));
+       e.add(U_EMRFRAMERGN_set(R(10, 10, 50, 50), 1, sizel_set(5, 5), rgn));
+       std::free(rgn);
+     },
+     [] {
+       return handMade({{QRect(10, 10, 40, 40), kR}, {QRect(15, 15, 30, 30), kW}});
+     },
+     0},
+    {"gradient_rectangles_left_to_right_and_top_to_bottom",
+     [](EmfBuilder& e) {
+       U_TRIVERTEX v[4] = {{10, 10, 0xFF00, 0, 0, 0}, {90, 40, 0, 0, 0xFF00, 0},
+                           {10, 50, 0, 0, 0, 0},      {90, 90, 0xFF00, 0xFF00, 0xFF00, 0}};
+       const uint32_t horizontal[2] = {0, 1}, vertical[2] = {2, 3};
+       e.add(U_EMRGRADIENTFILL_set(R(10, 10, 90, 40), 2, 1, U_GRADIENT_FILL_RECT_H, v, horizontal));
+       e.add(U_EMRGRADIENTFILL_set(R(10, 50, 90, 90), 4, 1, U_GRADIENT_FILL_RECT_V, v, vertical));
+     },
+     [] {
+       QImage image = handMade({});
+       for (int x = 10; x < 90; ++x)
+         for (int y = 10; y < 40; ++y) {
+           const double k = (x + 0.5 - 10) / 80;
+           image.setPixel(x, y, qRgb(int(255 * (1 - k)), 0, int(255 * k)));
+         }
+       for (int y = 50; y < 90; ++y)
+         for (int x = 10; x < 90; ++x) {
+           const int g = int(255 * (y + 0.5 - 50) / 40);
+           image.setPixel(x, y, qRgb(g, g, g));
+         }
+       return image;
+     },
+     6},
+    {"gradient_triangle_shades_between_its_corners",
+     [](EmfBuilder& e) {
+       U_TRIVERTEX v[3] = {{0, 0, 0xFF00, 0, 0, 0}, {100, 0, 0, 0xFF00, 0, 0}, {0, 100, 0, 0, 0xFF00, 0}};
+       const uint32_t triangle[3] = {0, 1, 2};
+       e.add(U_EMRGRADIENTFILL_set(R(0, 0, 100, 100), 3, 1, U_GRADIENT_FILL_TRIANGLE, v, triangle));
+     },
+     [] {
+       // Each pixel of the triangle mixes the corners' colours by its
+       // distance from them; the shading may step by a few levels.
+       QImage image = handMade({});
+       for (int y = 0; y < 100; ++y)
+         for (int x = 0; x + y < 99; ++x) {
+           const double g = (x + 0.5) / 100, b = (y + 0.5) / 100, r = 1 - g - b;
+           image.setPixel(x, y, qRgb(int(255 * r), int(255 * g), int(255 * b)));
+         }
+       return image;
+     },
+     24},
+    {"offset_clip_moves_the_clipping_region",
+     [](EmfBuilder& e) {
+       e.add(U_EMRINTERSECTCLIPRECT_set(R(0, 0, 40, 40)));
+       e.add(U_EMROFFSETCLIPRGN_set(point32_set(10, 10)));
+       e.noPen().brush(1, kRed).rect(0, 0, 100, 100);
+     },
+     [] { return handMade({{QRect(10, 10, 40, 40), kR}}); }, 0},
+    {"invert_region_inverts_what_lies_beneath",
+     [](EmfBuilder& e) {
+       e.noPen().brush(1, kRed).rect(10, 10, 50, 50);
+       U_RGNDATA* rgn = regionOf(QRect(30, 30, 40, 40));
+       e.add(U_EMRINVERTRGN_set(rgn));
+       std::free(rgn);
+     },
+     [] {
+       return handMade({{QRect(10, 10, 40, 40), kR}, {QRect(30, 30, 40, 40), kK}, {QRect(30, 30, 20, 20), kCyan}});
+     },
+     0},
+    {"alpha_blend_mixes_by_its_constant_alpha",
+     [](EmfBuilder& e) {
+       Bitmap red(2, 2, [](int, int) { return kR; });
+       const U_BLEND half{0, 0, 128, 0};  // AC_SRC_OVER, constant alpha 128
+       e.add(U_EMRALPHABLEND_set(R(10, 10, 50, 50), point32_set(10, 10), point32_set(40, 40), point32_set(0, 0),
+                                 point32_set(2, 2), kIdentity, U_RGB(0, 0, 0), U_DIB_RGB_COLORS, half, red.bmi,
+                                 uint32_t(red.bits.size()), red.bits.data()));
+     },
+     [] { return handMade({{QRect(10, 10, 40, 40), qRgb(255, 127, 127)}}); }, 3},
+    {"transparent_blit_leaves_out_its_colour",
+     [](EmfBuilder& e) {
+       Bitmap halves(80, 40, [](int x, int) { return x < 40 ? kR : kG; });
+       e.add(U_EMRTRANSPARENTBLT_set(R(10, 10, 90, 50), point32_set(10, 10), point32_set(80, 40), point32_set(0, 0),
+                                     point32_set(80, 40), kIdentity, U_RGB(0, 0, 0), U_DIB_RGB_COLORS,
+                                     0x00FF00u, halves.bmi, uint32_t(halves.bits.size()),
+                                     halves.bits.data()));
+     },
+     [] { return handMade({{QRect(10, 10, 40, 40), kR}}); }, 0},
+    {"mask_blit_draws_where_the_mask_is_set",
+     [](EmfBuilder& e) {
+       Bitmap red(80, 80, [](int, int) { return kR; });
+       Mask mask(80, 80, [](int x, int y) { return (x < 40) == (y < 40); });
+       e.raw(maskBltRecord(QRect(10, 10, 80, 80), red, mask, 0xAACC0020));
+     },
+     [] { return handMade({{QRect(10, 10, 40, 40), kR}, {QRect(50, 50, 40, 40), kR}}); }, 0},
+    {"parallelogram_blit_lands_on_its_three_corners",
+     [](EmfBuilder& e) {
+       Bitmap quarters(80, 80, [](int x, int y) { return y < 40 ? (x < 40 ? kR : kB) : (x < 40 ? kG : kK); });
+       const U_POINTL corners[3] = {point32_set(90, 10), point32_set(90, 90), point32_set(10, 10)};
+       // Turned a quarter: the bitmap's top edge runs down the right side.
+       e.add(U_EMRPLGBLT_set(R(10, 10, 90, 90), const_cast<PU_POINTL>(corners), point32_set(0, 0),
+                             point32_set(80, 80), kIdentity, U_RGB(0, 0, 0), U_DIB_RGB_COLORS, point32_set(0, 0),
+                             U_DIB_RGB_COLORS, quarters.bmi, uint32_t(quarters.bits.size()),
+                             quarters.bits.data(), nullptr, 0, nullptr));
+     },
+     [] {
+       return handMade({{QRect(50, 10, 40, 40), kR}, {QRect(50, 50, 40, 40), kB}, {QRect(10, 10, 40, 40), kG},
+                        {QRect(10, 50, 40, 40), kK}});
+     },
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, OtherRecords, ::testing::ValuesIn(kRecordCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// In the picture box's transparent cache a raster operation over empty
+// pixels leaves no colour above its alpha (which would add light to whatever
+// the cache is drawn on): those pixels come out opaque.
+TEST(OtherRecords, AMixModeOverTheTransparentCacheLeavesValidPixels) {
+  EmfBuilder e;
+  e.noPen().brush(1, kRed).rect(10, 10, 50, 50);
+  e.add(U_EMRSETROP2_set(U_R2_XORPEN));
+  e.brush(2, U_RGB(255, 255, 255)).rect(30, 30, 70, 70);
+  const auto picture = Picture::fromBytes(e.finish(), QStringLiteral("emf"), QStringLiteral("t.emf"));
+  QImage cache(100, 100, QImage::Format_ARGB32_Premultiplied);
+  cache.fill(Qt::transparent);
+  QPainter painter(&cache);
+  picture->draw(painter, QRectF(0, 0, 100, 100));
+  painter.end();
+  int invalid = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const QRgb p = cache.pixel(x, y);
+      invalid += qRed(p) > qAlpha(p) || qGreen(p) > qAlpha(p) || qBlue(p) > qAlpha(p);
+    }
+  EXPECT_EQ(invalid, 0);
+  EXPECT_EQ(cache.pixel(40, 40), qRgb(0, 255, 255)) << "red under white turns cyan";
+  EXPECT_EQ(cache.pixel(60, 60), qRgb(255, 255, 255)) << "white over nothing is white";
+  EXPECT_EQ(qAlpha(cache.pixel(80, 80)), 0) << "outside both, nothing";
+}
+
+TEST(OtherRecords, WmfMixModeXorInvertsWhatLiesBeneath) {
+  const std::vector<char*> records = {
+      U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),           // slot 0
+      U_WMRSELECTOBJECT_set(0),
+      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kRed, 0)),  // slot 1
+      U_WMRSELECTOBJECT_set(1),
+      U_WMRRECTANGLE_set(U_RECT16_set(point16_set(10, 10), point16_set(50, 50))),
+      U_WMRSETROP2_set(U_R2_XORPEN),
+      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, U_RGB(255, 255, 255), 0)),  // slot 2
+      U_WMRSELECTOBJECT_set(2),
+      U_WMRRECTANGLE_set(U_RECT16_set(point16_set(30, 30), point16_set(70, 70))),
+  };
+  const auto picture = Picture::fromBytes(placeableWmf(records, 3), QStringLiteral("wmf"), QStringLiteral("t.wmf"));
+  expectLike(render(*picture),
+             handMade({{QRect(10, 10, 40, 40), kR}, {QRect(30, 30, 40, 40), kK}, {QRect(30, 30, 20, 20), kCyan}}), 0);
+}
+
+// The strings of a poly text record draw as the same strings in text records
+// of their own.
+TEST(OtherRecords, PolyTextDrawsEachOfItsStrings) {
+  EmfBuilder poly;
+  font(poly, 1, 20);
+  poly.add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  poly.add(U_EMRSETTEXTCOLOR_set(kRed));
+  poly.raw(polyTextW(QPoint(5, 10), u"Tx", QPoint(40, 60), u"Hy"));
+  EmfBuilder single;
+  font(single, 1, 20);
+  single.add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  single.add(U_EMRSETTEXTCOLOR_set(kRed));
+  single.add(textW(5, 10, "Tx"));
+  single.add(textW(40, 60, "Hy"));
+  const QImage expected = drawEmf(single.finish());
+  ASSERT_GT(inkOf(expected, reddish).count, 20);
+  EXPECT_EQ(drawEmf(poly.finish()), expected);
+}
+
+// A poly text record whose strings lie past its end draws what lies inside.
+TEST(OtherRecords, PolyTextWithAStringPastItsEndDrawsTheOthers) {
+  EmfBuilder e;
+  font(e, 1, 20);
+  e.add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  e.add(U_EMRSETTEXTCOLOR_set(kRed));
+  QByteArray r = polyTextW(QPoint(5, 10), u"Tx", QPoint(40, 60), u"Hy");
+  const uint32_t far = 0x7FFFFFF0;
+  std::memcpy(r.data() + offsetof(U_EMRPOLYTEXTOUTW, emrtext) + sizeof(U_EMRTEXT) + sizeof(U_RECTL) + 4 +
+                  offsetof(U_EMRTEXT, offString),
+              &far, 4);
+  e.raw(r);
+  const Ink ink = inkOf(drawEmf(e.finish()), reddish);
+  EXPECT_GT(ink.count, 10);
+  EXPECT_LT(ink.box.bottom(), 50) << "only the first string";
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The controls as the screens use them: labels that size themselves and click
 // once per single click, timers that tick while enabled, number and date texts.
 #include <QLineEdit>
+#include <QMenu>
 #include <QLocale>
 #include <QFileInfo>
 #include <QProcess>
@@ -8,6 +9,7 @@
 
 #include <clocale>
 
+#include "platform/ScreenFit.h"
 #include "support/AppFixture.h"
 
 namespace {
@@ -85,12 +87,47 @@ TEST_F(ControlsTest, WindowedControlsLieAboveLabelsCreatedAfterThem) {
   EXPECT_EQ(TControl::FromWidget(at), Controls->Edit1);
 }
 
+// The menu of the right button and the Menu key, whatever the session's
+// language (the tests run in an English or C locale).
+TEST_F(ControlsTest, TheEditBoxsContextMenuIsGerman) {
+  auto* edit = qobject_cast<QLineEdit*>(Controls->Edit1->Widget());
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QStringLiteral("Haus"));
+  std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+  QStringList texts;
+  for (QAction* action : menu->actions())
+    if (!action->isSeparator()) texts << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+  EXPECT_EQ(texts.join(QStringLiteral(" | ")).toStdString(),
+            "Rückgängig | Wiederherstellen | Ausschneiden | Kopieren | Einfügen | Löschen | Alles auswählen");
+}
+
 TEST_F(ControlsTest, TheEditBoxKeepsLongAndOddTextAsTyped) {
   QString name(10000, QLatin1Char('x'));
   Controls->Edit1->SetText(name);
   EXPECT_EQ(Controls->Edit1->Text(), name);
   Controls->Edit1->SetText(QStringLiteral("Jörg\tM\u00fcller\u0007"));
   EXPECT_EQ(Controls->Edit1->Text(), QStringLiteral("Jörg\tM\u00fcller\u0007"));
+}
+
+// Either side too small is too small; the message names what the screen
+// shows and what the test needs.
+TEST(ScreenSize, ScreensSmallerThanTheDesignAreToldWhatTheyNeed) {
+  const struct {
+    QSize screen;
+    bool tooSmall;
+  } cases[] = {
+      {{1024, 768}, false}, {{1280, 1024}, false}, {{800, 600}, true},
+      {{1024, 600}, true},  {{1366, 700}, true},   {{1000, 1200}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen.width());
+    const QString message = ScreenTooSmallMessage(c.screen);
+    EXPECT_EQ(!message.isEmpty(), c.tooSmall);
+    if (!c.tooSmall) continue;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Der Bildschirm ist zu klein"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("%1 × %2").arg(c.screen.width()).arg(c.screen.height())));
+    EXPECT_TRUE(message.contains(QStringLiteral("mindestens 1024 × 768")));
+  }
 }
 
 TEST(NumberAndDateText, NumbersArePlainDecimal) {

@@ -24,6 +24,10 @@
 #include "series/Unit22.h"
 #include "series/Unit4.h"
 #include "series/Unit6.h"
+#include "statements/Unit14.h"
+#include "statements/Unit20.h"
+#include "statements/Unit23.h"
+#include "statements/Unit9.h"
 
 namespace {
 
@@ -193,5 +197,110 @@ INSTANTIATE_TEST_SUITE_P(
                       SeriesCase{"Form19", [] { return Form19; }, [] { return Form19->Label3; }, 18},
                       SeriesCase{"Form22", [] { return Form22; }, [] { return Form22->Label3; }, 9}),
     [](const ::testing::TestParamInfo<SeriesCase>& info) { return std::string(info.param.name); });
+
+// Every auto-size label of the screens, given its design caption, takes the
+// size the screens were laid out with: the cell height of its face as the
+// design's system drew it, and the advance widths of MS Sans Serif's 11-pixel
+// strike (the screens' own font). Where the mapped faces' advances stand in
+// for the design's (the larger strikes, Arial), the width may differ by
+// `slack` pixels.
+struct DesignSize {
+  const char* where;
+  std::function<TLabel*()> label;
+  const char* caption;
+  int width, height;
+  int slack = 0;
+};
+
+std::vector<DesignSize> DesignSizes() {
+  std::vector<DesignSize> rows;
+  auto scoreCaption = [&](const char* where, std::function<TLabel*()> l, const char* caption, int w) {
+    rows.push_back({where, std::move(l), caption, w, 13});
+  };
+  // MS Sans Serif 19 px bold: Form4 and Form10.
+  auto sansSeries = [&](const char* form, std::function<TLabel*()> stem, std::function<TLabel*()> a,
+                        std::function<TLabel*()> b, std::function<TLabel*()> c, std::function<TLabel*()> d) {
+    rows.push_back({form, stem, "Thank you very much ... the good biscuit!", 387, 24, 7});
+    rows.push_back({form, a, "a) in", 42, 24, 1});
+    rows.push_back({form, b, "b) from", 67, 24, 1});
+    rows.push_back({form, c, "c) for", 49, 24, 1});
+    rows.push_back({form, d, "d) at", 42, 24, 1});
+  };
+  // Arial 19 px bold: the other series.
+  auto arialSeries = [&](const char* form, std::function<TLabel*()> stem, std::function<TLabel*()> a,
+                         std::function<TLabel*()> b, std::function<TLabel*()> c, std::function<TLabel*()> d) {
+    if (stem) rows.push_back({form, stem, "The house .............. on top of the hill.", 332, 22, 1});
+    rows.push_back({form, a, "a) do stand", 103, 22, 1});
+    rows.push_back({form, b, "b) stands", 86, 22, 1});
+    rows.push_back({form, c, "c) stand", 74, 22, 1});
+    rows.push_back({form, d, "d) is standing", 125, 22, 1});
+  };
+  scoreCaption("Form4", [] { return Form4->Label2; }, "bisher erreichte Punktzahl:", 125);
+  sansSeries("Form4", [] { return Form4->Label1; }, [] { return Form4->Label3; }, [] { return Form4->Label4; },
+             [] { return Form4->Label5; }, [] { return Form4->Label6; });
+  scoreCaption("Form10", [] { return Form10->Label2; }, "bisher erreichte Punktzahl:", 125);
+  sansSeries("Form10", [] { return Form10->Label1; }, [] { return Form10->Label3; }, [] { return Form10->Label4; },
+             [] { return Form10->Label5; }, [] { return Form10->Label6; });
+  scoreCaption("Form6", [] { return Form6->Label4; }, "erreichte Punktzahl:", 94);
+  arialSeries("Form6", [] { return Form6->Label1; }, [] { return Form6->Label3; }, [] { return Form6->Label5; },
+              [] { return Form6->Label2; }, [] { return Form6->Label6; });
+  scoreCaption("Form12", [] { return Form12->Label4; }, "erreichte Punktzahl:", 94);
+  arialSeries("Form12", [] { return Form12->Label1; }, [] { return Form12->Label3; }, [] { return Form12->Label5; },
+              [] { return Form12->Label2; }, [] { return Form12->Label6; });
+  // Form15's stem has no design caption.
+  scoreCaption("Form15", [] { return Form15->Label4; }, "erreichte Punktzahl:", 94);
+  arialSeries("Form15", nullptr, [] { return Form15->Label3; }, [] { return Form15->Label5; },
+              [] { return Form15->Label2; }, [] { return Form15->Label6; });
+  scoreCaption("Form17", [] { return Form17->Label7; }, "erreichte Punktzahl:", 94);
+  arialSeries("Form17", [] { return Form17->Label1; }, [] { return Form17->Label3; }, [] { return Form17->Label5; },
+              [] { return Form17->Label2; }, [] { return Form17->Label6; });
+  scoreCaption("Form19", [] { return Form19->Label4; }, "erreichte Punktzahl:", 94);
+  arialSeries("Form19", [] { return Form19->Label1; }, [] { return Form19->Label3; }, [] { return Form19->Label5; },
+              [] { return Form19->Label2; }, [] { return Form19->Label6; });
+  scoreCaption("Form22", [] { return Form22->Label4; }, "erreichte Punktzahl:", 94);
+  arialSeries("Form22", [] { return Form22->Label1; }, [] { return Form22->Label3; }, [] { return Form22->Label5; },
+              [] { return Form22->Label2; }, [] { return Form22->Label6; });
+  // Form9: Arial 15 px bold statements and answer boxes.
+  scoreCaption("Form9", [] { return Form9->Label16; }, "errreichte Punktzahl:", 97);
+  const struct {
+    std::function<TLabel*()> statement, wrong, right;
+    const char* caption;
+    int width;
+  } statements[] = {
+      {[] { return Form9->Label1; }, [] { return Form9->Label9; }, [] { return Form9->Label3; },
+       "The person who has written the letter is married.", 344},
+      {[] { return Form9->Label4; }, [] { return Form9->Label14; }, [] { return Form9->Label10; },
+       "They will visit their grandparents in London.", 311},
+      {[] { return Form9->Label5; }, [] { return Form9->Label2; }, [] { return Form9->Label11; },
+       "In Wales it rained every day.", 197},
+      {[] { return Form9->Label6; }, [] { return Form9->Label8; }, [] { return Form9->Label12; },
+       "The children don't like big cities.", 231},
+      {[] { return Form9->Label13; }, [] { return Form9->Label7; }, [] { return Form9->Label15; },
+       "Their uncle lives with his parents in London.", 314},
+  };
+  for (const auto& st : statements) {
+    rows.push_back({"Form9", st.statement, st.caption, st.width, 18, 4});
+    rows.push_back({"Form9", st.wrong, "wrong", 44, 18, 2});
+    rows.push_back({"Form9", st.right, "right", 33, 18, 1});
+  }
+  scoreCaption("Form14", [] { return Form14->Label17; }, "erreichte Punktzahl:", 94);
+  scoreCaption("Form20", [] { return Form20->Label16; }, "erreichte Punktzahl:", 94);
+  scoreCaption("Form23", [] { return Form23->Label16; }, "erreichte Punktzahl:", 94);
+  return rows;
+}
+
+TEST_F(LayoutAudit, EveryAutoSizeLabelWithItsDesignCaptionHasTheDesignSize) {
+  std::vector<std::string> problems;
+  for (const DesignSize& row : DesignSizes()) {
+    TLabel* label = row.label();
+    ASSERT_TRUE(label->AutoSize()) << row.where << " \"" << row.caption << "\"";
+    label->SetCaption(QString::fromUtf8(row.caption));
+    if (std::abs(label->Width() - row.width) > row.slack || label->Height() != row.height)
+      problems.push_back(std::string(row.where) + " \"" + row.caption + "\": " + std::to_string(label->Width()) +
+                         "x" + std::to_string(label->Height()) + ", designed " + std::to_string(row.width) + "x" +
+                         std::to_string(row.height));
+  }
+  EXPECT_TRUE(problems.empty()) << Report(problems);
+}
 
 }  // namespace

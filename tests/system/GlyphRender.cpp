@@ -38,13 +38,15 @@ int main(int argc, char** argv) {
   constexpr int kMargin = 4;
   for (qsizetype i = 6; i < args.size(); ++i) {
     const QString& text = args[i];
-    QImage image(metrics.horizontalAdvance(text) + 2 * kMargin, metrics.height() + 2 * kMargin,
+    const int strike = design.StrikeWidth(text);
+    QImage image((strike > 0 ? strike : metrics.horizontalAdvance(text)) + 2 * kMargin, metrics.height() + 2 * kMargin,
                  QImage::Format_RGB32);
     image.fill(bg);
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(fg);
-    painter.drawText(QPoint(kMargin, kMargin + metrics.ascent()), text);
+    design.DrawLine(painter, QRectF(kMargin, kMargin, image.width() - 2 * kMargin, metrics.height()),
+                    Qt::AlignLeft | Qt::AlignTop, text);
     painter.end();
     std::printf("P6\n%d %d\n255\n", image.width(), image.height());
     for (int y = 0; y < image.height(); ++y) {

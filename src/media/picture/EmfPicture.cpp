@@ -113,6 +113,15 @@ class EmfPlayer : public metafile::MetafilePlayer {
   void textOut(const ByteView& r, bool wide);
   void smallTextOut(const ByteView& r);
   void bitBlt(const ByteView& r, uint32_t type);
+  void blendBlt(const ByteView& r, uint32_t type);
+  void maskBlt(const ByteView& r);
+  void plgBlt(const ByteView& r);
+  void gradientFill(const ByteView& r);
+  void frameRgn(const ByteView& r);
+  void polyTextOut(const ByteView& r, bool wide);
+  // The bitmap at (offBmi, cbBmi, offBits, cbBits) of a record, or a null
+  // image when its parts do not lie inside the record.
+  QImage bitmapAt(const ByteView& r, size_t offBmiAt, bool withAlpha = false);
   void region(const ByteView& r, size_t rgnOffset, uint32_t rgnSize, std::vector<QRectF>& rects);
   void worldTransform(const ByteView& r, uint32_t type);
   void extSelectClipRegion(const ByteView& r);
@@ -187,25 +196,48 @@ void EmfPlayer::polyDraw(const ByteView& r, bool wide) {
   }
 }
 
-// EMR_EXTTEXTOUTA and W share their layout; the rectangle is read whether or
-// not ETO_NO_RECT says it is there (it matters only with ETO_OPAQUE).
-void EmfPlayer::textOut(const ByteView& r, bool wide) {
+// EMR_EXTTEXTOUTA and W share their layout: the text's reference point,
+// count, string offset and options, a clipping rectangle unless ETO_NO_RECT,
+// and the offset of a spacing array, which the player does not use (a writer
+// may leave it out: offDx 0). Its layout, when the characters lie inside the
+// record.
+struct ExtText {
+  QPointF reference;
+  uint32_t chars;
+  uint32_t textAt;
+  uint32_t options;
+  QRectF rect;
+};
+std::optional<ExtText> extTextOf(const ByteView& r, bool wide) {
   constexpr size_t et = AT(U_EMREXTTEXTOUTW, emrtext);
-  const QPointF ref = pointL(r, et + AT(U_EMRTEXT, ptlReference));
-  const uint32_t n = r.u32(et + AT(U_EMRTEXT, nChars));
-  const uint32_t offString = r.u32(et + AT(U_EMRTEXT, offString));
   const uint32_t options = r.u32(et + AT(U_EMRTEXT, fOptions));
-  const QRectF rect = rectL(r, et + sizeof(U_EMRTEXT));
-  if (r.overrun() || !r.contains(offString, uint64_t(n) * (wide ? 2 : 1))) return;
+  const bool hasRect = !(options & U_ETO_NO_RECT);
+  if (!r.contains(et, sizeof(U_EMRTEXT) + (hasRect ? sizeof(U_RECTL) : 0))) return std::nullopt;
+  ExtText t;
+  t.reference = QPointF(r.i32(et + AT(U_EMRTEXT, ptlReference)), r.i32(et + AT(U_EMRTEXT, ptlReference) + 4));
+  t.chars = r.u32(et + AT(U_EMRTEXT, nChars));
+  t.textAt = r.u32(et + AT(U_EMRTEXT, offString));
+  t.options = options;
+  if (hasRect) {
+    const size_t at = et + sizeof(U_EMRTEXT);
+    t.rect = QRectF(QPointF(r.i32(at), r.i32(at + 4)), QPointF(r.i32(at + 8), r.i32(at + 12)));
+  }
+  if (r.overrun() || !r.contains(t.textAt, uint64_t(t.chars) * (wide ? 2 : 1))) return std::nullopt;
+  return t;
+}
+
+void EmfPlayer::textOut(const ByteView& r, bool wide) {
+  const auto t = extTextOf(r, wide);
+  if (!t) return;
   QString s;
   if (wide) {
-    s.resize(n);
-    for (uint32_t i = 0; i < n; ++i) s[i] = QChar(r.u16(offString + size_t(i) * 2));
+    s.resize(t->chars);
+    for (uint32_t i = 0; i < t->chars; ++i) s[i] = QChar(r.u16(t->textAt + size_t(i) * 2));
   } else {
-    s = QString::fromLatin1(reinterpret_cast<const char*>(r.data() + offString), n);
+    s = eightBitText(r.data() + t->textAt, t->chars);
   }
-  if (options & U_ETO_GLYPH_INDEX) s.clear();  // glyph numbers of an unknown font
-  text(ref, s, options, rect);
+  if (t->options & U_ETO_GLYPH_INDEX) s.clear();  // glyph numbers of an unknown font
+  text(t->reference, s, t->options, t->rect);
 }
 
 void EmfPlayer::smallTextOut(const ByteView& r) {
@@ -213,7 +245,7 @@ void EmfPlayer::smallTextOut(const ByteView& r) {
   if (!layout) return;
   QString s;
   if (layout->narrow) {
-    s = QString::fromLatin1(reinterpret_cast<const char*>(r.data() + layout->textAt), layout->chars);
+    s = eightBitText(r.data() + layout->textAt, layout->chars);
   } else {
     s.resize(layout->chars);
     for (uint32_t i = 0; i < layout->chars; ++i) s[i] = QChar(r.u16(layout->textAt + size_t(i) * 2));
@@ -262,6 +294,162 @@ void EmfPlayer::bitBlt(const ByteView& r, uint32_t type) {
   // bottom of a bottom-up DIB; BitBlt and StretchBlt take it in device order.
   const bool dibOrder = type == U_EMR_STRETCHDIBITS || type == U_EMR_SETDIBITSTODEVICE;
   drawBitmap(dest, image, src, rop, dibOrder && dibBottomUp(header));
+}
+
+QImage EmfPlayer::bitmapAt(const ByteView& r, size_t at, bool withAlpha) {
+  const uint32_t offBmi = r.u32(at), cbBmi = r.u32(at + 4), offBits = r.u32(at + 8), cbBits = r.u32(at + 12);
+  if (r.overrun() || cbBmi == 0 || !r.contains(offBmi, cbBmi) || !r.contains(offBits, cbBits)) return {};
+  return decodeDibAlpha(r.sub(offBmi, cbBmi), r.sub(offBits, cbBits), withAlpha);
+}
+
+// EMR_ALPHABLEND and EMR_TRANSPARENTBLT share their layout; the first has a
+// blend function where the second has the colour that is left out.
+void EmfPlayer::blendBlt(const ByteView& r, uint32_t type) {
+  using R = U_EMRALPHABLEND;
+  static_assert(AT(R, cSrc) == AT(U_EMRTRANSPARENTBLT, cSrc) && AT(R, Blend) == AT(U_EMRTRANSPARENTBLT, TColor));
+  const QRectF dest(pointL(r, AT(R, Dest)), QSizeF(r.i32(AT(R, cDest)), r.i32(AT(R, cDest) + 4)));
+  const QRectF src(pointL(r, AT(R, Src)), QSizeF(r.i32(AT(R, cSrc)), r.i32(AT(R, cSrc) + 4)));
+  const bool blend = type == U_EMR_ALPHABLEND;
+  const uint8_t global = r.u8(AT(R, Blend) + AT(U_BLEND, Global));
+  const bool perPixel = r.u8(AT(R, Blend) + AT(U_BLEND, Op)) & U_AC_SRC_ALPHA;
+  const uint32_t transparent = r.u32(AT(U_EMRTRANSPARENTBLT, TColor));
+  if (r.overrun()) return;
+  QImage image = bitmapAt(r, AT(R, offBmiSrc), blend && perPixel);
+  if (image.isNull()) return;
+  if (blend) drawBitmap(dest, image, src, U_SRCCOPY, false, global / 255.0);
+  else drawBitmap(dest, withTransparentColour(image, colorRef(transparent)), src, U_SRCCOPY);
+}
+
+// EMR_MASKBLT: where the one-bit mask is set, the source by the foreground
+// operation; elsewhere the destination is left (the background operation
+// writers use).
+void EmfPlayer::maskBlt(const ByteView& r) {
+  using R = U_EMRMASKBLT;
+  const QRectF dest(pointL(r, AT(R, Dest)), QSizeF(r.i32(AT(R, cDest)), r.i32(AT(R, cDest) + 4)));
+  const QRectF src(pointL(r, AT(R, Src)), dest.size());
+  const uint32_t rop = r.u32(AT(R, dwRop)) & 0x00FFFFFF;
+  if (r.overrun()) return;
+  if (r.u32(AT(R, cbBmiSrc)) == 0) {
+    patBlt(dest, rop);
+    return;
+  }
+  QImage image = bitmapAt(r, AT(R, offBmiSrc));
+  if (image.isNull()) return;
+  const QImage mask = bitmapAt(r, AT(R, offBmiMask));
+  if (!mask.isNull()) {
+    const QPoint at(r.i32(AT(R, Mask)), r.i32(AT(R, Mask) + 4));
+    const QRect part = src.toAlignedRect().intersected(image.rect());
+    // The mask's own pixels at the mask point line up with the source's.
+    const QImage m = mask.copy(QRect(at, part.size()));
+    QImage cut = image.copy(part);
+    image = maskedBy(cut, m);
+    drawBitmap(dest, image, QRectF(0, 0, part.width(), part.height()), rop == U_SRCCOPY ? U_SRCCOPY : rop);
+    return;
+  }
+  drawBitmap(dest, image, src, rop);
+}
+
+void EmfPlayer::plgBlt(const ByteView& r) {
+  using R = U_EMRPLGBLT;
+  const QPointF a = pointL(r, AT(R, aptlDst)), b = pointL(r, AT(R, aptlDst) + 8), c = pointL(r, AT(R, aptlDst) + 16);
+  const QRectF src(pointL(r, AT(R, Src)), QSizeF(r.i32(AT(R, cSrc)), r.i32(AT(R, cSrc) + 4)));
+  if (r.overrun()) return;
+  QImage image = bitmapAt(r, AT(R, offBmiSrc));
+  if (image.isNull()) return;
+  QRectF part = src;
+  const QImage mask = bitmapAt(r, AT(R, offBmiMask));
+  if (!mask.isNull()) {
+    const QRect cut = src.normalized().toAlignedRect().intersected(image.rect());
+    const QPoint at(r.i32(AT(R, Mask)), r.i32(AT(R, Mask) + 4));
+    image = maskedBy(image.copy(cut), mask.copy(QRect(at, cut.size())));
+    part = QRectF(0, 0, cut.width(), cut.height());
+  }
+  drawBitmapOnto(a, b, c, image, part);
+}
+
+// EMR_GRADIENTFILL: the vertices (position and 16-bit colour), then the
+// rectangles (two vertex numbers) or triangles (three).
+void EmfPlayer::gradientFill(const ByteView& r) {
+  using R = U_EMRGRADIENTFILL;
+  const uint32_t vertices = r.u32(AT(R, nTriVert)), objects = r.u32(AT(R, nGradObj)), mode = r.u32(AT(R, ulMode));
+  constexpr size_t verticesAt = sizeof(R);
+  const uint64_t each = mode == U_GRADIENT_FILL_TRIANGLE ? 12 : 8;
+  const uint64_t objectsAt = verticesAt + uint64_t(vertices) * sizeof(U_TRIVERTEX);
+  if (r.overrun() || mode > U_GRADIENT_FILL_TRIANGLE || !r.contains(verticesAt, uint64_t(vertices) * sizeof(U_TRIVERTEX)) ||
+      !r.contains(objectsAt, uint64_t(objects) * each))
+    return;
+  auto vertex = [&](uint32_t i, QPointF& at, QColor& colour) {
+    if (i >= vertices) return false;
+    const size_t v = verticesAt + size_t(i) * sizeof(U_TRIVERTEX);
+    at = pointL(r, v);
+    colour = QColor(r.u16(v + AT(U_TRIVERTEX, Red)) >> 8, r.u16(v + AT(U_TRIVERTEX, Green)) >> 8,
+                    r.u16(v + AT(U_TRIVERTEX, Blue)) >> 8);
+    return true;
+  };
+  for (uint32_t o = 0; o < objects; ++o) {
+    const size_t at = size_t(objectsAt + uint64_t(o) * each);
+    if (mode == U_GRADIENT_FILL_TRIANGLE) {
+      QPointF p[3];
+      QColor c[3];
+      bool ok = true;
+      for (int k = 0; k < 3; ++k) ok = ok && vertex(r.u32(at + size_t(k) * 4), p[k], c[k]);
+      if (ok) gradientTriangle(p, c);
+    } else {
+      QPointF p0, p1;
+      QColor c0, c1;
+      if (vertex(r.u32(at), p0, c0) && vertex(r.u32(at + 4), p1, c1))
+        gradientRect(QRectF(p0, p1), c0, c1, mode == U_GRADIENT_FILL_RECT_V);
+    }
+  }
+}
+
+void EmfPlayer::frameRgn(const ByteView& r) {
+  using R = U_EMRFRAMERGN;
+  std::vector<QRectF> rects;
+  region(r, AT(R, RgnData), r.u32(AT(R, cbRgnData)), rects);
+  const uint32_t ih = r.u32(AT(R, ihBrush));
+  const QSizeF stroke(r.i32(AT(R, szlStroke)), r.i32(AT(R, szlStroke) + 4));
+  if (r.overrun()) return;
+  QBrush brush(Qt::NoBrush);
+  if (ih & U_STOCK_OBJECT) {
+    const uint32_t stock = ih & ~U_STOCK_OBJECT;
+    const int grey[] = {255, 192, 128, 64, 0};  // WHITE, LTGRAY, GRAY, DKGRAY, BLACK_BRUSH
+    if (stock <= 4) brush = QBrush(QColor(grey[stock], grey[stock], grey[stock]));
+  } else if (ih < objects().size() && objects()[ih].type == metafile::GdiObject::Type::Brush) {
+    brush = objects()[ih].brush;
+  }
+  if (brush.style() != Qt::NoBrush) frameRegion(rects, brush, stroke);
+}
+
+// EMR_POLYTEXTOUTA/W: a count of strings, each laid out as the text of
+// EMR_EXTTEXTOUT (with its rectangle unless ETO_NO_RECT and the offset of a
+// spacing array), the characters' offsets counted from the record's start.
+void EmfPlayer::polyTextOut(const ByteView& r, bool wide) {
+  constexpr size_t first = AT(U_EMRPOLYTEXTOUTW, emrtext);
+  const uint32_t count = r.u32(AT(U_EMRPOLYTEXTOUTW, cStrings));
+  if (r.overrun()) return;
+  size_t at = first;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!r.contains(at, sizeof(U_EMRTEXT))) return;
+    const uint32_t options = r.u32(at + AT(U_EMRTEXT, fOptions));
+    const size_t rectAt = at + sizeof(U_EMRTEXT);
+    const size_t next = rectAt + ((options & U_ETO_NO_RECT) ? 0 : sizeof(U_RECTL)) + 4;
+    if (!r.contains(at, next - at)) return;
+    const uint32_t n = r.u32(at + AT(U_EMRTEXT, nChars)), offString = r.u32(at + AT(U_EMRTEXT, offString));
+    const QRectF rect = (options & U_ETO_NO_RECT) ? QRectF() : rectL(r, rectAt);
+    if (r.contains(offString, uint64_t(n) * (wide ? 2 : 1))) {
+      QString s;
+      if (wide) {
+        s.resize(n);
+        for (uint32_t k = 0; k < n; ++k) s[k] = QChar(r.u16(offString + size_t(k) * 2));
+      } else {
+        s = eightBitText(r.data() + offString, n);
+      }
+      if (options & U_ETO_GLYPH_INDEX) s.clear();
+      text(pointL(r, at + AT(U_EMRTEXT, ptlReference)), s, options, rect);
+    }
+    at = next;
+  }
 }
 
 // A region's rectangles: U_RGNDATAHEADER, then its nCount rectangles.
@@ -359,7 +547,8 @@ void EmfPlayer::createFont(const ByteView& r) {
   font.type = metafile::GdiObject::Type::Font;
   font.font = makeFont(r.i32(lf + AT(U_LOGFONT, lfHeight)), r.i32(lf + AT(U_LOGFONT, lfEscapement)),
                        r.i32(lf + AT(U_LOGFONT, lfWeight)), r.u8(lf + AT(U_LOGFONT, lfItalic)),
-                       r.u8(lf + AT(U_LOGFONT, lfUnderline)), r.u8(lf + AT(U_LOGFONT, lfStrikeOut)), face);
+                       r.u8(lf + AT(U_LOGFONT, lfUnderline)), r.u8(lf + AT(U_LOGFONT, lfStrikeOut)), face,
+                       r.u8(lf + AT(U_LOGFONT, lfCharSet)));
   storeObject(r.u32(AT(U_EMREXTCREATEFONTINDIRECTW, ihFont)), font);
 }
 
@@ -471,6 +660,20 @@ const std::array<EmfPlayer::Handler, U_EMR_MAX + 1>& EmfPlayer::handlers() {
     on({U_EMR_FILLRGN, U_EMR_PAINTRGN}, [](P& p, V r) { p.fillRegion(r, r.u32(0)); });
     on({U_EMR_BITBLT, U_EMR_STRETCHBLT, U_EMR_STRETCHDIBITS, U_EMR_SETDIBITSTODEVICE},
        [](P& p, V r) { p.bitBlt(r, r.u32(0)); });
+    on({U_EMR_ALPHABLEND, U_EMR_TRANSPARENTBLT}, [](P& p, V r) { p.blendBlt(r, r.u32(0)); });
+    on({U_EMR_MASKBLT}, [](P& p, V r) { p.maskBlt(r); });
+    on({U_EMR_PLGBLT}, [](P& p, V r) { p.plgBlt(r); });
+    on({U_EMR_GRADIENTFILL}, [](P& p, V r) { p.gradientFill(r); });
+    on({U_EMR_FRAMERGN}, [](P& p, V r) { p.frameRgn(r); });
+    on({U_EMR_INVERTRGN}, [](P& p, V r) {
+      std::vector<QRectF> rects;
+      p.region(r, AT(U_EMRINVERTRGN, RgnData), r.u32(AT(U_EMRINVERTRGN, cbRgnData)), rects);
+      p.invertRegion(rects);
+    });
+    on({U_EMR_OFFSETCLIPRGN}, [](P& p, V r) { p.offsetClip(pointL(r, AT(U_EMROFFSETCLIPRGN, ptlOffset))); });
+    on({U_EMR_POLYTEXTOUTW}, [](P& p, V r) { p.polyTextOut(r, true); });
+    on({U_EMR_POLYTEXTOUTA}, [](P& p, V r) { p.polyTextOut(r, false); });
+    on({U_EMR_SETROP2}, [](P& p, V r) { p.dc().rop2 = r.i32(AT(U_EMRSETROP2, iMode)); });
     on({U_EMR_EXTTEXTOUTW}, [](P& p, V r) { p.textOut(r, true); });
     on({U_EMR_EXTTEXTOUTA}, [](P& p, V r) { p.textOut(r, false); });
     on({U_EMR_SMALLTEXTOUT}, [](P& p, V r) { p.smallTextOut(r); });
@@ -495,22 +698,20 @@ void EmfPicture::draw(QPainter& painter, const QRectF& target) const {
   }
 }
 
-// libuemf's check refuses every EMR_SMALLTEXTOUT without a rectangle, so
-// those are checked here by their own layout.
+// libuemf's check refuses every EMR_SMALLTEXTOUT without a rectangle, and
+// every EMR_EXTTEXTOUTA/W without room for a spacing array even where the
+// record says it has none, so text records are checked here by their own
+// layout.
 bool recordSafe(const QByteArray& bytes, uint64_t offset, uint32_t type, uint32_t size) {
   const char* record = bytes.constData() + offset;
-  if (type == U_EMR_SMALLTEXTOUT)
-    return smallTextOf(ByteView(reinterpret_cast<const uint8_t*>(record), size)).has_value();
-  if (U_emf_record_safe(record)) return true;
-  if (type != U_EMR_EXTTEXTOUTA && type != U_EMR_EXTTEXTOUTW) return false;
-  constexpr size_t et = AT(U_EMREXTTEXTOUTW, emrtext);
-  if (size < et + sizeof(U_EMRTEXT)) return false;
-  QByteArray copy(record, size);
-  const uint32_t options = ByteView(reinterpret_cast<const uint8_t*>(record), size).u32(et + AT(U_EMRTEXT, fOptions));
-  const size_t offDx = et + sizeof(U_EMRTEXT) + ((options & U_ETO_NO_RECT) ? 0 : sizeof(U_RECTL));
-  if (size < offDx + 4) return false;
-  std::memset(copy.data() + offDx, 0, 4);
-  return U_emf_record_safe(copy.constData());
+  const ByteView view(reinterpret_cast<const uint8_t*>(record), size);
+  if (type == U_EMR_SMALLTEXTOUT) return smallTextOf(view).has_value();
+  if (type == U_EMR_EXTTEXTOUTA || type == U_EMR_EXTTEXTOUTW)
+    return extTextOf(view, type == U_EMR_EXTTEXTOUTW).has_value();
+  // Each string of a poly text record is checked as it is read.
+  if (type == U_EMR_POLYTEXTOUTA || type == U_EMR_POLYTEXTOUTW)
+    return view.contains(0, AT(U_EMRPOLYTEXTOUTW, emrtext));
+  return U_emf_record_safe(record);
 }
 
 bool drawsSomething(uint32_t type) {
@@ -524,6 +725,9 @@ bool drawsSomething(uint32_t type) {
     case U_EMR_STRETCHDIBITS: case U_EMR_EXTTEXTOUTA: case U_EMR_EXTTEXTOUTW: case U_EMR_POLYBEZIER16:
     case U_EMR_POLYGON16: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16: case U_EMR_POLYLINETO16:
     case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16: case U_EMR_POLYDRAW16: case U_EMR_SMALLTEXTOUT:
+    case U_EMR_ALPHABLEND: case U_EMR_TRANSPARENTBLT: case U_EMR_MASKBLT: case U_EMR_PLGBLT:
+    case U_EMR_GRADIENTFILL: case U_EMR_FRAMERGN: case U_EMR_POLYTEXTOUTA: case U_EMR_POLYTEXTOUTW:
+    case U_EMR_INVERTRGN:
       return true;
     default:
       return false;

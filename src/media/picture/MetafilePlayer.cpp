@@ -6,11 +6,14 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLinearGradient>
+#include <QPaintEngine>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
 
 #include "media/DibHeader.h"
+#include "media/picture/Charsets.h"
 
 namespace media::metafile {
 
@@ -37,6 +40,7 @@ constexpr uint32_t kDcPen = U_STOCK_OBJECT | 19;
 MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const QTransform& deviceToTarget)
     : painter_(painter), target_(target), deviceToTarget_(deviceToTarget) {
   painter_.save();
+  deviceTransform_ = painter_.deviceTransform();
   // Shapes are filled and stroked without anti-aliasing, as the format's own
   // renderer does: shapes that touch meet without a seam. Text and scaled
   // bitmaps stay smooth.
@@ -49,7 +53,26 @@ MetafilePlayer::MetafilePlayer(QPainter& painter, const QRectF& target, const QT
   applyClip();
 }
 
-MetafilePlayer::~MetafilePlayer() { painter_.restore(); }
+MetafilePlayer::~MetafilePlayer() {
+  // The raster operations mix colours and keep the alpha beneath: where they
+  // drew over transparent pixels of an image with premultiplied alpha, the
+  // colour exceeds its alpha. Those pixels are made opaque, as if drawn over
+  // black (one pass over the target, after the whole drawing).
+  if (rasterOpsUsed_ && painter_.device() && painter_.device()->devType() == QInternal::Image) {
+    auto* image = static_cast<QImage*>(painter_.device());
+    if (image->format() == QImage::Format_ARGB32_Premultiplied) {
+      const QRect area = deviceTransform_.mapRect(target_).toAlignedRect().intersected(image->rect());
+      for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+          const QRgb p = row[x];
+          if (qRed(p) > qAlpha(p) || qGreen(p) > qAlpha(p) || qBlue(p) > qAlpha(p)) row[x] = p | 0xFF000000u;
+        }
+      }
+    }
+  }
+  painter_.restore();
+}
 
 void MetafilePlayer::setDeviceResolution(double x, double y) {
   if (std::isfinite(x) && std::isfinite(y) && x > 0 && y > 0) {
@@ -191,8 +214,9 @@ GdiObject MetafilePlayer::makePatternBrush(const QImage& image) {
 }
 
 FontSpec MetafilePlayer::makeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, bool underline,
-                                  bool strike, const QString& face) {
+                                  bool strike, const QString& face, uint8_t charset) {
   FontSpec f;
+  f.charset = charset;
   // Negative heights give the em height, positive ones the cell height.
   const double h = height < 0 ? -static_cast<double>(height) : height / 1.15;
   f.height = h > 0 ? std::min(h, kMaxLogical) : 12;
@@ -203,6 +227,10 @@ FontSpec MetafilePlayer::makeFont(int32_t height, int32_t escapement, int32_t we
   f.strikeOut = strike;
   if (!face.trimmed().isEmpty()) f.family = face.trimmed();
   return f;
+}
+
+QString MetafilePlayer::eightBitText(const uint8_t* bytes, size_t count) const {
+  return decodeCharset(QByteArrayView(bytes, static_cast<qsizetype>(count)), dc_.font.charset, dc_.font.family);
 }
 
 void MetafilePlayer::reserveObjects(uint32_t count) { objects_.resize(std::min(count, kMaxObjects)); }
@@ -379,6 +407,22 @@ void MetafilePlayer::excludeClip(const QRectF& logical) {
   setClip(dc_.clip.subtracted(p));
 }
 
+void MetafilePlayer::offsetClip(QPointF logical) {
+  // Without a clipping region of its own (the whole target) there is nothing to move.
+  if (dc_.clip.boundingRect().contains(target_) && dc_.clip.contains(target_)) return;
+  const QTransform t = fullTransform();
+  if (!usable(t)) return;
+  const QPointF d = t.map(logical) - t.map(QPointF(0, 0));
+  if (!std::isfinite(d.x()) || !std::isfinite(d.y()) || !withinBounds(dc_.clip.boundingRect().translated(d))) return;
+  setClip(dc_.clip.translated(d));
+}
+
+void MetafilePlayer::invertRegion(const std::vector<QRectF>& rects) {
+  painter_.setCompositionMode(QPainter::CompositionMode_Difference);
+  fillRegion(rects, QBrush(Qt::white));
+  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
 void MetafilePlayer::setClipDevice(const QPainterPath& device, int mode) {
   if (!usable(deviceToTarget_)) return;
   const QPainterPath p = deviceToTarget_.map(device);
@@ -451,21 +495,66 @@ QBrush MetafilePlayer::effectiveBrush(const QBrush& b, const QTransform& t) cons
   return brush;
 }
 
+bool MetafilePlayer::applyRop2(QPen& pen, QBrush& brush) {
+  using M = QPainter::CompositionMode;
+  M mode = QPainter::CompositionMode_SourceOver;
+  switch (dc_.rop2) {
+    case U_R2_NOP: return false;
+    case U_R2_BLACK:
+    case U_R2_WHITE: {
+      const QColor c = dc_.rop2 == U_R2_BLACK ? QColor(Qt::black) : QColor(Qt::white);
+      pen.setColor(c);
+      if (brush.style() != Qt::NoBrush) brush = QBrush(c);
+      break;
+    }
+    case U_R2_NOTMERGEPEN: mode = QPainter::RasterOp_NotSourceAndNotDestination; break;
+    case U_R2_MASKNOTPEN: mode = QPainter::RasterOp_NotSourceAndDestination; break;
+    case U_R2_NOTCOPYPEN: mode = QPainter::RasterOp_NotSource; break;
+    case U_R2_MASKPENNOT: mode = QPainter::RasterOp_SourceAndNotDestination; break;
+    case U_R2_NOT: mode = QPainter::RasterOp_NotDestination; break;
+    case U_R2_XORPEN: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case U_R2_NOTMASKPEN: mode = QPainter::RasterOp_NotSourceOrNotDestination; break;
+    case U_R2_MASKPEN: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case U_R2_NOTXORPEN: mode = QPainter::RasterOp_NotSourceXorDestination; break;
+    case U_R2_MERGENOTPEN: mode = QPainter::RasterOp_NotSourceOrDestination; break;
+    case U_R2_MERGEPENNOT: mode = QPainter::RasterOp_SourceOrNotDestination; break;
+    case U_R2_MERGEPEN: mode = QPainter::RasterOp_SourceOrDestination; break;
+    default: break;  // U_R2_COPYPEN and unknown modes copy
+  }
+  // Raster operations are the raster engine's alone; elsewhere the pen and
+  // brush are drawn as they are.
+  const QPaintEngine* engine = painter_.paintEngine();
+  if (mode != QPainter::CompositionMode_SourceOver && engine &&
+      !engine->hasFeature(QPaintEngine::RasterOpModes))
+    mode = QPainter::CompositionMode_SourceOver;
+  rasterOpsUsed_ = rasterOpsUsed_ || mode != QPainter::CompositionMode_SourceOver;
+  painter_.setCompositionMode(mode);
+  return true;
+}
+
 void MetafilePlayer::paint(const QPainterPath& path, bool fill, bool stroke) {
   if (path.isEmpty() || !spend()) return;
   const QTransform t = fullTransform();
   if (!usable(t)) return;
   if (!withinBounds(t.mapRect(path.controlPointRect()))) return;
+  QPen pen = dc_.pen;
+  QBrush brush = dc_.brush;
+  if (!applyRop2(pen, brush)) return;
   painter_.setWorldTransform(t);
   painter_.setBackgroundMode(dc_.opaqueBackground ? Qt::OpaqueMode : Qt::TransparentMode);
   painter_.setBackground(dc_.bkColor);
-  if (fill && dc_.brush.style() != Qt::NoBrush) {
+  paintWith(path, fill, stroke, pen, brush, t);
+  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void MetafilePlayer::paintWith(const QPainterPath& path, bool fill, bool stroke, QPen pen, const QBrush& brush,
+                               const QTransform& t) {
+  if (fill && brush.style() != Qt::NoBrush) {
     QPainterPath filled = path;
     filled.setFillRule(dc_.fillRule);
-    painter_.fillPath(filled, effectiveBrush(dc_.brush, t));
+    painter_.fillPath(filled, effectiveBrush(brush, t));
   }
-  if (!stroke || dc_.pen.style() == Qt::NoPen) return;
-  QPen pen = dc_.pen;
+  if (!stroke || pen.style() == Qt::NoPen) return;
   const double width = strokeWidth(t);
   if (width <= kMaxQtPenWidth) {
     pen.setWidthF(width);
@@ -675,7 +764,8 @@ bool MetafilePlayer::dibBottomUp(ByteView dib) {
   return header && header->bottomUp();
 }
 
-void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, QRectF source, uint32_t rop, bool bottomUp) {
+void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, QRectF source, uint32_t rop, bool bottomUp,
+                                double opacity) {
   if (image.isNull() || !spend()) return;
   const QTransform t = fullTransform();
   if (!usable(t) || !withinBounds(t.mapRect(dest))) return;
@@ -697,8 +787,131 @@ void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, QRectF 
     case U_SRCINVERT: painter_.setCompositionMode(QPainter::CompositionMode_Difference); break;
     default: break;
   }
+  painter_.setOpacity(std::clamp(opacity, 0.0, 1.0));
   painter_.drawImage(dest, image, src);
+  painter_.setOpacity(1.0);
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void MetafilePlayer::drawBitmapOnto(QPointF a, QPointF b, QPointF c, const QImage& image, QRectF source) {
+  if (image.isNull() || !spend()) return;
+  source = source.normalized();
+  QRectF src = source.intersected(QRectF(image.rect()));
+  if (src.isEmpty()) src = QRectF(image.rect());
+  // The source rectangle as the unit square, then onto the corners.
+  const QTransform onto(b.x() - a.x(), b.y() - a.y(), c.x() - a.x(), c.y() - a.y(), a.x(), a.y());
+  const QTransform t = QTransform::fromScale(1 / src.width(), 1 / src.height()) * onto * fullTransform();
+  if (!usable(t) || !withinBounds(t.mapRect(QRectF(0, 0, src.width(), src.height())))) return;
+  painter_.setWorldTransform(t);
+  painter_.drawImage(QRectF(0, 0, src.width(), src.height()), image, src);
+}
+
+QImage MetafilePlayer::decodeDibAlpha(ByteView header, ByteView bits, bool withAlpha) {
+  const auto dib = readDibHeader(header);
+  if (!withAlpha || !dib || dib->bitCount != 32 || dib->compression != U_BI_RGB) return decodeDib(header, bits);
+  const int64_t width = dib->width, height = std::llabs(dib->height);
+  if (width <= 0 || height == 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return {};
+  if (bitmapPixels_ + width * height > kMaxBitmapPixelsPerDraw) return {};
+  if (uint64_t(width) * 4 * uint64_t(height) > bits.size()) return {};
+  bitmapPixels_ += width * height;
+  QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < height; ++y) {
+    const int64_t row = dib->bottomUp() ? height - 1 - y : y;
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const QRgb p = bits.u32(size_t(row * width + x) * 4);
+      // Colour above its alpha is not premultiplied: taken as opaque colour.
+      const int alpha = qAlpha(p);
+      out[x] = qRed(p) > alpha || qGreen(p) > alpha || qBlue(p) > alpha ? (p | 0xFF000000u) : p;
+    }
+  }
+  return image;
+}
+
+QImage MetafilePlayer::withTransparentColour(const QImage& image, QColor colour) {
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = colour.rgb() & 0x00FFFFFF;
+  for (int y = 0; y < out.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      if ((row[x] & 0x00FFFFFF) == key) row[x] = 0;
+  }
+  return out;
+}
+
+QImage MetafilePlayer::maskedBy(const QImage& image, const QImage& mask) {
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  const QImage m = mask.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < out.height() && y < m.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const auto* bit = reinterpret_cast<const QRgb*>(m.constScanLine(y));
+    for (int x = 0; x < out.width() && x < m.width(); ++x)
+      if (qGray(bit[x]) < 128) row[x] = 0;
+  }
+  return out;
+}
+
+void MetafilePlayer::gradientRect(const QRectF& logical, QColor from, QColor to, bool vertical) {
+  if (!spend()) return;
+  const QTransform t = fullTransform();
+  const QRectF r = logical.normalized();
+  if (r.isEmpty() || !usable(t) || !withinBounds(t.mapRect(r))) return;
+  // From the first vertex's side to the second's.
+  const QPointF start = vertical ? QPointF(r.left(), logical.top()) : QPointF(logical.left(), r.top());
+  const QPointF end = vertical ? QPointF(r.left(), logical.bottom()) : QPointF(logical.right(), r.top());
+  QLinearGradient gradient(start, end);
+  gradient.setColorAt(0, from);
+  gradient.setColorAt(1, to);
+  painter_.setWorldTransform(t);
+  painter_.fillRect(r, gradient);
+}
+
+void MetafilePlayer::gradientTriangle(const QPointF (&p)[3], const QColor (&c)[3]) {
+  // Shaded by flat sub-triangles: the triangle cut into n x n pieces, each in
+  // the colour at its centre.
+  constexpr int n = 12;
+  const QTransform t = fullTransform();
+  QPolygonF whole{p[0], p[1], p[2]};
+  if (!usable(t) || !withinBounds(t.mapRect(whole.boundingRect())) || !spend()) return;
+  auto at = [&](double i, double j) {  // barycentric grid point: weights (n-i-j, i, j) / n
+    return (p[0] * (n - i - j) + p[1] * i + p[2] * j) / n;
+  };
+  auto colourAt = [&](double i, double j) {
+    const double w0 = (n - i - j) / n, w1 = i / n, w2 = j / n;
+    return QColor::fromRgbF(float(c[0].redF() * w0 + c[1].redF() * w1 + c[2].redF() * w2),
+                            float(c[0].greenF() * w0 + c[1].greenF() * w1 + c[2].greenF() * w2),
+                            float(c[0].blueF() * w0 + c[1].blueF() * w1 + c[2].blueF() * w2));
+  };
+  painter_.setWorldTransform(t);
+  painter_.setPen(Qt::NoPen);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; i + j < n; ++j) {
+      QPainterPath up;
+      up.addPolygon(QPolygonF{at(i, j), at(i + 1, j), at(i, j + 1)});
+      painter_.fillPath(up, colourAt(i + 1.0 / 3, j + 1.0 / 3));
+      if (i + j + 1 < n) {
+        QPainterPath down;
+        down.addPolygon(QPolygonF{at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+        painter_.fillPath(down, colourAt(i + 2.0 / 3, j + 2.0 / 3));
+      }
+    }
+}
+
+void MetafilePlayer::frameRegion(const std::vector<QRectF>& rects, const QBrush& brush, QSizeF stroke) {
+  if (!spend() || rects.empty() || rects.size() > size_t(kMaxClipElements)) return;
+  QPainterPath region;
+  for (const auto& r : rects) region.addRect(r.normalized());
+  region = region.simplified();
+  const double w = std::fabs(stroke.width()), h = std::fabs(stroke.height());
+  // The inside that stays: the region shrunk by the stroke on every side.
+  QPainterPath inside = region;
+  for (const QPointF d : {QPointF(w, 0), QPointF(-w, 0), QPointF(0, h), QPointF(0, -h)})
+    inside = inside.intersected(region.translated(d));
+  const QPainterPath frame = region.subtracted(inside);
+  const QTransform t = fullTransform();
+  if (frame.isEmpty() || !usable(t) || !withinBounds(t.mapRect(frame.controlPointRect()))) return;
+  painter_.setWorldTransform(t);
+  painter_.fillPath(frame, effectiveBrush(brush, t));
 }
 
 // The `part` of `image` as `colour` where it is light and transparent where it
@@ -721,11 +934,11 @@ void MetafilePlayer::setPixel(QPointF p, QColor c) {
   fillRectWith(QRectF(p, QSizeF(1, 1)), QBrush(c));
 }
 
-void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, const QRectF& opaqueRect) {
+void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, const QRectF& opaqueRect) {
   const QTransform t = fullTransform();
   if (!usable(t)) return;
   if (options & U_ETO_OPAQUE) fillRectWith(opaqueRect, QBrush(dc_.bkColor));
-  if (str.isEmpty() || !canDrawText_ || ++textRuns_ > kMaxTextRunsPerDraw) return;
+  if (text.isEmpty() || !canDrawText_ || ++textRuns_ > kMaxTextRunsPerDraw) return;
   const bool updateCp = dc_.textAlign & U_TA_UPDATECP;
   if (updateCp) ref = dc_.current;
   const QPointF origin = t.map(ref);
@@ -746,7 +959,10 @@ void MetafilePlayer::text(QPointF ref, const QString& str, uint32_t options, con
   constexpr int kBasePixels = 100;
   // Each new family costs a font lookup; a file naming ever new ones gets the
   // default face after the first few.
-  QString family = dc_.font.family;
+  // A symbol face's text is drawn in a face that has its signs.
+  const bool symbol = dc_.font.charset == U_SYMBOL_CHARSET;
+  const QString str = symbol ? mapSymbolPrivateUse(text, dc_.font.family) : text;
+  QString family = symbol ? symbolFace(dc_.font.family) : dc_.font.family;
   if (std::find(fontFamilies_.begin(), fontFamilies_.end(), family) == fontFamilies_.end()) {
     if (fontFamilies_.size() < kMaxFontFamiliesPerDraw) fontFamilies_.push_back(family);
     else family = FontSpec().family;

@@ -45,6 +45,7 @@ struct FontSpec {
   bool underline = false;
   bool strikeOut = false;
   double escapement = 0;  // degrees, counter-clockwise
+  uint8_t charset = U_DEFAULT_CHARSET;  // how its 8-bit text reads
 };
 
 struct GdiObject {
@@ -66,6 +67,7 @@ struct DcState {
   QColor bkColor{Qt::white};
   bool opaqueBackground = true;
   uint32_t textAlign = 0;
+  int rop2 = U_R2_COPYPEN;  // how pens and brushes combine with what is beneath
   Qt::FillRule fillRule = Qt::OddEvenFill;
   // Logical to page-device mapping (U_MM_*):
   // device = (logical - windowOrg) * scale + viewportOrg.
@@ -109,7 +111,9 @@ class MetafilePlayer {
   static GdiObject makeBrush(uint32_t style, QColor color, uint32_t hatch);
   static GdiObject makePatternBrush(const QImage& image);
   static FontSpec makeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, bool underline,
-                           bool strike, const QString& face);
+                           bool strike, const QString& face, uint8_t charset);
+  // 8-bit text by the character set of the selected font.
+  QString eightBitText(const uint8_t* bytes, size_t count) const;
   // A device-independent bitmap from its header (with colour table) and bits,
   // or a null image when it is malformed or too large.
   QImage decodeDib(ByteView header, ByteView bits);
@@ -128,6 +132,7 @@ class MetafilePlayer {
   void intersectClip(const QRectF& logical);
   void excludeClip(const QRectF& logical);
   void setClipDevice(const QPainterPath& deviceSpace, int mode);  // RGN_* modes
+  void offsetClip(QPointF logical);
   void resetClip();
 
   // Paths.
@@ -154,10 +159,29 @@ class MetafilePlayer {
   void angleArc(QPointF center, double radius, double startDeg, double sweepDeg);
   void fillRectWith(const QRectF& logical, const QBrush& brush);
   void fillRegion(const std::vector<QRectF>& rects, const QBrush& brush);
+  void invertRegion(const std::vector<QRectF>& rects);
   void patBlt(const QRectF& logical, uint32_t rop);
   // `source` is in DIB pixels; for a bottom-up DIB (positive height) its y
   // counts from the bottom row, as in GDI.
-  void drawBitmap(const QRectF& dest, const QImage& image, QRectF source, uint32_t rop, bool bottomUp = false);
+  void drawBitmap(const QRectF& dest, const QImage& image, QRectF source, uint32_t rop, bool bottomUp = false,
+                  double opacity = 1.0);
+  // `source` (device order) of `image` onto the parallelogram whose corners
+  // are `upperLeft`, `upperRight` and `lowerLeft` (logical coordinates).
+  void drawBitmapOnto(QPointF upperLeft, QPointF upperRight, QPointF lowerLeft, const QImage& image,
+                      QRectF source);
+  // A 32-bit DIB with its alpha channel (premultiplied, as AlphaBlend takes
+  // it) when `withAlpha`, else as decodeDib.
+  QImage decodeDibAlpha(ByteView header, ByteView bits, bool withAlpha);
+  // `image` with its pixels of `colour` transparent.
+  static QImage withTransparentColour(const QImage& image, QColor colour);
+  // `image` transparent where the one-bit `mask` (same size) is 0.
+  static QImage maskedBy(const QImage& image, const QImage& mask);
+  // Gradients: rectangles from one colour to the other, left to right or top
+  // to bottom, and triangles shaded between their corners' colours.
+  void gradientRect(const QRectF& logical, QColor from, QColor to, bool vertical);
+  void gradientTriangle(const QPointF (&corner)[3], const QColor (&colour)[3]);
+  // The border of the region of `rects`, `stroke` wide and high, in `brush`.
+  void frameRegion(const std::vector<QRectF>& rects, const QBrush& brush, QSizeF stroke);
   // Whether the DIB whose header starts `dib` is stored bottom-up.
   static bool dibBottomUp(ByteView dib);
   void setPixel(QPointF p, QColor c);
@@ -171,6 +195,12 @@ class MetafilePlayer {
   bool usable(const QTransform& t) const;
   bool withinBounds(const QRectF& targetRect) const;
   void paint(const QPainterPath& path, bool fill, bool stroke);
+  // Sets the painter up for the pen and brush mix mode; false when nothing
+  // is to be drawn (R2_NOP). `pen` and `brush` are replaced for the modes
+  // that draw in black or white.
+  bool applyRop2(QPen& pen, QBrush& brush);
+  void paintWith(const QPainterPath& path, bool fill, bool stroke, QPen pen, const QBrush& brush,
+                 const QTransform& t);
   void applyClip();
   // The pen's width in logical units under `t` (0: one device pixel), at most
   // about twice the target's size.
@@ -198,6 +228,8 @@ class MetafilePlayer {
   std::vector<QString> fontFamilies_;
   bool spend() { return ++operations_ <= kMaxOperationsPerDraw; }
   bool canDrawText_ = false;
+  bool rasterOpsUsed_ = false;
+  QTransform deviceTransform_;  // the caller's, from the target to the device
 };
 
 }  // namespace media::metafile

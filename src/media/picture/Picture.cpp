@@ -86,7 +86,7 @@ std::shared_ptr<const Picture> Picture::loadFromFile(const QString& path) {
     return fromBytes(QByteArray(), ext, path);  // throws UnknownExtension
   QFile file(path);
   if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-    throw PictureError(PictureError::Kind::CannotOpen, path, QStringLiteral("missing, a folder or unreadable"));
+    throw PictureError(PictureError::Kind::CannotOpen, path, QStringLiteral("fehlt, ist ein Ordner oder nicht lesbar"));
   if (file.size() > kMaxFileBytes) throwInvalid(path, QStringLiteral("Datei zu groß"));
   const QByteArray bytes = file.readAll();
   return fromBytes(bytes, ext, path);

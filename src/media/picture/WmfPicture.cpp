@@ -84,7 +84,7 @@ void WmfPlayer::drawText(const ByteView& r, U_POINT16 dst, int16_t length, const
                          U_RECT16 box) {
   const auto at = offsetOf(r, string);
   if (!at || length < 0 || !r.contains(*at, static_cast<uint64_t>(length))) return;
-  const QString s = QString::fromLatin1(reinterpret_cast<const char*>(r.data()) + *at, length);
+  const QString s = eightBitText(r.data() + *at, static_cast<size_t>(length));
   text(pt(dst), s, options & U_ETO_OPAQUE, rect(box));
 }
 
@@ -107,6 +107,9 @@ void WmfPlayer::play(const ByteView& r) {
       break;
     case U_WMR_SETBKMODE:
       if (U_WMRSETBKMODE_get(c, &mode)) dc().opaqueBackground = mode == U_OPAQUE;
+      break;
+    case U_WMR_SETROP2:
+      if (U_WMRSETROP2_get(c, &mode)) dc().rop2 = mode;
       break;
     case U_WMR_SETPOLYFILLMODE:
       if (U_WMRSETPOLYFILLMODE_get(c, &mode)) dc().fillRule = mode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
@@ -247,7 +250,8 @@ void WmfPlayer::play(const ByteView& r) {
         }
         font.font = makeFont(r.i16(*at + offsetof(U_FONT, Height)), r.i16(*at + offsetof(U_FONT, Escapement)),
                              r.i16(*at + offsetof(U_FONT, Weight)), r.u8(*at + offsetof(U_FONT, Italic)),
-                             r.u8(*at + offsetof(U_FONT, Underline)), r.u8(*at + offsetof(U_FONT, StrikeOut)), face);
+                             r.u8(*at + offsetof(U_FONT, Underline)), r.u8(*at + offsetof(U_FONT, StrikeOut)), face,
+                             r.u8(*at + offsetof(U_FONT, CharSet)));
       }
       storeObjectInFreeSlot(font);
       break;
