@@ -8,7 +8,7 @@
 . "$(dirname "$0")/lib.sh"
 out=$1 shot=$2
 pkg=englisch-einstufung
-desktop=/usr/share/applications/de.englisch_einstufung.EnglischEinstufung.desktop
+desktop=/usr/share/applications/internal.englisch_einstufung.einstufung.desktop
 
 if [ "$(id -u)" -eq 0 ]; then
     SUDO=""
