@@ -31,13 +31,15 @@ checksum() {  # checksum PATH...: one line per file, absent and unreadable ones 
 
 state() {
     echo "## installed package $PACKAGE"
-    if dpkg-query -W -f='${db:Status-Abbrev} ${Version} ${Architecture}\n' "$PACKAGE" 2>/dev/null; then
-        dpkg-query -L "$PACKAGE" 2>/dev/null | LC_ALL=C sort | while read -r f; do
-            if [ -f "$f" ]; then checksum "$f"; fi
-        done
-    else
-        echo "not installed"
-    fi
+    # A package removed before is still known to dpkg, as not installed.
+    status=$(dpkg-query -W -f='${db:Status-Abbrev} ${Version} ${Architecture}' "$PACKAGE" 2>/dev/null || true)
+    case $status in
+        ?n*|"") echo "not installed" ;;
+        *)  echo "$status"
+            dpkg-query -L "$PACKAGE" 2>/dev/null | LC_ALL=C sort | while read -r f; do
+                if [ -f "$f" ]; then checksum "$f"; fi
+            done ;;
+    esac
 
     echo "## printers of the PC's print server"
     if command -v lpstat >/dev/null 2>&1; then
