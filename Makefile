@@ -45,8 +45,8 @@ run:
 	  echo "or start an X server and name it, for example: Xvfb :5 -screen 0 1024x768x24 & DISPLAY=:5 make run" >&2; \
 	  exit 1; fi
 	@$(MAKE) --no-print-directory program
-	@echo "The test fills the whole screen and ends only from its last screen; to end it early: pkill -x $(PROGRAM) (from another terminal)."
-	cd $(BUILD)/data && exec ../$(PROGRAM)
+	@cd $(BUILD)/data && echo "The test fills the whole screen and ends only from its last screen; to end it early, in another terminal: kill $$$$" && \
+	  exec ../$(PROGRAM)
 
 # Every test: the normal build's tests (screens, clips, pictures, printing,
 # system tests in a real X server), then the in-process tests and bounded

@@ -54,7 +54,7 @@ if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
     [ "$changed" = "$SOURCE_DATE_EPOCH" ] || fail "the changelog's date $(parsed Date) is not SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH"
 elif [ -n "$source" ] && command -v git >/dev/null 2>&1 && commit=$(git -C "$source" log -1 --format=%ct 2>/dev/null); then
     [ "$changed" = "$commit" ] ||
-        fail "the changelog's date $(parsed Date) is not that of the last commit, $(date -u -R -d "@$commit")"
+        fail "the changelog's date $(parsed Date) is not that of the last commit, $(date -u -R -d "@$commit") (the build writes it: build again)"
 fi
 note "maintainer $maintainer; changelog $(parsed Version) of $(parsed Date)"
 field Description | head -n 1 | grep -q . || fail "no description"

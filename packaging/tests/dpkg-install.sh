@@ -101,7 +101,18 @@ run_program "$WORK/run.log" HOME="$WORK/home" PATH="$root/usr/bin:/usr/bin:/bin"
 wait_for_window "$WORK/run.log"
 check_runs_in "$root/usr/share/$pkg" "$root/usr/libexec/$pkg/$pkg"
 check_title_screen "$shot"
-stop_program
+# Ended early as the schools' guide tells a teacher: pkill -f with the
+# program's full path (its process name is cut to 15 characters, so pkill -x
+# finds nothing). The private root's path matches only this test's program.
+pkill -TERM -f "^$(readlink -f "$root")/usr/libexec/$pkg/$pkg\$" || fail "pkill -f on the program's path found no program"
+i=0
+while kill -0 "$PROGRAM_PID" 2>/dev/null; do
+    i=$(( i + 1 ))
+    [ $i -lt 100 ] || fail "the program did not end within 10 s of pkill"
+    sleep 0.1
+done
+wait "$PROGRAM_PID" 2>/dev/null || true
+PROGRAM_PID=""
 
 rootdpkg -r "$pkg" >"$WORK/remove.log" 2>&1 ||
     { grep -v 'files list file for package' "$WORK/remove.log" >&2; fail "dpkg --root -r failed"; }
