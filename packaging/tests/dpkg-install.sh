@@ -55,6 +55,10 @@ diff -u "$WORK/wanted" "$WORK/found" || fail "dpkg installed other files than $e
 while read -r f; do
     [ -f "$root$f" ] || fail "dpkg lists $f, but it is not in the private root"
 done <"$WORK/found"
+# `dpkg -V` finds every installed file as packaged (the schools' guide's way
+# to find a damaged installation).
+verified=$(rootdpkg -V "$pkg" 2>&1 | grep -v 'files list file for package' || true)
+[ -z "$verified" ] || fail "dpkg -V finds installed files that differ from the package: $verified"
 
 # The desktop entry as the desktop reads it; the menu names the program alike
 # in every language.
