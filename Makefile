@@ -41,8 +41,8 @@ program: deps-run
 # The display is looked for before anything is installed or built.
 run:
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
-	  echo "No display: run 'make run' in a terminal of a desktop session (DISPLAY or WAYLAND_DISPLAY is not set)," >&2; \
-	  echo "or start an X server and name it, for example: Xvfb :5 -screen 0 1024x768x24 & DISPLAY=:5 make run" >&2; \
+	  echo "No display: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2; \
+	  echo "Log in to a desktop session (the graphical login) and run 'make run' in a terminal there, or come in over SSH with 'ssh -X'." >&2; \
 	  exit 1; fi
 	@$(MAKE) --no-print-directory program
 	@cd $(BUILD)/data && echo "The test fills the whole screen and ends only from its last screen; to end it early, in another terminal: kill $$$$" && \
