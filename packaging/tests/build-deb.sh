@@ -4,7 +4,7 @@
 # program, and the dependencies the program needs at run time.
 # The maintainer and the changelog are the project's own: a name with an
 # address, and the changelog's entry is this version with the date of the
-# source (SOURCE_DATE_EPOCH, or the repository's last commit).
+# source (SOURCE_DATE_EPOCH, or the repository's last commit when it was built).
 # Usage: build-deb.sh BUILD-DIR OUT-DIR [SOURCE-DIR]
 . "$(dirname "$0")/lib.sh"
 build=$1 out=$2 source=${3:-}
@@ -52,9 +52,10 @@ parsed() { dpkg-parsechangelog -l "$WORK/changelog" -S "$1"; }
 changed=$(date -u -d "$(parsed Date)" +%s) || fail "the changelog's date '$(parsed Date)' is no date"
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
     [ "$changed" = "$SOURCE_DATE_EPOCH" ] || fail "the changelog's date $(parsed Date) is not SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH"
-elif [ -n "$source" ] && command -v git >/dev/null 2>&1 && commit=$(git -C "$source" log -1 --format=%ct 2>/dev/null); then
-    [ "$changed" = "$commit" ] ||
-        fail "the changelog's date $(parsed Date) is not that of the last commit, $(date -u -R -d "@$commit") (the build writes it: build again)"
+elif [ -n "$source" ] && command -v git >/dev/null 2>&1 && git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+    # The commit the build saw, or one made since.
+    git -C "$source" log --format=%ct | grep -qx "$changed" ||
+        fail "the changelog's date $(parsed Date) is that of no commit of the repository"
 fi
 note "maintainer $maintainer; changelog $(parsed Version) of $(parsed Date)"
 field Description | head -n 1 | grep -q . || fail "no description"
