@@ -27,16 +27,21 @@ root=$WORK/root
 db=$root/var/lib/dpkg
 mkdir -p "$db/info" "$db/updates" "$db/triggers"
 : >"$db/available"
-# The PC's installed packages without this one, which the root starts without.
-awk -v RS= -v ORS='\n\n' -v p="$pkg" '$0 !~ ("(^|\n)Package: " p "(\n|$)")' /var/lib/dpkg/status >"$db/status"
+# The PC's installed packages without this one, which the root starts without,
+# and without the triggers they wait for (an upgrade of the PC half done): their
+# scripts are not in the root.
+awk -v RS= -v ORS='\n\n' -v p="$pkg" '$0 !~ ("(^|\n)Package: " p "(\n|$)")' /var/lib/dpkg/status |
+    grep -v '^Triggers-' >"$db/status"
 # --path-include undoes a PC's path-exclude settings (minimal images leave out
 # manual pages and documentation): the test is of the package, not the PC.
+# --no-triggers: no other package's scripts run in the root.
 rootdpkg() {
     dpkg --root="$root" --force-not-root --log=/dev/null --path-include='*' "$@"
 }
+rootdpkg_change() { rootdpkg --no-triggers "$@"; }
 installed() { dpkg-query --admindir="$db" -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null | grep -q '^ii'; }
 
-if ! rootdpkg -i "$deb" >"$WORK/install.log" 2>&1; then
+if ! rootdpkg_change -i "$deb" >"$WORK/install.log" 2>&1; then
     if grep -q 'superuser privilege' "$WORK/install.log"; then
         echo "SKIPPED: this dpkg installs into a private root only as root"
         exit 77
@@ -118,7 +123,7 @@ done
 wait "$PROGRAM_PID" 2>/dev/null || true
 PROGRAM_PID=""
 
-rootdpkg -r "$pkg" >"$WORK/remove.log" 2>&1 ||
+rootdpkg_change -r "$pkg" >"$WORK/remove.log" 2>&1 ||
     { grep -v 'files list file for package' "$WORK/remove.log" >&2; fail "dpkg --root -r failed"; }
 ! installed || fail "$pkg is still installed in the private root after dpkg -r"
 left=$(find "$root" -path "$root/var/lib/dpkg" -prune -o ! -type d -print)
