@@ -1,7 +1,8 @@
 # The two commands of the README:
 #   make run   set up, build and start the placement test
 #   make test  set up, build and run every test
-# Both install missing system packages first (scripts/install-deps).
+# Each installs the system packages it needs first (scripts/install-deps with
+# the command's group: run, package or test).
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -9,28 +10,54 @@ JOBS       ?= $(shell nproc)
 CTEST_JOBS ?= 2
 PROGRAM    := englisch-einstufung
 
-.PHONY: all deps configure build run test test-main test-asan bench fuzz package screenshots clean
+.PHONY: all deps deps-run deps-package configure reconfigure build run program test test-main test-asan bench fuzz package screenshots clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+deps-run:
+	@scripts/install-deps run
+deps-package:
+	@scripts/install-deps package
 
-configure: deps
+configure:
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-build: configure
+# Configures again, so that a build tree first made by `make run` picks up the
+# test tools installed since (the benchmarks are built only where their
+# libraries are).
+reconfigure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: reconfigure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only the program with its clips and pictures: no tests, no benchmarks.
+program: deps-run
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAM) data
+
+# The display is looked for before anything is installed or built.
+run:
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
-	  echo "No display: start the program from a desktop session (DISPLAY is not set)." >&2; exit 1; fi
-	cd $(BUILD)/data && exec ../$(PROGRAM)
+	  echo "No display: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2; \
+	  echo "Log in to a desktop session (the graphical login) and run 'make run' in a terminal there, or come in over SSH with 'ssh -X'." >&2; \
+	  exit 1; fi
+	@$(MAKE) --no-print-directory program
+	@cd $(BUILD)/data && echo "The test fills the whole screen and ends only from its last screen; to end it early, in another terminal: kill $$$$" && \
+	  exec ../$(PROGRAM)
 
 # Every test: the normal build's tests (screens, clips, pictures, printing,
 # system tests in a real X server), then the in-process tests and bounded
-# fuzzing again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: test-main test-asan
+# fuzzing again under AddressSanitizer and UndefinedBehaviorSanitizer. Around
+# both, the PC's installed package, printers and desktop settings are written
+# down and must read the same afterwards.
+MACHINE_STATE = tests/support/machine-state.sh
+test: build
+	@$(MACHINE_STATE) save $(BUILD)/machine-state/make-test.before
+	@status=0; $(MAKE) --no-print-directory test-main && $(MAKE) --no-print-directory test-asan || status=$$?; \
+	  $(MACHINE_STATE) check $(BUILD)/machine-state/make-test.before || status=1; exit $$status
 
 # After each ctest run: the tests it skipped, each with its reason.
 SKIP_REASONS = python3 tests/support/skip-reasons.py
@@ -56,7 +83,11 @@ fuzz: deps
 	$(MAKE) test-asan CTEST_JOBS=1
 	fuzz/run-long.sh $(ASAN_BUILD)
 
-package: build
+# The Debian package from the program, its data and its documentation files;
+# no test tools are installed and no tests built for it.
+package: deps-package
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAM) data packaging_files
 	cd $(BUILD) && cpack -G DEB
 
 screenshots: build

@@ -2,11 +2,15 @@
 # Builds the Debian package with CPack and checks what it holds: exactly the
 # installed files under /usr, owned by root with the usual modes, a stripped
 # program, and the dependencies the program needs at run time.
-# Usage: build-deb.sh BUILD-DIR OUT-DIR
+# The maintainer and the changelog are the project's own: a name with an
+# address, and the changelog's entry is this version with the date of the
+# source (SOURCE_DATE_EPOCH, or the repository's last commit when it was built).
+# Usage: build-deb.sh BUILD-DIR OUT-DIR [SOURCE-DIR]
 . "$(dirname "$0")/lib.sh"
-build=$1 out=$2
+build=$1 out=$2 source=${3:-}
 expected=$(dirname "$0")/installed-files.txt
 need cpack cmake; need dpkg-deb dpkg; need dpkg-shlibdeps dpkg-dev; need readelf binutils
+need dpkg-parsechangelog dpkg-dev
 
 rm -rf "$out"; mkdir -p "$out"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
@@ -36,7 +40,24 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = 1.0.0-1 ] || fail "version $(field Version), not 1.0.0-1"
 [ "$(field Section)" = education ] || fail "section $(field Section)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
-[ -n "$(field Maintainer)" ] || fail "no maintainer"
+maintainer=$(field Maintainer)
+echo "$maintainer" | grep -Eqx '[^<>]+ <[^<>@ ]+@[^<>@ ]+>' || fail "the maintainer '$maintainer' is no name with an address"
+
+changelog=./usr/share/doc/englisch-einstufung/changelog.Debian.gz
+dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$WORK" "$changelog"
+zcat "$WORK/$changelog" >"$WORK/changelog"
+parsed() { dpkg-parsechangelog -l "$WORK/changelog" -S "$1"; }
+[ "$(parsed Version)" = "$(field Version)" ] || fail "the changelog is of version $(parsed Version), the package $(field Version)"
+[ "$(parsed Maintainer)" = "$maintainer" ] || fail "the changelog names $(parsed Maintainer), the package $maintainer"
+changed=$(date -u -d "$(parsed Date)" +%s) || fail "the changelog's date '$(parsed Date)' is no date"
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+    [ "$changed" = "$SOURCE_DATE_EPOCH" ] || fail "the changelog's date $(parsed Date) is not SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH"
+elif [ -n "$source" ] && command -v git >/dev/null 2>&1 && git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+    # The commit the build saw, or one made since.
+    git -C "$source" log --format=%ct | grep -qx "$changed" ||
+        fail "the changelog's date $(parsed Date) is that of no commit of the repository"
+fi
+note "maintainer $maintainer; changelog $(parsed Version) of $(parsed Date)"
 field Description | head -n 1 | grep -q . || fail "no description"
 depends=$(field Depends)
 note "Depends: $depends"

@@ -36,7 +36,7 @@ program=$prefix/libexec/englisch-einstufung/englisch-einstufung
 sh -n "$launcher" || fail "the launcher is no valid POSIX shell script"
 ! grep -q "$build" "$launcher" || fail "the launcher names the build folder"
 
-start_xvfb 71
+start_xvfb
 
 # How the launcher is reached | working folder | arguments (ignored).
 mkdir -p "$WORK/links" "$WORK/elsewhere"

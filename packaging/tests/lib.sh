@@ -32,28 +32,31 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# start_xvfb BASE: a 1024x768 X server on display BASE, or BASE+100, BASE+200
-# when that one is taken; sets DISPLAY.
+# start_xvfb: a 1024x768 X server of the test's own on a display number it
+# picks itself (-displayfd: the number is read up to its newline, written when
+# the server accepts connections); sets DISPLAY. Tests running beside each
+# other never meet on one display.
 start_xvfb() {
-    need Xvfb xvfb; need xdpyinfo x11-utils
-    for n in "$1" $(( $1 + 100 )) $(( $1 + 200 )); do
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$WORK/xvfb-$n.log" 2>&1 &
-        XVFB_PID=$!
-        i=0
-        while [ $i -lt 100 ]; do
-            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                note "X server on $DISPLAY"
-                return 0
-            fi
-            kill -0 "$XVFB_PID" 2>/dev/null || break
-            sleep 0.1; i=$(( i + 1 ))
-        done
-        kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true
-        XVFB_PID=""
+    need Xvfb xvfb
+    : >"$WORK/xvfb.display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+        3>"$WORK/xvfb.display" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    i=0
+    while [ "$(wc -l <"$WORK/xvfb.display")" -lt 1 ]; do
+        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+            XVFB_PID=""
+            cat "$WORK/xvfb.log" >&2
+            fail "the X server ended before it named its display"
+        fi
+        i=$(( i + 1 ))
+        [ $i -lt 300 ] || { cat "$WORK/xvfb.log" >&2; fail "the X server named no display within 30 s"; }
+        sleep 0.1
     done
-    fail "no X server could be started on :$1, :$(( $1 + 100 )) or :$(( $1 + 200 ))"
+    n=$(head -n 1 "$WORK/xvfb.display")
+    case $n in ''|*[!0-9]*) fail "the X server named no display number: '$n'" ;; esac
+    export DISPLAY=":$n"
+    note "X server on $DISPLAY"
 }
 
 # run_program LOG COMMAND...: starts COMMAND in the background as a user would
