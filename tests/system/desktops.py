@@ -70,6 +70,19 @@ XFCE_PANEL_CHANNEL = """<?xml version="1.0" encoding="UTF-8"?>
 """ % {"top": TOP_PANEL_HEIGHT, "dock": DOCK_HEIGHT}
 
 
+class Started:
+    """Entered by its `_start`; a start that fails half-way stops what it
+    started (through `__exit__`) before the error goes on."""
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+
 class PrivateHome:
     """A temporary HOME with its own XDG folders."""
 
@@ -104,7 +117,7 @@ class SessionBus:
         stop_process_group(self.proc, "dbus-daemon")
 
 
-class XDesktop(h.Display):
+class XDesktop(Started, h.Display):
     """An Xvfb display with a window manager (and panels) of a real desktop.
     `kind` is "xfce" (xfwm4 with xfce4-panel) or "openbox"."""
 
@@ -116,16 +129,8 @@ class XDesktop(h.Display):
         self.bus = None
         self.panels = []
 
-    def __enter__(self):
-        super().__enter__()
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
-
     def _start(self):
+        h.Display.__enter__(self)
         self.home = PrivateHome("einstufung-%s-" % self.kind)
         env = dict(self.env, **self.home.env)
         env.pop("SESSION_MANAGER", None)
@@ -189,7 +194,7 @@ class XDesktop(h.Display):
             self.home.remove()
 
 
-class Weston:
+class Weston(Started):
     """The Wayland compositor weston on a private socket: on the headless
     backend (no input devices; screenshots through its screenshooter), or on
     its X11 backend inside a private Xvfb, which passes the X server's mouse
@@ -202,14 +207,6 @@ class Weston:
         self.proc = None
         self.x = None
         self.home = None
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
 
     def _start(self):
         self.home = PrivateHome("einstufung-weston-")
@@ -523,7 +520,7 @@ class NestedCompositor(Desktop):
         super().click(x, y)
 
 
-class Cage:
+class Cage(Started):
     """The kiosk compositor cage on its X11 backend in a private Xvfb, running
     one command as another user (cage refuses root): the session as a
     display manager starts it. Its output (the X11 backend's window, 1024x768)
@@ -536,14 +533,6 @@ class Cage:
         self.x = None
         self.proc = None
         self.home = None
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
 
     def _start(self):
         need_programs("cage", "setpriv")
