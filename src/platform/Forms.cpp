@@ -294,7 +294,12 @@ void TApplication::Lower(TForm* form) {
   auto it = std::remove(zOrder_.begin(), zOrder_.end(), form);
   if (it == zOrder_.end()) return;
   zOrder_.erase(it, zOrder_.end());
-  UpdateStage();
+  // In a hand-over the next screen is shown in the same handler: the screen
+  // beneath comes up only if none has been shown when the handler returns,
+  // so that it does not flash up in between (neither on the display nor to
+  // assistive technology).
+  form->page_->hide();
+  QTimer::singleShot(0, stage_, [this] { UpdateStage(); });
 }
 
 namespace {

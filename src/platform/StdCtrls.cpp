@@ -29,7 +29,17 @@ class LabelWidget : public QWidget {
     painter.setFont(font());
     painter.setPen(ToQColor(label_->Font()->Color()));
     painter.drawText(rect(), label_->TextFlags(), label_->caption_);
+    // The keyboard focus (only answers take it, in the accessible mode): a
+    // frame two pixels wide in the text's colour, clearer than a button's
+    // dotted one.
+    if (hasFocus()) {
+      painter.setPen(QPen(ToQColor(label_->Font()->Color()), 2));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
   }
+  void focusInEvent(QFocusEvent*) override { update(); }
+  void focusOutEvent(QFocusEvent*) override { update(); }
   void mousePressEvent(QMouseEvent* event) override {
     pressed_ = event->button() == Qt::LeftButton;
   }
@@ -47,7 +57,15 @@ class LabelWidget : public QWidget {
 
 TLabel::TLabel(TForm* Owner) : TControl(Owner, false) { Created(); }
 
-void TLabel::CreateWidget() { Adopt(new LabelWidget(this, form_->Page())); }
+void TLabel::CreateWidget() {
+  Adopt(new LabelWidget(this, form_->Page()));
+  if (accessibility::AccessibleMode() && accessibility::IsAnswer(this)) widget_->setFocusPolicy(Qt::TabFocus);
+}
+
+void TLabel::Clicked() {
+  accessibility::AnswerClicked(this);
+  DispatchClick();
+}
 
 int TLabel::TextFlags() const {
   int flags = Qt::AlignTop | Qt::TextExpandTabs;

@@ -88,7 +88,7 @@ struct ScreenRow {
 
 const ScreenRow kScreens[] = {
     {"Form1", [] { return static_cast<TForm*>(Form1); },
-     {{QAccessible::Graphic, "baby"}, {QAccessible::Graphic, "Rad"}, {QAccessible::Button, "weiter"}}},
+     {{QAccessible::StaticText, "Englisch Einstufung"}, {QAccessible::Button, "weiter"}}},
     {"Form3", [] { return static_cast<TForm*>(Form3); },
      {{QAccessible::StaticText, "Wo residiert die englische Queen?"}, {QAccessible::Button, "a)Buckingham Palace"}}},
     {"Form4", [] { return static_cast<TForm*>(Form4); },
@@ -101,7 +101,7 @@ const ScreenRow kScreens[] = {
     {"Form9", [] { return static_cast<TForm*>(Form9); },
      {{QAccessible::EditableText, "errreichte Punktzahl:"}, {QAccessible::Button, "wrong"}}},
     {"Form24", [] { return static_cast<TForm*>(Form24); },
-     {{QAccessible::EditableText, "Du hast es geschafft! Deine Punktzahl beträgt:"}, {QAccessible::Graphic, "vogel"}}},
+     {{QAccessible::EditableText, "Du hast es geschafft! Deine Punktzahl beträgt:"}, {QAccessible::Button, "weiter"}}},
     {"Form25", [] { return static_cast<TForm*>(Form25); },
      {{QAccessible::EditableText, "Schreibe hier bitte deinen Namen, wenn du einen Ausdruck möchtest"},
       {QAccessible::StaticText, "benötigte Zeit:"}}},
@@ -146,12 +146,17 @@ TEST_P(ScreenTree, HoldsEveryShownTextWithItsRole) {
     SCOPED_TRACE(ShownText(control).toStdString());
     auto node = std::find_if(tree.begin(), tree.end(),
                              [&](QAccessibleInterface* i) { return i->object() == control->Widget(); });
+    // Clips are decoration, and so is a picture box without a picture.
+    auto* image = dynamic_cast<TImage*>(control);
+    if (dynamic_cast<TAnimate*>(control) || (image && image->Picture()->Empty())) {
+      EXPECT_EQ(node, tree.end()) << "decoration offered to assistive technology";
+      continue;
+    }
     ASSERT_NE(node, tree.end()) << "not in the tree below the application";
     EXPECT_EQ((*node)->role(), ExpectedRole(control));
     EXPECT_FALSE((*node)->rect().isEmpty());
     if (ExpectedRole(control) == QAccessible::Graphic) {
-      auto* image = dynamic_cast<TImage*>(control);
-      EXPECT_EQ((*node)->text(QAccessible::Name).isEmpty(), image && image->Picture()->Empty());
+      EXPECT_EQ((*node)->text(QAccessible::Name), "Bild zur Frage");
       ASSERT_NE((*node)->interface_cast(QAccessible::ImageInterface), nullptr);
     } else {
       EXPECT_EQ(TextOf(*node), ShownText(control));
@@ -311,18 +316,21 @@ TEST_F(AccessibilityTest, AModalBoxShutsOffTheScreenBeneath) {
   EXPECT_EQ(boxes.Texts(), QStringList{"very good"});
 }
 
-// A new picture renames the picture box.
-TEST_F(AccessibilityTest, APictureBoxIsNamedAfterItsPicture) {
+// A question's picture has a name that gives nothing away: not the word its
+// file is named after, which is the answer asked for.
+TEST_F(AccessibilityTest, APictureBoxNameGivesNoAnswerAway) {
   Form6->Show();
   Pump(20);
-  EXPECT_EQ(Accessible(Form6->Image1)->text(QAccessible::Name), "");  // question 1 has none
+  EXPECT_TRUE(Accessible(Form6->Image1)->state().invisible);  // question 1 has none
   ClickOn(Form6->Label3);
   Pump(20);
-  EXPECT_EQ(Accessible(Form6->Image1)->text(QAccessible::Name), "dancers");
-  EXPECT_EQ(Accessible(Form6->Image1)->text(QAccessible::Description), "dancers2.wmf");
-  auto* image = static_cast<QAccessibleImageInterface*>(Accessible(Form6->Image1)->interface_cast(QAccessible::ImageInterface));
+  QAccessibleInterface* picture = Accessible(Form6->Image1);
+  EXPECT_FALSE(picture->state().invisible);
+  EXPECT_EQ(picture->text(QAccessible::Name), "Bild zur Frage");
+  EXPECT_EQ(picture->text(QAccessible::Description), "");
+  auto* image = static_cast<QAccessibleImageInterface*>(picture->interface_cast(QAccessible::ImageInterface));
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->imageDescription(), "dancers");
+  EXPECT_EQ(image->imageDescription(), "Bild zur Frage");
   EXPECT_EQ(image->imageSize(), QSize(289, 313));
 }
 
