@@ -6,8 +6,8 @@ log: every utterance is a line "HH:MM:SS.ffffff - SPEECH OUTPUT: '...'".
         with h.Program(d, binary, data, env=bus.program_env) as p:
             reader.wait_spoken("the question", lambda text: "biscuit" in text, 5)
 
-Orca runs without speech synthesis, braille or windows of its own (its log
-records what it would say all the same), with a private home, settings
+Orca runs with a silent speech server and without braille or windows of
+its own (its log records what it would say all the same), with a private home, settings
 folder and runtime folder, so it neither reads nor changes the user's own
 settings. The bus is to say that a screen reader is switched on
 (atspi.Bus(display, screen_reader=True)), as a desktop's does when its user
@@ -27,7 +27,8 @@ from sysharness import HarnessError, log, wait_until
 ORCA = "/usr/bin/orca"
 DEBIAN_PYTHON = "/usr/bin/python3"
 RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_run.py")
-_SPEECH = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - SPEECH OUTPUT: '(.*)'")
+# The utterance, then its voice: "... - SPEECH OUTPUT: 'weiter push button.'{...}"
+_SPEECH = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - SPEECH OUTPUT: '(.*?)' ?(?:voice=\S+ ?)?(?:\[?\{.*\}\]?)?$")
 
 
 class Orca:
@@ -49,9 +50,9 @@ class Orca:
         self.log_file = os.path.join(self.folder, "orca.log")
         env = dict(self.bus.env, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                    XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"))
-        # No speech server (speech-dispatcher would outlive the test), no
-        # braille display to wait for.
-        argv = [DEBIAN_PYTHON, RUN, self.log_file, "-d", "speech", "-d", "braille", "-d", "braille-monitor",
+        # Speech to a silent server (orca_run.py), no braille display to
+        # wait for.
+        argv = [DEBIAN_PYTHON, RUN, self.log_file, "-e", "speech", "-d", "braille", "-d", "braille-monitor",
                 "-u", prefs]
         self.output = os.path.join(self.folder, "output")
         with open(self.output, "wb") as out:

@@ -8,7 +8,10 @@ to give way to (it looks for processes named "orca"); tests that run at the
 same time each have their own desktop and bus, so this one neither looks for
 others nor takes a name that others look for. Its debug log (--debug-file
 LOGFILE) is written line by line, so a test can read what Orca says as it
-says it.
+says it. Speech is on, as for a student, but goes to a silent speech server
+of this script's own instead of speech-dispatcher (which would start a
+daemon that outlives the test): Orca's log records every utterance all the
+same.
 """
 
 import builtins
@@ -18,6 +21,46 @@ import sys
 
 LAUNCHER = "/usr/bin/orca"
 HERE = __import__("os").path.dirname(__import__("os").path.abspath(__file__))
+
+
+def install_silent_speech():
+    import types
+    from orca import speechserver
+
+    class SilentServer(speechserver.SpeechServer):
+        one = None
+
+        @staticmethod
+        def getFactoryName():
+            return "silent"
+
+        @staticmethod
+        def getSpeechServers():
+            return [SilentServer.getSpeechServer()]
+
+        @staticmethod
+        def getSpeechServer(info=None):
+            if SilentServer.one is None:
+                SilentServer.one = SilentServer()
+            return SilentServer.one
+
+        @staticmethod
+        def shutdownActiveServers():
+            pass
+
+        def getInfo(self):
+            return ["silent", "silent"]
+
+        def getVoiceFamilies(self):
+            return []
+
+        def sayAll(self, utteranceIterator, progressCallback):
+            for context, _ in utteranceIterator:
+                progressCallback(context, speechserver.SayAllContext.COMPLETED)
+
+    module = types.ModuleType("orca.speechdispatcherfactory")
+    module.SpeechServer = SilentServer
+    sys.modules["orca.speechdispatcherfactory"] = module
 
 
 def main():
@@ -39,6 +82,7 @@ def main():
         return real_open(file, mode, *args, **kwargs)
 
     builtins.open = open_log_by_line
+    install_silent_speech()
     sys.argv = [LAUNCHER, "--debug-file", log_file] + options
     return launcher.main()
 
