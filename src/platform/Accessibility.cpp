@@ -23,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "platform/ComCtrls.h"
@@ -392,9 +393,19 @@ class GroupAccessible : public QAccessibleInterface {
     s.focused = announced_;
     return s;
   }
+  // A screen reader asks for an object's relations as it begins to present
+  // it (they are not kept by the client library, unlike name and states).
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match = QAccessible::AllRelations) const override {
+    if (announced_) presented_ = true;
+    return QAccessibleInterface::relations(match);
+  }
 
-  void SetAnnounced(bool announced) { announced_ = announced; }
-  int Index() const { return index_; }
+  void SetAnnounced(bool announced) {
+    announced_ = announced;
+    presented_ = false;
+  }
+  bool Presented() const { return presented_; }
 
  private:
   std::vector<TLabel*> Answers() const {
@@ -405,6 +416,7 @@ class GroupAccessible : public QAccessibleInterface {
   TForm* form_;
   int index_;
   bool announced_ = false;
+  mutable bool presented_ = false;
 };
 
 // Each group's object lives as long as its screen's page: a plain object on
@@ -638,22 +650,49 @@ void FocusWidget(QWidget* widget, Qt::FocusReason reason) {
   }
 }
 
-// The focus to the first answer of a group that can be reached: first the
-// group itself is announced, so that a screen reader speaks the question
-// even where the focus was on an answer of this group already.
-bool FocusGroup(const TForm* form, int index) {
+// A new question in the group that has the focus: the group itself takes
+// the focus first, so that a screen reader speaks the question, then the
+// first answer. A reader (Orca) presents only the latest of focus changes
+// that come in quick succession, so the answer's comes once the reader has
+// begun to present the group (or after a second at most); keys that come
+// meanwhile are not taken as answers.
+QPointer<QTimer> announcing;
+
+void AnnounceThenFocus(TForm* form, int index, QWidget* answer) {
+  GroupAccessible* group = GroupOf(form, index);
+  group->SetAnnounced(true);
+  QAccessibleEvent event(group, QAccessible::Focus);
+  QAccessible::updateAccessibility(&event);
+  // How long the answer waits at most; and after the reader has begun.
+  constexpr int kMostMs = 1000;
+  constexpr int kAfterPresentedMs = 100;
+  delete announcing;
+  announcing = new QTimer(form->Page());
+  announcing->setInterval(10);
+  auto waited = std::make_shared<int>(0);
+  auto presentedAt = std::make_shared<int>(-1);
+  QPointer<QWidget> target = answer;
+  QObject::connect(announcing, &QTimer::timeout, announcing, [group, waited, presentedAt, target] {
+    *waited += 10;
+    if (*presentedAt < 0 && group->Presented()) *presentedAt = *waited;
+    if (*waited < kMostMs && (*presentedAt < 0 || *waited - *presentedAt < kAfterPresentedMs)) return;
+    group->SetAnnounced(false);
+    announcing->deleteLater();
+    announcing = nullptr;
+    if (target && Reachable(target)) FocusWidget(target, Qt::OtherFocusReason);
+  });
+  announcing->start();
+}
+
+// The focus to the first answer of a group that can be reached; with
+// `announce`, after the group itself (see above).
+bool FocusGroup(TForm* form, int index, bool announce = false) {
   const std::vector<Group> groups = Groups(form);
   if (index < 0 || index >= int(groups.size())) return false;
   for (TLabel* answer : groups[index].answers) {
     if (!answer->HasWidget() || !Reachable(answer->Widget())) continue;
-    if (QAccessible::isActive()) {
-      GroupAccessible* group = GroupOf(form, index);
-      group->SetAnnounced(true);
-      QAccessibleEvent event(group, QAccessible::Focus);
-      QAccessible::updateAccessibility(&event);
-      group->SetAnnounced(false);
-    }
-    FocusWidget(answer->Widget(), Qt::OtherFocusReason);
+    if (announce && QAccessible::isActive()) AnnounceThenFocus(form, index, answer->Widget());
+    else FocusWidget(answer->Widget(), Qt::OtherFocusReason);
     return true;
   }
   return false;
@@ -696,7 +735,7 @@ void AfterAnswer(const AnswerState& before) {
   const Group& group = groups[before.group];
   const QString question = group.question ? group.question->Caption() : QString();
   if (question != before.question || groups.size() == 1) {
-    FocusGroup(top, before.group);
+    FocusGroup(top, before.group, question != before.question);
     return;
   }
   for (int k = 1; k <= int(groups.size()); ++k)
@@ -726,6 +765,8 @@ class KeyFilter : public QObject {
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() != QEvent::KeyPress || !AccessibleMode() || !Application || !object->isWidgetType()) return false;
     if (MessageBoxWidget::Current()) return false;
+    // While a new question is being announced, keys wait for it.
+    if (announcing) return true;
     auto* widget = static_cast<QWidget*>(object);
     if (widget->window() != Application->Stage()) return false;
     TForm* top = Application->TopForm();
