@@ -114,7 +114,30 @@ class KeyboardStudent:
         self.bus = bus
         self.app = app
         self.p = program
-        self.eyes = system_test.Student(display, program, None)
+
+    def expect(self, name, timeout=15):
+        """Waits for the screen on the display, as the mouse rows recognise
+        it; a probe point that lies under the focus (its frame is drawn over
+        an answer's colour) is not looked at."""
+        screen = S.SCREEN[name]
+
+        def shown():
+            if not self.p.alive():
+                raise HarnessError("the program ended (exit code %s)" % self.p.proc.returncode)
+            shot = self.d.shot()
+            if S.identify(shot) == [name]:
+                return True
+            acc = self.focused()
+            if acc is None:
+                return False
+            fx, fy, fw, fh = self.bus.extents(acc)
+            probes = [p for p in screen.probes if not (fx <= p[0] < fx + fw and fy <= p[1] < fy + fh)]
+            others = [s for s in S.SCREENS if s.name != name and S.matches(shot, s)]
+            return not others and S.matches(shot, S.Screen(name, screen.background, probes))
+        try:
+            wait_until(name, shown, timeout)
+        except HarnessError as e:
+            raise HarnessError("%s; the display shows %s" % (e, S.identify(self.d.shot())))
 
     def focused(self):
         self.app.clear_cache()
@@ -138,7 +161,7 @@ class KeyboardStudent:
 
     def weiter(self, screen, timeout=10):
         """Tab to the "weiter" button if the focus is elsewhere, Return."""
-        self.eyes.expect(screen, timeout=30)
+        self.expect(screen, timeout=30)
         for _ in range(4):
             acc = self.wait_focus("the focus on %s" % screen, lambda a: True, timeout)
             if acc.name == "weiter" and acc.getRoleName() == "push button":
@@ -156,7 +179,7 @@ class KeyboardStudent:
         return [a.name for a in self.bus.find_all(self.app, "label")]
 
     def series(self, name, choices):
-        self.eyes.expect(name, timeout=15)
+        self.expect(name, timeout=15)
         for i, letter in enumerate(choices):
             first = self.answers()[0]
             self.wait_focus("question %d of %s to take the focus at its first answer" % (i + 1, name),
@@ -168,7 +191,7 @@ class KeyboardStudent:
 
     def statements(self, name, clicks):
         st = S.STATEMENTS[name]
-        self.eyes.expect(name, timeout=15)
+        self.expect(name, timeout=15)
         false_name = "wrong" if name == "Form9" else "false"
         for kind, i in clicks:
             line = st.box(kind, i)[1]
@@ -201,19 +224,19 @@ def keyboard_alone_scores_as_by_mouse(display, bus, program, reader):
     student = KeyboardStudent(display, bus, app, program)
     student.weiter("Form1")
     student.weiter("Form2")
-    student.eyes.expect("Form3")
+    student.expect("Form3")
     key(display, "shift+Tab")
     student.weiter("Form3")
     steps, final = system_test.plan(KEYBOARD_RUN)
     student.take(steps, final)
-    student.eyes.expect("Form24", timeout=15)
+    student.expect("Form24", timeout=15)
     student.wait_focus('"weiter" of Form24', lambda a: a.name == "weiter")
     shown = bus.control_text(app, FORM24_CAPTION)
     if shown != str(final):
         raise HarnessError("Form24 shows %r; the same answers by mouse score %d" % (shown, final))
     log("Form24: %s points, as by mouse" % shown)
     key(display, "Return")
-    student.eyes.expect("Form25")
+    student.expect("Form25")
     student.wait_focus("the name entry", lambda a: a.getRoleName() == "text")
     for _ in range(4):
         key(display, "Tab")
@@ -265,16 +288,19 @@ def scaled_extents_lie_over_what_is_drawn(display, bus, program, reader):
     bus.wait_for(app, "the warm-up's first answer", "push button", "a)Buckingham Palace")
     time.sleep(0.5)
     shot = display.shot()
-    option = h.parse_colour(S.OPTION)
-    for (design, _), answer in zip(S.WARMUP, sorted(bus.find_all(app, "push button"),
-                                                   key=lambda a: bus.extents(a)[1])[:len(S.WARMUP)]):
+    background = h.parse_colour(S.SCREEN["Form3"].background)
+    answers = sorted((a for a in bus.find_all(app, "push button") if a.name != "weiter"),
+                     key=lambda a: bus.extents(a)[1])
+    if len(answers) != len(S.WARMUP):
+        raise HarnessError("the warm-up shows %d answers: %s" % (len(answers), [a.name for a in answers]))
+    for (design, _), answer in zip(S.WARMUP, answers):
         x, y, w, hh = bus.extents(answer)
         expected = tuple(round(v * 1.5) for v in design)
         if abs(x - expected[0]) > 2 or abs(y - expected[1]) > 2 or abs(hh - expected[3]) > 2:
             raise HarnessError("%r is reported at %s, drawn at about %s" % (answer.name, (x, y, w, hh), expected))
         inside = shot.pixel(x + 3, y + 3)
         outside = shot.pixel(x - 3, y + hh // 2)
-        if not h.close_to(inside, option, 8) or h.close_to(outside, option, 8):
+        if h.close_to(inside, background, 8) or not h.close_to(outside, background, 8):
             raise HarnessError("%r's reported box %s does not lie over its drawn box (inside %s, outside %s)"
                                % (answer.name, (x, y, w, hh), inside, outside))
     log("the answers' extents lie over their boxes at scale 1.5")
