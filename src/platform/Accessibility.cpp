@@ -691,7 +691,8 @@ bool FocusGroup(TForm* form, int index, bool announce = false) {
   if (index < 0 || index >= int(groups.size())) return false;
   for (TLabel* answer : groups[index].answers) {
     if (!answer->HasWidget() || !Reachable(answer->Widget())) continue;
-    if (announce && QAccessible::isActive()) AnnounceThenFocus(form, index, answer->Widget());
+    // Only for a screen reader: keys wait meanwhile.
+    if (announce && readerRunning && QAccessible::isActive()) AnnounceThenFocus(form, index, answer->Widget());
     else FocusWidget(answer->Widget(), Qt::OtherFocusReason);
     return true;
   }
@@ -848,7 +849,11 @@ void FollowScreenReader() {
 }  // namespace
 
 bool AccessibleMode() { return modeRequested || readerRunning; }
-void RequestAccessibleMode(bool on) { modeRequested = on; }
+void RequestAccessibleMode(bool on) {
+  const bool was = AccessibleMode();
+  modeRequested = on;
+  if (AccessibleMode() != was) ApplyMode();
+}
 
 bool IsAnswer(const TControl* control) {
   auto* label = dynamic_cast<const TLabel*>(control);

@@ -68,7 +68,8 @@ void AwaitBusConnection();
 
 // Whether the accessible mode is on now.
 bool AccessibleMode();
-// The teacher's choice at start (the command line); before Initialize.
+// The teacher's choice at start (the command line), before Initialize or
+// later.
 void RequestAccessibleMode(bool on);
 
 // A control's name changed (a label's caption, a picture box's picture).
