@@ -468,6 +468,35 @@ class PageAccessible : public QAccessibleWidget {
     return s;
   }
   QRect rect() const override { return widget()->isVisible() ? GlobalRect(widget()) : QRect(); }
+  // A screen without answers is named by what it shows (its texts and the
+  // values of its boxes, line by line), so that a screen reader reads it as
+  // the focus comes to its button or box. A screen with answers is not: its
+  // questions are read with the answers.
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !Groups(form_).empty()) return QAccessibleWidget::text(t);
+    std::vector<std::pair<const TControl*, QString>> texts;
+    for (TControl* control : form_->Controls()) {
+      if (!control->HasWidget() || !Seen(control->Widget())) continue;
+      if (auto* label = dynamic_cast<TLabel*>(control)) texts.emplace_back(control, label->Caption());
+      else if (auto* box = dynamic_cast<TEdit*>(control)) texts.emplace_back(control, box->Text());
+    }
+    // Line by line: a control whose top lies within a few pixels of the
+    // line's first stands on that line; a line reads left to right.
+    constexpr int kLine = 12;
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const auto& a, const auto& b) { return a.first->Top() < b.first->Top(); });
+    QStringList parts;
+    for (std::size_t start = 0; start < texts.size();) {
+      std::size_t end = start + 1;
+      while (end < texts.size() && texts[end].first->Top() - texts[start].first->Top() <= kLine) ++end;
+      std::stable_sort(texts.begin() + start, texts.begin() + end,
+                       [](const auto& a, const auto& b) { return a.first->Left() < b.first->Left(); });
+      for (std::size_t i = start; i < end; ++i)
+        if (!texts[i].second.trimmed().isEmpty()) parts << texts[i].second.trimmed();
+      start = end;
+    }
+    return parts.join(QLatin1Char(' '));
+  }
   int childCount() const override { return int(Children().size()); }
   QAccessibleInterface* child(int index) const override {
     const std::vector<QAccessibleInterface*> children = Children();
@@ -919,6 +948,8 @@ void TopFormChanged() {
       for (TForm* form : Application->Forms())
         if (form->Page() == before) AnnounceShowing(form, false);
       AnnounceShowing(top, true);
+      QAccessibleEvent named(top->Page(), QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&named);
     }
     if (AccessibleMode() && FocusOnArrival(top)) return;
     if (!QAccessible::isActive()) return;

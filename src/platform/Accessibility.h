@@ -19,7 +19,10 @@
 //                    series screen one group, named by the question above
 //                    them; on a reading screen one group per statement, named
 //                    by the statement on their line
-//   screen           a panel; only the screen on top is showing
+//   screen           a panel; only the screen on top is showing. A screen
+//                    without answers is named by the texts and box values it
+//                    shows, line by line, so that a screen reader reads them
+//                    as the focus comes to its button
 //
 // A control is "visible" unless it is hidden itself, and "showing" only while
 // a student could see it: on the screen on top, within the screen, and not

@@ -426,6 +426,20 @@ TEST_F(AccessibilityTest, OnlyWhatIsSeenIsShowing) {
   EXPECT_FALSE(Accessible(Form25->Label7)->state().offscreen);
 }
 
+// A screen without answers is named by what it shows, so that a screen
+// reader reads it with its button; a screen with answers reads its
+// questions instead.
+TEST_F(AccessibilityTest, AScreenWithoutAnswersIsNamedByWhatItShows) {
+  Score = 17;
+  Form24->Show();
+  Pump(20);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Form24->Page())->text(QAccessible::Name),
+            "Du hast es geschafft! Deine Punktzahl beträgt: 17");
+  Form4->Show();
+  Pump(20);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Form4->Page())->text(QAccessible::Name), "");
+}
+
 // A hand-over (Close, then Show of the next screen) never brings up the
 // screen beneath in between.
 TEST_F(AccessibilityTest, AHandOverDoesNotFlashTheScreenBeneath) {
