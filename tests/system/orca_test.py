@@ -24,6 +24,7 @@ APP = "englisch-einstufung"
 FORM3_QUESTION = "Wo residiert die englische Queen?"
 FORM4_Q1 = "Thank you very much .... the good biscuit"
 FORM4_Q2 = ".... is your pretty daughter? - She is in America"
+FORM4_Q3 = "Welcome ... San Francisco"
 FORM24_CAPTION = "Du hast es geschafft! Deine Punktzahl beträgt:"
 # A run through every kind of screen up to the last gate, as the mouse row
 # "form21_at_threshold_ends_without_printing" of system_test.py takes it.
@@ -101,6 +102,15 @@ def orca_reads_each_question(display, bus, program, reader):
     key(display, "KP_Home")
     reader.wait_spoken("flat review to find the question", lambda t: t == FORM4_Q2, 5)
     log("Form4: flat review reads %s" % reader.spoken())
+    # The line below is the first answer; Orca's click on it answers.
+    reader.mark()
+    key(display, "KP_Prior")
+    reader.wait_spoken("flat review to reach the first answer", lambda t: t == "What", 5)
+    reader.mark()
+    key(display, "KP_Divide")
+    wait_until("Orca's click on the reviewed answer to bring question 3",
+               lambda: panel_then_button(reader.spoken(), FORM4_Q3), 5)
+    log("Form4: Orca's click answered: %s" % reader.spoken())
 
 
 # The keyboard alone ------------------------------------------------------------
