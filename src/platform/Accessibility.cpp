@@ -549,6 +549,10 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (dynamic_cast<TLabel*>(control)) return new LabelAccessible(widget);
   if (dynamic_cast<TButton*>(control)) return new ButtonAccessible(widget);
   if (dynamic_cast<TImage*>(control) || dynamic_cast<TAnimate*>(control)) return new PictureAccessible(widget);
+  // An edit box placed wholly outside its screen is never seen: a plain
+  // object that says so, without a name (it would repeat the real box's).
+  if (auto* box = dynamic_cast<TEdit*>(control); box && !widget->parentWidget()->rect().intersects(Bounds(box)))
+    return new ControlAccessible(widget, QAccessible::EditableText);
   // Edit boxes and memos keep Qt's own objects, which read their text.
   return nullptr;
 }
@@ -558,7 +562,7 @@ void NameEditBoxes(const TForm* form) {
   for (TControl* control : form->Controls()) {
     auto* box = dynamic_cast<TEdit*>(control);
     if (!box) continue;
-    const QString name = CaptionBefore(box);
+    const QString name = box->Widget()->parentWidget()->rect().intersects(Bounds(box)) ? CaptionBefore(box) : QString();
     if (box->Widget()->accessibleName() != name) box->Widget()->setAccessibleName(name);
   }
 }

@@ -201,7 +201,8 @@ TEST_F(AccessibilityTest, EveryEditBoxIsNamedByItsCaption) {
       {"Form12", Form12->Edit1, "erreichte Punktzahl:"},
       {"Form14", Form14->Edit1, "erreichte Punktzahl:"},
       {"Form15", Form15->Edit1, "erreichte Punktzahl:"},
-      {"Form17", Form17->Edit1, "erreichte Punktzahl:"},
+      // The box above the screen is never seen and not named like the real one.
+      {"Form17", Form17->Edit1, ""},
       {"Form17", Form17->Edit2, "erreichte Punktzahl:"},
       {"Form19", Form19->Edit1, "erreichte Punktzahl:"},
       {"Form20", Form20->Edit1, "erreichte Punktzahl:"},
@@ -410,10 +411,7 @@ TEST_F(AccessibilityTest, OnlyWhatIsSeenIsShowing) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     QAccessibleInterface* i = Accessible(row.control);
-    if (dynamic_cast<TLabel*>(row.control)) {
-      EXPECT_EQ(!i->state().offscreen, row.showing);
-      EXPECT_FALSE(i->state().invisible);
-    }
+    EXPECT_EQ(!i->state().offscreen && !i->state().invisible, row.showing);
     EXPECT_EQ(accessibility::IsAnswer(row.control), row.control == Form17->Label3);
   }
   QAccessibleInterface* beneath = QAccessible::queryAccessibleInterface(Form1->Page());
