@@ -22,7 +22,7 @@ import subprocess
 import tempfile
 import time
 
-from sysharness import HarnessError, log, wait_until
+from sysharness import HarnessError, Skip, log, wait_until
 
 ORCA = "/usr/bin/orca"
 DEBIAN_PYTHON = "/usr/bin/python3"
@@ -41,7 +41,7 @@ class Orca:
 
     def __enter__(self):
         if not os.path.exists(ORCA):
-            raise HarnessError("Orca is not installed (orca; scripts/install-deps)")
+            raise Skip("Orca is not installed (orca; scripts/install-deps)")
         self.folder = tempfile.mkdtemp(prefix="einstufung-orca-")
         home = os.path.join(self.folder, "home")
         prefs = os.path.join(self.folder, "prefs")
