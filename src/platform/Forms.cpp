@@ -341,6 +341,10 @@ void TApplication::MakeWidgetsOf(std::size_t index) {
 // no painting (its clips decode nothing).
 void TApplication::UpdateStage() {
   TForm* top = TopForm();
+  // The pages that go are hidden before the one on top is shown, so that
+  // assistive technology hears of them in that order.
+  for (TForm* form : forms_)
+    if (form != top && !form->page_->isHidden()) form->page_->hide();
   if (top) {
     top->wasShown_ = true;
     top->MakeWidgets();
@@ -349,8 +353,6 @@ void TApplication::UpdateStage() {
     top->page_->raise();
     if (MessageBoxWidget::Current()) MessageBoxWidget::RaiseAll();
   }
-  for (TForm* form : forms_)
-    if (form != top && !form->page_->isHidden()) form->page_->hide();
   if (top && !stage_->isVisible() && !terminated_) ShowStageFullScreen(stage_);
   accessibility::TopFormChanged();
 }

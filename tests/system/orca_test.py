@@ -287,6 +287,52 @@ def screen_reader_followed_while_running(display, bus, program, reader):
     log("screen reader off: the answers take no focus")
 
 
+def screen_changes_tell_what_is_showing(display, bus, program, reader):
+    """What a screen reader keeps of each object's states follows the screen
+    changes: the screen that goes is told not showing and not visible before
+    the next is told both, and the title screen beneath is never told shown
+    in a hand-over between two others (Form2 to Form3)."""
+    app = bus.application(APP, timeout=30)
+    bus.wait_for(app, "the title", "label", "Englisch Einstufung")
+    events = []
+
+    def on_event(event):
+        try:
+            events.append((event.type, event.detail1, event.source.name))
+        except Exception:
+            pass
+
+    for t in ("object:state-changed:visible", "object:state-changed:showing"):
+        bus.pyatspi.Registry.registerEventListener(on_event, t)
+    bus.pump(0.3)
+    bus.press(bus.find(app, "push button", "weiter"))
+    bus.wait_for(app, "Form2", "label", "als auch auf einem Ausdruck.")
+    bus.pump(0.5)
+    for state in ("showing", "visible"):
+        told = [(i, e[1]) for i, e in enumerate(events) if e[0].endswith(":" + state)]
+        hidden = [i for i, d in told if d == 0 and events[i][2] == "Englisch Einstufung"]
+        shown = [i for i, d in told if d == 1 and events[i][2] == "als auch auf einem Ausdruck."]
+        if not hidden or not shown:
+            raise HarnessError("Form1 to Form2 was not told %s: %s" % (state, events))
+        if min(hidden) > min(shown):
+            raise HarnessError("Form2 was told %s before Form1 was told not: %s" % (state, events))
+        last = {}
+        for i, d in told:
+            last[events[i][2]] = d
+        if last["Englisch Einstufung"] != 0 or last["als auch auf einem Ausdruck."] != 1:
+            raise HarnessError("the last %s told is not what is on show: %s" % (state, events))
+    events.clear()
+    bus.press(bus.find(app, "push button", "weiter"))
+    bus.wait_for(app, "Form3", "label", "Zuerst eine Testfrage:")
+    bus.pump(0.5)
+    flash = [e for e in events if e[2] == "Englisch Einstufung" and e[1] == 1]
+    if flash:
+        raise HarnessError("the title screen was told shown in the hand-over from Form2 to Form3: %s" % events)
+    if not any(e[2] == "Zuerst eine Testfrage:" and e[0].endswith(":visible") and e[1] == 1 for e in events):
+        raise HarnessError("Form3 was not told visible: %s" % events)
+    log("screen changes: hidden, then shown; no flash of the title screen")
+
+
 def scaled_extents_lie_over_what_is_drawn(display, bus, program, reader):
     """At QT_SCALE_FACTOR=1.5 the places reported to assistive technology are
     the display's: the warm-up's answer boxes lie where their colour is
@@ -321,6 +367,7 @@ ROWS = [
     dict(name="keyboard_alone_scores_as_by_mouse", run=keyboard_alone_scores_as_by_mouse,
          args=["--accessible"], timeout=420),
     dict(name="screen_reader_followed_while_running", run=screen_reader_followed_while_running, timeout=90),
+    dict(name="screen_changes_tell_what_is_showing", run=screen_changes_tell_what_is_showing, timeout=60),
     dict(name="scaled_extents_lie_over_what_is_drawn", run=scaled_extents_lie_over_what_is_drawn,
          display=(1920, 1440), env={"QT_SCALE_FACTOR": "1.5"}, timeout=90),
 ]
