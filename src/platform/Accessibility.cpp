@@ -11,8 +11,6 @@
 #include <QDBusVariant>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -22,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <memory>
 #include <thread>
 
@@ -58,6 +55,9 @@ void PressLater(QWidget* widget, std::function<void()> press) {
   });
 }
 
+// The accessible mode: asked for at start, or a screen reader runs (as the
+// session's accessibility bus says, read once the first screen is up and
+// followed from then on).
 bool modeRequested = false;
 bool readerRunning = false;
 bool readerFollowed = false;
