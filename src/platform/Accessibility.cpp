@@ -393,19 +393,21 @@ class GroupAccessible : public QAccessibleInterface {
     s.focused = announced_;
     return s;
   }
-  // A screen reader asks for an object's relations as it begins to present
-  // it (they are not kept by the client library, unlike name and states).
+  // A screen reader asks for an object's relations as it presents it, more
+  // than once (they are not kept by the client library, unlike name and
+  // states); once more, in a debugging Orca, as it logs any event of the
+  // object, such as the group's new name that comes before its focus.
   QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
       QAccessible::Relation match = QAccessible::AllRelations) const override {
-    if (announced_) presented_ = true;
+    if (announced_) ++asked_;
     return QAccessibleInterface::relations(match);
   }
 
   void SetAnnounced(bool announced) {
     announced_ = announced;
-    presented_ = false;
+    asked_ = 0;
   }
-  bool Presented() const { return presented_; }
+  bool Presented() const { return asked_ >= 2; }
 
  private:
   std::vector<TLabel*> Answers() const {
@@ -416,7 +418,7 @@ class GroupAccessible : public QAccessibleInterface {
   TForm* form_;
   int index_;
   bool announced_ = false;
-  mutable bool presented_ = false;
+  mutable int asked_ = 0;
 };
 
 // Each group's object lives as long as its screen's page: a plain object on

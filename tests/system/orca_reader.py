@@ -38,6 +38,7 @@ class Orca:
         self.folder = None
         self.log_file = None
         self._read = 0
+        self._log_mark = 0
 
     def __enter__(self):
         if not os.path.exists(ORCA):
@@ -115,6 +116,7 @@ class Orca:
         """Forgets what was said so far: spoken() then returns only what
         follows."""
         self._read = len(self.spoken_all())
+        self._log_mark = os.path.getsize(self.log_file)
 
     def spoken(self):
         """The utterances since the last mark()."""
@@ -132,6 +134,17 @@ class Orca:
             return wait_until("Orca to say %s" % what, find, timeout)
         except HarnessError as e:
             raise HarnessError("%s; Orca said since: %s" % (e, self.spoken()))
+
+    def wait_logged(self, what, text, timeout):
+        """Waits until a line of Orca's log since the last mark() holds
+        `text`."""
+        start = self._log_mark
+
+        def found():
+            with open(self.log_file, "r", errors="replace") as f:
+                f.seek(start)
+                return text in f.read()
+        return wait_until(what, found, timeout)
 
     def settle(self, quiet=0.6, timeout=10):
         """Waits until Orca has said nothing new for `quiet` seconds."""

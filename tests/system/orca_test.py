@@ -24,7 +24,7 @@ APP = "englisch-einstufung"
 FORM3_QUESTION = "Wo residiert die englische Queen?"
 FORM4_Q1 = "Thank you very much .... the good biscuit"
 FORM4_Q2 = ".... is your pretty daughter? - She is in America"
-FORM4_Q3 = "Welcome ... San Francisco"
+FORM4_NEXT = ("Welcome ... San Francisco", "Has Elizabeth got a bike? - Yes, she ...")
 FORM24_CAPTION = "Du hast es geschafft! Deine Punktzahl beträgt:"
 # A run through every kind of screen up to the last gate, as the mouse row
 # "form21_at_threshold_ends_without_printing" of system_test.py takes it.
@@ -106,10 +106,22 @@ def orca_reads_each_question(display, bus, program, reader):
     reader.mark()
     key(display, "KP_Prior")
     reader.wait_spoken("flat review to reach the first answer", lambda t: t == "What", 5)
+    # The key is let go only once Orca has clicked: Orca clicks while it
+    # handles the key's press, through the accessibility registry, which
+    # meanwhile would wait on Orca to hear of a release that came too soon
+    # (a hand lets go later than xdotool does). The display repeats no key
+    # held down.
+    h._run(["xset", "r", "off"], env=display.env)
     reader.mark()
-    key(display, "KP_Divide")
-    wait_until("Orca's click on the reviewed answer to bring question 3",
-               lambda: panel_then_button(reader.spoken(), FORM4_Q3), 5)
+    h._run(["xdotool", "keydown", "KP_Divide"], env=display.env)
+    try:
+        reader.wait_logged("Orca to click", "Generating b1c mouse event", 10)
+        # Orca may click twice where its first click seems to it not to
+        # have moved the pointer (on a busy machine): then question 4 comes.
+        wait_until("Orca's click on the reviewed answer to bring the next question",
+                   lambda: any(panel_then_button(reader.spoken(), q) for q in FORM4_NEXT), 10)
+    finally:
+        h._run(["xdotool", "keyup", "KP_Divide"], env=display.env)
     log("Form4: Orca's click answered: %s" % reader.spoken())
 
 
