@@ -118,8 +118,9 @@ def orca_reads_each_question(display, bus, program, reader):
         reader.wait_logged("Orca to click", "Generating b1c mouse event", 10)
         # Orca may click twice where its first click seems to it not to
         # have moved the pointer (on a busy machine): then question 4 comes.
+        app = bus.application(APP, timeout=10)
         wait_until("Orca's click on the reviewed answer to bring the next question",
-                   lambda: any(panel_then_button(reader.spoken(), q) for q in FORM4_NEXT), 10)
+                   lambda: any(bus.find(app, "label", q) for q in FORM4_NEXT), 10)
     finally:
         h._run(["xdotool", "keyup", "KP_Divide"], env=display.env)
     log("Form4: Orca's click answered: %s" % reader.spoken())
