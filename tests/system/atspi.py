@@ -77,6 +77,12 @@ class Bus:
                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                              start_new_session=True)
             wait_until("the accessibility bus", self._bus_up, 20)
+            if self.screen_reader:
+                # The launcher takes its option to its settings a moment
+                # after it answers: the switch is set, and read back, before
+                # anything asks.
+                self.set_screen_reader(True)
+                wait_until("the bus to say a screen reader is on", self.screen_reader_enabled, 10)
         except BaseException:
             self.__exit__()
             raise
