@@ -3,21 +3,31 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QFileInfo>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/ComCtrls.h"
+#include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "platform/ScreenReader.h"
 #include "platform/StdCtrls.h"
 
 namespace accessibility {
@@ -45,12 +55,70 @@ void PressLater(QWidget* widget, std::function<void()> press) {
   });
 }
 
-// "dancers2.wmf" reads "dancers", "baby4.avi" "baby": the file's name without
-// its extension and the number that tells its versions apart.
-QString ShortName(const QString& fileName) {
-  QString name = QFileInfo(fileName).completeBaseName();
-  while (!name.isEmpty() && name.back().isDigit()) name.chop(1);
-  return name;
+// The accessible mode: asked for at start, or a screen reader runs (as the
+// session's accessibility bus says, read once the first screen is up and
+// followed from then on).
+bool modeRequested = false;
+bool readerRunning = false;
+bool readerFollowed = false;
+
+// The display's own pixels of a rectangle in the program's (scaled) ones.
+// The screens fill one display, whose top-left is the origin of both.
+QRect ToDisplay(const QWidget* widget, const QRect& r) {
+  const qreal ratio = widget->devicePixelRatioF();
+  if (ratio == 1.0) return r;
+  const int left = int(std::lround(r.left() * ratio));
+  const int top = int(std::lround(r.top() * ratio));
+  const int right = int(std::lround((r.right() + 1) * ratio));
+  const int bottom = int(std::lround((r.bottom() + 1) * ratio));
+  return QRect(left, top, right - left, bottom - top);
+}
+QPoint FromDisplay(const QWidget* widget, const QPoint& p) {
+  const qreal ratio = widget->devicePixelRatioF();
+  return ratio == 1.0 ? p : QPoint(int(std::floor(p.x() / ratio)), int(std::floor(p.y() / ratio)));
+}
+QRect GlobalRect(const QWidget* widget) {
+  return ToDisplay(widget, QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+}
+
+QRect Bounds(const TControl* c) { return QRect(c->Left(), c->Top(), c->Width(), c->Height()); }
+
+bool IsClip(const TControl* control) { return dynamic_cast<const TAnimate*>(control) != nullptr; }
+
+// A picture box or label lies wholly beneath an opaque control drawn over it
+// (a label drawn later over the same place, a windowed control).
+bool Covered(const QWidget* widget) {
+  const QWidget* page = widget->parentWidget();
+  if (!page) return false;
+  const QRect own = widget->geometry();
+  const QObjectList& siblings = page->children();  // bottom to top
+  bool above = false;
+  for (QObject* o : siblings) {
+    if (o == widget) {
+      above = true;
+      continue;
+    }
+    if (!above || !o->isWidgetType()) continue;
+    auto* other = static_cast<QWidget*>(o);
+    if (other->isHidden() || !other->geometry().contains(own)) continue;
+    TControl* control = TControl::FromWidget(other);
+    if (!control || IsClip(control)) continue;
+    if (auto* label = dynamic_cast<TLabel*>(control)) {
+      if (!label->Transparent()) return true;
+    } else if (!dynamic_cast<TImage*>(control)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a student could see the widget now: shown on the screen on top,
+// at least partly within the screen, not covered.
+bool Seen(const QWidget* widget) {
+  if (!widget->isVisible()) return false;
+  const QWidget* page = widget->parentWidget();
+  if (page && !page->rect().intersects(widget->geometry())) return false;
+  return !Covered(widget);
 }
 
 // Every control's object reads its state from the control that owns the
@@ -59,6 +127,14 @@ class ControlAccessible : public QAccessibleWidget {
  public:
   ControlAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.invisible = widget()->isHidden();
+    s.offscreen = !Seen(widget());
+    return s;
+  }
+  QRect rect() const override { return widget()->isVisible() ? GlobalRect(widget()) : QRect(); }
+  QAccessibleInterface* parent() const override;
 
  protected:
   TControl* Control() const { return TControl::FromWidget(widget()); }
@@ -73,6 +149,11 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
   QString text(QAccessible::Text t) const override {
     return t == QAccessible::Name ? Caption() : ControlAccessible::text(t);
   }
+  QAccessible::State state() const override {
+    QAccessible::State s = ControlAccessible::state();
+    if (AccessibleMode() && Clickable()) s.focusable = true;
+    return s;
+  }
   void* interface_cast(QAccessible::InterfaceType t) override {
     if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
     return ControlAccessible::interface_cast(t);
@@ -85,7 +166,10 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
   void doAction(const QString& action) override {
     if (action != pressAction() || !Clickable()) return;
     TLabel* label = Label();
-    PressLater(widget(), [label] { label->DispatchClick(); });
+    PressLater(widget(), [label] {
+      AnswerClicked(label);
+      label->DispatchClick();
+    });
   }
 
   // The caption as read-only text without selection or cursor. Characters
@@ -106,10 +190,10 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
   int characterCount() const override { return int(Caption().size()); }
   QRect characterRect(int offset) const override {
     QRect r = LocalCharacterRect(offset);
-    return r.isNull() ? r : QRect(widget()->mapToGlobal(r.topLeft()), r.size());
+    return r.isNull() ? r : ToDisplay(widget(), QRect(widget()->mapToGlobal(r.topLeft()), r.size()));
   }
   int offsetAtPoint(const QPoint& point) const override {
-    const QPoint local = widget()->mapFromGlobal(point);
+    const QPoint local = widget()->mapFromGlobal(FromDisplay(widget(), point));
     for (int i = 0; i < characterCount(); ++i)
       if (LocalCharacterRect(i).contains(local)) return i;
     return -1;
@@ -160,15 +244,22 @@ class ButtonAccessible : public ControlAccessible {
   }
 };
 
-// A picture box or an animation box: an image, named after its file.
+// A picture box: an image with a neutral name, since a picture question asks
+// for the very word its file is named after. A clip, or a picture box with no
+// picture, is decoration: invisible to assistive technology.
 class PictureAccessible : public ControlAccessible, public QAccessibleImageInterface {
  public:
   explicit PictureAccessible(QWidget* widget) : ControlAccessible(widget, QAccessible::Graphic) {}
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return ShortName(FileName());
-    if (t == QAccessible::Description) return QFileInfo(FileName()).fileName();
+    if (t == QAccessible::Name) return Decorative() ? QString() : QStringLiteral("Bild zur Frage");
+    if (t == QAccessible::Description) return {};
     return ControlAccessible::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = ControlAccessible::state();
+    if (Decorative()) s.invisible = s.offscreen = true;
+    return s;
   }
   QStringList actionNames() const override { return {}; }
   void doAction(const QString&) override {}
@@ -178,27 +269,292 @@ class PictureAccessible : public ControlAccessible, public QAccessibleImageInter
   }
 
   QString imageDescription() const override { return text(QAccessible::Name); }
-  QSize imageSize() const override { return widget()->size(); }
-  QPoint imagePosition() const override { return widget()->mapToGlobal(QPoint(0, 0)); }
+  QSize imageSize() const override { return GlobalRect(widget()).size(); }
+  QPoint imagePosition() const override { return GlobalRect(widget()).topLeft(); }
 
  private:
-  QString FileName() const {
-    TControl* control = Control();
-    if (auto* image = dynamic_cast<TImage*>(control)) return image->Picture()->FileName();
-    if (auto* animate = dynamic_cast<TAnimate*>(control)) return animate->Active() ? animate->FileName() : QString();
-    return {};
+  bool Decorative() const {
+    auto* image = dynamic_cast<TImage*>(Control());
+    return !image || image->Picture()->Empty();
   }
+};
+
+// ------------------------------------------------------------ answer groups
+
+// The answers of a screen (labels that take a click) in groups: a box on the
+// line of a label to its left (a statement on a reading screen) belongs to
+// that label's group; the other answers of the screen form one group, named
+// by the nearest label above the first of them (the question). Groups and
+// their answers in reading order, from the screen's design places.
+struct Group {
+  const TLabel* question = nullptr;
+  std::vector<TLabel*> answers;
+};
+
+bool ReadingOrder(const TControl* a, const TControl* b) {
+  return std::pair(a->Top(), a->Left()) < std::pair(b->Top(), b->Left());
+}
+
+std::vector<Group> Groups(const TForm* form) {
+  std::vector<Group> groups;
+  Group rest;
+  std::vector<const TLabel*> texts;
+  for (TControl* control : form->Controls()) {
+    auto* label = dynamic_cast<const TLabel*>(control);
+    if (label && !label->OnClick) texts.push_back(label);
+  }
+  std::vector<TLabel*> answers;
+  for (TControl* control : form->Controls())
+    if (IsAnswer(control)) answers.push_back(static_cast<TLabel*>(control));
+  std::stable_sort(answers.begin(), answers.end(), ReadingOrder);
+  for (TLabel* answer : answers) {
+    const QRect a = Bounds(answer);
+    const TLabel* statement = nullptr;
+    for (const TLabel* text : texts) {
+      const QRect t = Bounds(text);
+      if (text->Caption().isEmpty() || t.right() >= a.left()) continue;
+      if (t.top() > a.center().y() || a.center().y() > t.bottom()) continue;
+      if (!statement || t.right() > Bounds(statement).right()) statement = text;
+    }
+    if (!statement) {
+      rest.answers.push_back(answer);
+      continue;
+    }
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.question == statement; });
+    if (it == groups.end()) groups.push_back({statement, {answer}});
+    else it->answers.push_back(answer);
+  }
+  if (!rest.answers.empty()) {
+    const QRect first = Bounds(rest.answers.front());
+    for (const TLabel* text : texts) {
+      const QRect t = Bounds(text);
+      if (text->Caption().isEmpty() || t.bottom() >= first.top()) continue;
+      if (!rest.question || t.bottom() > Bounds(rest.question).bottom()) rest.question = text;
+    }
+    groups.push_back(rest);
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const Group& a, const Group& b) { return ReadingOrder(a.answers.front(), b.answers.front()); });
+  return groups;
+}
+
+QAccessibleInterface* Of(const TControl* control) {
+  return control->HasWidget() ? QAccessible::queryAccessibleInterface(control->Widget()) : nullptr;
+}
+
+class GroupAccessible;
+GroupAccessible* GroupOf(const TForm* form, int index);
+
+// A group of answers: a panel named by its question or statement. Assistive
+// technology speaks that name as the focus comes into the group.
+class GroupAccessible : public QAccessibleInterface {
+ public:
+  GroupAccessible(QObject* anchor, TForm* form, int index) : anchor_(anchor), form_(form), index_(index) {}
+
+  bool isValid() const override { return anchor_ && Application; }
+  QObject* object() const override { return anchor_; }
+  QWindow* window() const override { return form_->Page()->window()->windowHandle(); }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(form_->Page()); }
+  int childCount() const override { return int(Answers().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<TLabel*> answers = Answers();
+    return index >= 0 && index < int(answers.size()) ? Of(answers[index]) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const std::vector<TLabel*> answers = Answers();
+    for (int i = 0; i < int(answers.size()); ++i)
+      if (answers[i]->HasWidget() && child && child->object() == answers[i]->Widget()) return i;
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (TLabel* answer : Answers())
+      if (QAccessibleInterface* a = Of(answer); a && a->rect().contains(x, y)) return a;
+    return nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return {};
+    const std::vector<Group> groups = Groups(form_);
+    if (index_ >= int(groups.size()) || !groups[index_].question) return {};
+    return groups[index_].question->Caption();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    QRect r;
+    for (TLabel* answer : Answers())
+      if (answer->HasWidget() && answer->Widget()->isVisible()) r = r.united(GlobalRect(answer->Widget()));
+    return r;
+  }
+  QAccessible::Role role() const override { return QAccessible::Grouping; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    bool seen = false;
+    for (TLabel* answer : Answers()) seen = seen || (answer->HasWidget() && Seen(answer->Widget()));
+    s.offscreen = !seen;
+    s.focused = announced_;
+    return s;
+  }
+  // A screen reader asks for an object's relations as it presents it, more
+  // than once (they are not kept by the client library, unlike name and
+  // states); once more, in a debugging Orca, as it logs any event of the
+  // object, such as the group's new name that comes before its focus.
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match = QAccessible::AllRelations) const override {
+    if (announced_) ++asked_;
+    return QAccessibleInterface::relations(match);
+  }
+
+  void SetAnnounced(bool announced) {
+    announced_ = announced;
+    asked_ = 0;
+  }
+  bool Presented() const { return asked_ >= 2; }
+
+ private:
+  std::vector<TLabel*> Answers() const {
+    const std::vector<Group> groups = Groups(form_);
+    return index_ < int(groups.size()) ? groups[index_].answers : std::vector<TLabel*>();
+  }
+  QPointer<QObject> anchor_;
+  TForm* form_;
+  int index_;
+  bool announced_ = false;
+  mutable int asked_ = 0;
+};
+
+// Each group's object lives as long as its screen's page: a plain object on
+// the page, which Qt's accessibility cache follows.
+GroupAccessible* GroupOf(const TForm* form, int index) {
+  const QString name = QStringLiteral("einstufungAnswerGroup%1").arg(index);
+  QObject* anchor = form->Page()->findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
+  if (!anchor) {
+    anchor = new QObject(form->Page());
+    anchor->setObjectName(name);
+    auto* group = new GroupAccessible(anchor, const_cast<TForm*>(form), index);
+    QAccessible::registerAccessibleInterface(group);
+    return group;
+  }
+  return static_cast<GroupAccessible*>(QAccessible::queryAccessibleInterface(anchor));
+}
+
+// The group an answer stands in, with its index; -1 for none.
+int GroupIndex(const TForm* form, const TControl* answer, std::vector<Group>* out = nullptr) {
+  std::vector<Group> groups = Groups(form);
+  int found = -1;
+  for (int i = 0; i < int(groups.size()) && found < 0; ++i)
+    if (std::find(groups[i].answers.begin(), groups[i].answers.end(), answer) != groups[i].answers.end()) found = i;
+  if (out) *out = std::move(groups);
+  return found;
+}
+
+QAccessibleInterface* ControlAccessible::parent() const {
+  TControl* control = Control();
+  if (control && IsAnswer(control)) {
+    const int index = GroupIndex(control->Form(), control);
+    if (index >= 0) return GroupOf(control->Form(), index);
+  }
+  return QAccessibleWidget::parent();
+}
+
+// ------------------------------------------------------------ screens
+
+// A screen: a panel holding its controls in reading order, the answers in
+// their groups, the clips left out. Only the screen on top is showing.
+class PageAccessible : public QAccessibleWidget {
+ public:
+  PageAccessible(QWidget* page, TForm* form) : QAccessibleWidget(page, QAccessible::Pane), form_(form) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.invisible = widget()->isHidden();
+    s.offscreen = !widget()->isVisible();
+    return s;
+  }
+  QRect rect() const override { return widget()->isVisible() ? GlobalRect(widget()) : QRect(); }
+  // A screen without answers is named by what it shows (its texts and the
+  // values of its boxes, line by line), so that a screen reader reads it as
+  // the focus comes to its button or box. A screen with answers is not: its
+  // questions are read with the answers.
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !Groups(form_).empty()) return QAccessibleWidget::text(t);
+    std::vector<std::pair<const TControl*, QString>> texts;
+    for (TControl* control : form_->Controls()) {
+      if (!control->HasWidget() || !Seen(control->Widget())) continue;
+      if (auto* label = dynamic_cast<TLabel*>(control)) texts.emplace_back(control, label->Caption());
+      else if (auto* box = dynamic_cast<TEdit*>(control)) texts.emplace_back(control, box->Text());
+    }
+    // Line by line: a control whose top lies within a few pixels of the
+    // line's first stands on that line; a line reads left to right.
+    constexpr int kLine = 12;
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const auto& a, const auto& b) { return a.first->Top() < b.first->Top(); });
+    QStringList parts;
+    for (std::size_t start = 0; start < texts.size();) {
+      std::size_t end = start + 1;
+      while (end < texts.size() && texts[end].first->Top() - texts[start].first->Top() <= kLine) ++end;
+      std::stable_sort(texts.begin() + start, texts.begin() + end,
+                       [](const auto& a, const auto& b) { return a.first->Left() < b.first->Left(); });
+      for (std::size_t i = start; i < end; ++i)
+        if (!texts[i].second.trimmed().isEmpty()) parts << texts[i].second.trimmed();
+      start = end;
+    }
+    return parts.join(QLatin1Char(' '));
+  }
+  int childCount() const override { return int(Children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<QAccessibleInterface*> children = Children();
+    return index >= 0 && index < int(children.size()) ? children[index] : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const std::vector<QAccessibleInterface*> children = Children();
+    auto it = std::find(children.begin(), children.end(), child);
+    return it == children.end() ? -1 : int(it - children.begin());
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (QAccessibleInterface* c : Children())
+      if (!c->state().offscreen && c->rect().contains(x, y)) return c;
+    return nullptr;
+  }
+
+ private:
+  std::vector<QAccessibleInterface*> Children() const {
+    std::vector<std::pair<const TControl*, QAccessibleInterface*>> items;
+    for (TControl* control : form_->Controls())
+      if (!IsClip(control) && !IsAnswer(control) && control->HasWidget())
+        if (QAccessibleInterface* i = Of(control)) items.emplace_back(control, i);
+    const std::vector<Group> groups = Groups(form_);
+    for (int i = 0; i < int(groups.size()); ++i) items.emplace_back(groups[i].answers.front(), GroupOf(form_, i));
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return ReadingOrder(a.first, b.first); });
+    std::vector<QAccessibleInterface*> out;
+    for (const auto& item : items) out.push_back(item.second);
+    return out;
+  }
+  TForm* form_;
+};
+
+// The stage: the program's window, named by its title; its one child is the
+// screen on top.
+class StageAccessible : public QAccessibleWidget {
+ public:
+  explicit StageAccessible(QWidget* stage) : QAccessibleWidget(stage, QAccessible::Window) {}
+  QRect rect() const override { return widget()->isVisible() ? GlobalRect(widget()) : QRect(); }
 };
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
   // The stage is the program's window, named by its title.
-  if (Application && widget == Application->Stage()) return new QAccessibleWidget(widget, QAccessible::Window);
+  if (Application && widget == Application->Stage()) return new StageAccessible(widget);
+  if (Application && widget->parentWidget() == Application->Stage())
+    for (TForm* form : Application->Forms())
+      if (form->Page() == widget) return new PageAccessible(widget, form);
   TControl* control = TControl::FromWidget(widget);
   if (dynamic_cast<TLabel*>(control)) return new LabelAccessible(widget);
   if (dynamic_cast<TButton*>(control)) return new ButtonAccessible(widget);
   if (dynamic_cast<TImage*>(control) || dynamic_cast<TAnimate*>(control)) return new PictureAccessible(widget);
+  // An edit box placed wholly outside its screen is never seen: a plain
+  // object that says so, without a name (it would repeat the real box's).
+  if (auto* box = dynamic_cast<TEdit*>(control); box && !widget->parentWidget()->rect().intersects(Bounds(box)))
+    return new ControlAccessible(widget, QAccessible::EditableText);
   // Edit boxes and memos keep Qt's own objects, which read their text.
   return nullptr;
 }
@@ -208,7 +564,7 @@ void NameEditBoxes(const TForm* form) {
   for (TControl* control : form->Controls()) {
     auto* box = dynamic_cast<TEdit*>(control);
     if (!box) continue;
-    const QString name = CaptionBefore(box);
+    const QString name = box->Widget()->parentWidget()->rect().intersects(Bounds(box)) ? CaptionBefore(box) : QString();
     if (box->Widget()->accessibleName() != name) box->Widget()->setAccessibleName(name);
   }
 }
@@ -230,11 +586,319 @@ std::jthread& BusConnection() {
   return thread;
 }
 
+// ------------------------------------------------------------ showing
+
+// Qt tells assistive technology of a screen that comes or goes only its
+// "showing" state; a reader that keeps the states it has seen (Orca does)
+// would go on taking the screen and its controls for not visible. The
+// program sends both states for the screen and each of its controls, on the
+// connection Qt's bridge speaks on, as that bridge sends its own.
+struct ObjectReference {
+  QString service;
+  QDBusObjectPath path;
+};
+QDBusArgument& operator<<(QDBusArgument& a, const ObjectReference& r) {
+  a.beginStructure();
+  a << r.service << r.path;
+  a.endStructure();
+  return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, ObjectReference& r) {
+  a.beginStructure();
+  a >> r.service >> r.path;
+  a.endStructure();
+  return a;
+}
 }  // namespace
+}  // namespace accessibility
+Q_DECLARE_METATYPE(accessibility::ObjectReference)
+namespace accessibility {
+namespace {
+
+// The name of the bridge's connection to the accessibility bus.
+const QString kBridgeConnection = QStringLiteral("a11y");
+
+void SendShowing(QAccessibleInterface* iface, bool showing) {
+  QDBusConnection bus(kBridgeConnection);
+  if (!iface || !bus.isConnected()) return;
+  static const int registered = (qDBusRegisterMetaType<ObjectReference>(), 0);
+  (void)registered;
+  const QString path = QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(iface));
+  const ObjectReference self{bus.baseService(), QDBusObjectPath(path)};
+  const ObjectReference root{bus.baseService(), QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))};
+  for (const char* state : {"visible", "showing"}) {
+    QDBusMessage m = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"),
+                                                QStringLiteral("StateChanged"));
+    m << QString::fromLatin1(state) << int(showing) << 0
+      << QVariant::fromValue(QDBusVariant(QVariant::fromValue(self))) << QVariant::fromValue(root);
+    bus.send(m);
+  }
+}
+
+// The screen, its groups and its controls as they are now.
+void AnnounceShowing(TForm* form, bool showing) {
+  QAccessibleInterface* page = QAccessible::queryAccessibleInterface(form->Page());
+  if (showing) SendShowing(page, true);
+  for (int i = 0, n = int(Groups(form).size()); i < n; ++i) {
+    GroupAccessible* group = GroupOf(form, i);
+    SendShowing(group, showing && !group->state().offscreen);
+  }
+  for (TControl* control : form->Controls()) {
+    if (!control->HasWidget() || IsClip(control)) continue;
+    QAccessibleInterface* i = Of(control);
+    if (i) SendShowing(i, showing && !i->state().offscreen && !i->state().invisible);
+  }
+  if (!showing) SendShowing(page, false);
+}
+
+// ------------------------------------------------------------ keys and focus
+
+bool Focusable(TWinControl* control) {
+  if (IsClip(control) || !control->CanFocus() || !control->HasWidget()) return false;
+  return Seen(control->Widget());
+}
+
+// What Tab walks through on a screen, in order: a passage to read, then the
+// answers in reading order, then the other buttons and boxes in tab order.
+std::vector<QWidget*> FocusChain(const TForm* form) {
+  std::vector<QWidget*> passages, answers, rest;
+  for (TWinControl* control : form->TabOrderList()) {
+    if (!Focusable(control)) continue;
+    auto* memo = dynamic_cast<TMemo*>(control);
+    (memo && memo->ReadOnly() ? passages : rest).push_back(control->Widget());
+  }
+  for (const Group& group : Groups(form))
+    for (TLabel* answer : group.answers)
+      if (answer->HasWidget() && Reachable(answer->Widget())) answers.push_back(answer->Widget());
+  passages.insert(passages.end(), answers.begin(), answers.end());
+  passages.insert(passages.end(), rest.begin(), rest.end());
+  return passages;
+}
+
+void FocusWidget(QWidget* widget, Qt::FocusReason reason) {
+  if (widget->hasFocus()) {
+    // Already there (the answer given was the first): said again.
+    QAccessibleEvent event(widget, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+  } else {
+    widget->setFocus(reason);
+  }
+}
+
+// A new question in the group that has the focus: the group itself takes
+// the focus first, so that a screen reader speaks the question, then the
+// first answer. A reader (Orca) presents only the latest of focus changes
+// that come in quick succession, so the answer's comes once the reader has
+// begun to present the group (or after a second at most); keys that come
+// meanwhile are not taken as answers.
+QPointer<QTimer> announcing;
+
+void AnnounceThenFocus(TForm* form, int index, QWidget* answer) {
+  GroupAccessible* group = GroupOf(form, index);
+  group->SetAnnounced(true);
+  QAccessibleEvent event(group, QAccessible::Focus);
+  QAccessible::updateAccessibility(&event);
+  // How long the answer waits at most; and after the reader has begun.
+  constexpr int kMostMs = 1000;
+  constexpr int kAfterPresentedMs = 100;
+  delete announcing;
+  announcing = new QTimer(form->Page());
+  announcing->setInterval(10);
+  auto waited = std::make_shared<int>(0);
+  auto presentedAt = std::make_shared<int>(-1);
+  QPointer<QWidget> target = answer;
+  QObject::connect(announcing, &QTimer::timeout, announcing, [group, waited, presentedAt, target] {
+    *waited += 10;
+    if (*presentedAt < 0 && group->Presented()) *presentedAt = *waited;
+    if (*waited < kMostMs && (*presentedAt < 0 || *waited - *presentedAt < kAfterPresentedMs)) return;
+    group->SetAnnounced(false);
+    announcing->deleteLater();
+    announcing = nullptr;
+    if (target && Reachable(target)) FocusWidget(target, Qt::OtherFocusReason);
+  });
+  announcing->start();
+}
+
+// The focus to the first answer of a group that can be reached; with
+// `announce`, after the group itself (see above).
+bool FocusGroup(TForm* form, int index, bool announce = false) {
+  const std::vector<Group> groups = Groups(form);
+  if (index < 0 || index >= int(groups.size())) return false;
+  for (TLabel* answer : groups[index].answers) {
+    if (!answer->HasWidget() || !Reachable(answer->Widget())) continue;
+    // Only for a screen reader: keys wait meanwhile.
+    if (announce && readerRunning && QAccessible::isActive()) AnnounceThenFocus(form, index, answer->Widget());
+    else FocusWidget(answer->Widget(), Qt::OtherFocusReason);
+    return true;
+  }
+  return false;
+}
+
+// Where the focus goes as a screen comes to the top in the accessible mode:
+// the first answer; without answers, the control the screen gave it, unless
+// that is a box showing a result (Form24's score), which the "weiter" button
+// then takes.
+// Returns whether the focus was moved or announced.
+bool FocusOnArrival(TForm* form) {
+  const std::vector<Group> groups = Groups(form);
+  for (int i = 0; i < int(groups.size()); ++i)
+    if (FocusGroup(form, i)) return true;
+  TWinControl* active = form->ActiveControl();
+  auto* box = dynamic_cast<TEdit*>(active);
+  if (active && !(box && !box->Text().isEmpty())) return false;
+  for (TWinControl* control : form->TabOrderList())
+    if (dynamic_cast<TButton*>(control) && Focusable(control)) {
+      FocusWidget(control->Widget(), Qt::OtherFocusReason);
+      return true;
+    }
+  return false;
+}
+
+struct AnswerState {
+  QPointer<QWidget> page;
+  int group = -1;
+  QString question;
+};
+
+// After an answer given in the accessible mode, once its handler has run:
+// on the same screen, a new question is read from its first answer; a
+// statement answered moves the focus on to the next statement's answers.
+void AfterAnswer(const AnswerState& before) {
+  TForm* top = Application ? Application->TopForm() : nullptr;
+  if (!top || top->Page() != before.page || MessageBoxWidget::Current()) return;
+  const std::vector<Group> groups = Groups(top);
+  if (before.group < 0 || before.group >= int(groups.size())) return;
+  const Group& group = groups[before.group];
+  const QString question = group.question ? group.question->Caption() : QString();
+  if (question != before.question || groups.size() == 1) {
+    FocusGroup(top, before.group, question != before.question);
+    return;
+  }
+  for (int k = 1; k <= int(groups.size()); ++k)
+    if (FocusGroup(top, (before.group + k) % int(groups.size()))) return;
+  FocusOnArrival(top);
+}
+
+void AnswerGiven(TLabel* label) {
+  TForm* form = label->Form();
+  std::vector<Group> groups;
+  AnswerState state{form->Page(), GroupIndex(form, label, &groups), {}};
+  if (state.group >= 0 && groups[state.group].question) state.question = groups[state.group].question->Caption();
+  QTimer::singleShot(0, form->Page(), [state] { AfterAnswer(state); });
+}
+
+void Move(const std::vector<QWidget*>& chain, QWidget* from, int step, Qt::FocusReason reason) {
+  if (chain.empty()) return;
+  auto it = std::find(chain.begin(), chain.end(), from);
+  int index = it == chain.end() ? (step > 0 ? -1 : 0) : int(it - chain.begin());
+  const int n = int(chain.size());
+  FocusWidget(chain[((index + step) % n + n) % n], reason);
+}
+
+// The keys of the accessible mode, ahead of the widgets' own.
+class KeyFilter : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !AccessibleMode() || !Application || !object->isWidgetType()) return false;
+    if (MessageBoxWidget::Current()) return false;
+    // While a new question is being announced, keys wait for it.
+    if (announcing) return true;
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->window() != Application->Stage()) return false;
+    TForm* top = Application->TopForm();
+    if (!top) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods != Qt::NoModifier) return false;
+    QWidget* focus = QApplication::focusWidget();
+    TControl* control = TControl::FromWidget(focus);
+    const bool onAnswer = control && IsAnswer(control) && control->Form() == top;
+    switch (key->key()) {
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab: {
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        Move(FocusChain(top), focus, back ? -1 : 1, back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+      }
+      case Qt::Key_Up:
+      case Qt::Key_Left:
+      case Qt::Key_Down:
+      case Qt::Key_Right: {
+        if (!onAnswer) return false;
+        std::vector<Group> groups;
+        const int g = GroupIndex(top, control, &groups);
+        std::vector<QWidget*> chain;
+        for (TLabel* answer : groups[g].answers)
+          if (answer->HasWidget() && Reachable(answer->Widget())) chain.push_back(answer->Widget());
+        const bool back = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left;
+        Move(chain, focus, back ? -1 : 1, Qt::OtherFocusReason);
+        return true;
+      }
+      case Qt::Key_Space:
+      case Qt::Key_Return:
+      case Qt::Key_Enter: {
+        if (!onAnswer) return false;
+        // A held key answers once; a key on an answer a click could not
+        // reach now does nothing.
+        if (!key->isAutoRepeat() && Reachable(focus)) {
+          auto* label = static_cast<TLabel*>(control);
+          AnswerClicked(label);
+          label->DispatchClick();
+        }
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+};
+
+KeyFilter keyFilter;
+
+// Gives the answers of every screen made so far the focus policy of the mode.
+void ApplyMode() {
+  if (!Application) return;
+  const bool on = AccessibleMode();
+  for (TForm* form : Application->Forms())
+    for (TControl* control : form->Controls())
+      if (IsAnswer(control) && control->HasWidget())
+        control->Widget()->setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+  TForm* top = Application->TopForm();
+  if (on && top && top->Visible()) FocusOnArrival(top);
+}
+
+void FollowScreenReader() {
+  if (readerFollowed || !Application || !Application->Stage()) return;
+  readerFollowed = true;
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland"))) return;
+  readerRunning = screenreader::Enabled();
+  screenreader::Follow(Application->Stage(), [](bool on) {
+    const bool was = AccessibleMode();
+    readerRunning = on;
+    if (AccessibleMode() != was) ApplyMode();
+  });
+  if (readerRunning) ApplyMode();
+}
+
+}  // namespace
+
+bool AccessibleMode() { return modeRequested || readerRunning; }
+void RequestAccessibleMode(bool on) {
+  const bool was = AccessibleMode();
+  modeRequested = on;
+  if (AccessibleMode() != was) ApplyMode();
+}
+
+bool IsAnswer(const TControl* control) {
+  auto* label = dynamic_cast<const TLabel*>(control);
+  return label && static_cast<bool>(label->OnClick);
+}
 
 void Install() {
   QAccessible::installFactory(Factory);
   QAccessible::installActivationObserver(&activationObserver);
+  qApp->installEventFilter(&keyFilter);
   const QString platform = QGuiApplication::platformName();
   const bool overBus = platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
   if (overBus && !BusConnection().joinable()) BusConnection() = std::jthread([] { QDBusConnection::sessionBus(); });
@@ -248,17 +912,53 @@ void NameChanged(QWidget* widget) {
   if (!widget || !QAccessible::isActive()) return;
   QAccessibleEvent event(widget, QAccessible::NameChanged);
   QAccessible::updateAccessibility(&event);
+  // A question's or statement's caption is also its group's name.
+  TControl* control = TControl::FromWidget(widget);
+  if (!control || IsAnswer(control)) return;
+  const std::vector<Group> groups = Groups(control->Form());
+  for (int i = 0; i < int(groups.size()); ++i)
+    if (groups[i].question == control) {
+      QAccessibleEvent groupEvent(GroupOf(control->Form(), i), QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&groupEvent);
+    }
+}
+
+void ControlShown(TControl* control) {
+  if (!AccessibleMode() || !Application) return;
+  auto* win = dynamic_cast<TWinControl*>(control);
+  if (!win || Application->TopForm() != control->Form() || control->Form()->ActiveControl()) return;
+  QTimer::singleShot(0, control->Form()->Page(), [win] {
+    if (AccessibleMode() && Application->TopForm() == win->Form() && !win->Form()->ActiveControl() &&
+        Focusable(win))
+      win->Widget()->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void AnswerClicked(TLabel* label) {
+  if (AccessibleMode() && IsAnswer(label)) AnswerGiven(label);
 }
 
 void TopFormChanged() {
-  if (!QAccessible::isActive() || !Application || !Application->Stage()) return;
+  if (!Application || !Application->Stage()) return;
+  if (!QAccessible::isActive() && !AccessibleMode() && readerFollowed) return;
   // Several changes in one handler (Close, then Show) are announced once, as
   // the screen that ends up on top.
   QTimer::singleShot(0, Application->Stage(), [] {
+    FollowScreenReader();
     TForm* top = Application ? Application->TopForm() : nullptr;
     if (!top || top->Page() == announcedPage) return;
+    QPointer<QWidget> before = announcedPage;
     announcedPage = top->Page();
-    NameEditBoxes(top);
+    if (QAccessible::isActive()) {
+      NameEditBoxes(top);
+      for (TForm* form : Application->Forms())
+        if (form->Page() == before) AnnounceShowing(form, false);
+      AnnounceShowing(top, true);
+      QAccessibleEvent named(top->Page(), QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&named);
+    }
+    if (AccessibleMode() && FocusOnArrival(top)) return;
+    if (!QAccessible::isActive()) return;
     QWidget* focus = top->Page()->focusWidget();
     QAccessibleEvent event(focus ? focus : top->Page(), QAccessible::Focus);
     QAccessible::updateAccessibility(&event);

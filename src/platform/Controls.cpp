@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/Accessibility.h"
 #include "platform/Forms.h"
 
 namespace {
@@ -121,8 +122,10 @@ void TControl::Resize(int width, int height) {
 }
 
 void TControl::SetVisible(bool visible) {
+  const bool shown = visible && !visible_;
   visible_ = visible;
   if (widget_) widget_->setVisible(visible);
+  if (shown) accessibility::ControlShown(this);
 }
 void TControl::SetEnabled(bool enabled) {
   enabled_ = enabled;

@@ -304,7 +304,12 @@ void TApplication::Lower(TForm* form) {
   auto it = std::remove(zOrder_.begin(), zOrder_.end(), form);
   if (it == zOrder_.end()) return;
   zOrder_.erase(it, zOrder_.end());
-  UpdateStage();
+  // In a hand-over the next screen is shown in the same handler: the screen
+  // beneath comes up only if none has been shown when the handler returns,
+  // so that it does not flash up in between (neither on the display nor to
+  // assistive technology).
+  form->page_->hide();
+  QTimer::singleShot(0, stage_, [this] { UpdateStage(); });
 }
 
 namespace {
@@ -346,6 +351,10 @@ void TApplication::MakeWidgetsOf(std::size_t index) {
 // no painting (its clips decode nothing).
 void TApplication::UpdateStage() {
   TForm* top = TopForm();
+  // The pages that go are hidden before the one on top is shown, so that
+  // assistive technology hears of them in that order.
+  for (TForm* form : forms_)
+    if (form != top && !form->page_->isHidden()) form->page_->hide();
   if (top) {
     top->wasShown_ = true;
     top->MakeWidgets();
@@ -354,8 +363,6 @@ void TApplication::UpdateStage() {
     top->page_->raise();
     if (MessageBoxWidget::Current()) MessageBoxWidget::RaiseAll();
   }
-  for (TForm* form : forms_)
-    if (form != top && !form->page_->isHidden()) form->page_->hide();
   if (top && !stage_->isVisible() && !terminated_) ShowStageFullScreen(stage_);
   accessibility::TopFormChanged();
 }

@@ -4,6 +4,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QObject>
@@ -44,7 +46,11 @@ class Status : public QObject {
                      [this](const QString&, const QString&, const QString& owner) {
                        Set(owner.isEmpty() ? false : Read());
                      });
-    enabled_ = Read();
+    bool answered = false;
+    enabled_ = Read(&answered);
+    // A launcher too busy to answer in time is asked again without waiting:
+    // its answer, when it comes, is told like any change.
+    if (!answered) ReadLater();
   }
 
   bool enabled() const { return enabled_; }
@@ -61,16 +67,38 @@ class Status : public QObject {
   }
 
  private:
-  // Asks the launcher; a service that is not there is not started for it.
-  static bool Read() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.interface() || !bus.interface()->isServiceRegistered(kService)) return false;
+  static QDBusMessage GetMessage() {
     QDBusMessage get = QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
     get << kStatus << kProperty;
     get.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(get, QDBus::Block, kReadTimeoutMs);
+    return get;
+  }
+  static bool Value(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
     return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
+  }
+
+  // Asks the launcher; a service that is not there is not started for it.
+  // `answered` (if given) says whether the launcher answered in time (or is
+  // not there, which is an answer too).
+  static bool Read(bool* answered = nullptr) {
+    if (answered) *answered = true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.interface() || !bus.interface()->isServiceRegistered(kService)) return false;
+    const QDBusMessage reply = bus.call(GetMessage(), QDBus::Block, kReadTimeoutMs);
+    if (answered && reply.type() == QDBusMessage::ErrorMessage &&
+        reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply"))
+      *answered = false;
+    return Value(reply);
+  }
+
+  void ReadLater() {
+    QDBusPendingCall call = QDBusConnection::sessionBus().asyncCall(GetMessage());
+    auto* watcher = new QDBusPendingCallWatcher(call, this);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      if (!w->isError()) Set(Value(w->reply()));
+    });
   }
 
   void Set(bool enabled) {

@@ -30,12 +30,21 @@ class LabelWidget : public QWidget {
     painter.setPen(ToQColor(label_->Font()->Color()));
     // A line measured in the bitmap strike is drawn to the strike's width.
     const QString& text = label_->caption_;
-    if (!label_->wordWrap_ && !text.contains(QLatin1Char('\n'))) {
+    if (!label_->wordWrap_ && !text.contains(QLatin1Char('\n')))
       label_->Font()->DrawLine(painter, rect(), label_->TextFlags(), text);
-      return;
+    else
+      painter.drawText(rect(), label_->TextFlags(), text);
+    // The keyboard focus (only answers take it, in the accessible mode): a
+    // frame two pixels wide in the text's colour, clearer than a button's
+    // dotted one.
+    if (hasFocus()) {
+      painter.setPen(QPen(ToQColor(label_->Font()->Color()), 2));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
-    painter.drawText(rect(), label_->TextFlags(), text);
   }
+  void focusInEvent(QFocusEvent*) override { update(); }
+  void focusOutEvent(QFocusEvent*) override { update(); }
   void mousePressEvent(QMouseEvent* event) override {
     pressed_ = event->button() == Qt::LeftButton;
   }
@@ -53,7 +62,15 @@ class LabelWidget : public QWidget {
 
 TLabel::TLabel(TForm* Owner) : TControl(Owner, false) { Created(); }
 
-void TLabel::CreateWidget() { Adopt(new LabelWidget(this, form_->Page())); }
+void TLabel::CreateWidget() {
+  Adopt(new LabelWidget(this, form_->Page()));
+  if (accessibility::AccessibleMode() && accessibility::IsAnswer(this)) widget_->setFocusPolicy(Qt::TabFocus);
+}
+
+void TLabel::Clicked() {
+  accessibility::AnswerClicked(this);
+  DispatchClick();
+}
 
 int TLabel::TextFlags() const {
   int flags = Qt::AlignTop | Qt::TextExpandTabs;

@@ -49,7 +49,7 @@ class TLabel : public TControl {
   void Update();
   // How the caption is laid out in the label.
   int TextFlags() const;
-  void Clicked() { DispatchClick(); }
+  void Clicked();
   QString caption_;
   bool autoSize_ = true;
   bool widenToText_ = false;

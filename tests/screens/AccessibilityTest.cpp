@@ -4,16 +4,23 @@
 // bridge that announcements could go to: those are checked on the real
 // accessibility bus by the system tests.)
 #include <QAccessible>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include <algorithm>
 #include <vector>
 
+#include "platform/Accessibility.h"
 #include "support/AppFixture.h"
 
 #include "results/Unit24.h"
 #include "results/Unit25.h"
+#include "screens/Unit11.h"
 #include "screens/Unit2.h"
 #include "screens/Unit3.h"
+#include "screens/Unit8.h"
 #include "series/Unit10.h"
 #include "series/Unit12.h"
 #include "series/Unit15.h"
@@ -88,7 +95,7 @@ struct ScreenRow {
 
 const ScreenRow kScreens[] = {
     {"Form1", [] { return static_cast<TForm*>(Form1); },
-     {{QAccessible::Graphic, "baby"}, {QAccessible::Graphic, "Rad"}, {QAccessible::Button, "weiter"}}},
+     {{QAccessible::StaticText, "Englisch Einstufung"}, {QAccessible::Button, "weiter"}}},
     {"Form3", [] { return static_cast<TForm*>(Form3); },
      {{QAccessible::StaticText, "Wo residiert die englische Queen?"}, {QAccessible::Button, "a)Buckingham Palace"}}},
     {"Form4", [] { return static_cast<TForm*>(Form4); },
@@ -101,7 +108,7 @@ const ScreenRow kScreens[] = {
     {"Form9", [] { return static_cast<TForm*>(Form9); },
      {{QAccessible::EditableText, "errreichte Punktzahl:"}, {QAccessible::Button, "wrong"}}},
     {"Form24", [] { return static_cast<TForm*>(Form24); },
-     {{QAccessible::EditableText, "Du hast es geschafft! Deine Punktzahl beträgt:"}, {QAccessible::Graphic, "vogel"}}},
+     {{QAccessible::EditableText, "Du hast es geschafft! Deine Punktzahl beträgt:"}, {QAccessible::Button, "weiter"}}},
     {"Form25", [] { return static_cast<TForm*>(Form25); },
      {{QAccessible::EditableText, "Schreibe hier bitte deinen Namen, wenn du einen Ausdruck möchtest"},
       {QAccessible::StaticText, "benötigte Zeit:"}}},
@@ -146,12 +153,17 @@ TEST_P(ScreenTree, HoldsEveryShownTextWithItsRole) {
     SCOPED_TRACE(ShownText(control).toStdString());
     auto node = std::find_if(tree.begin(), tree.end(),
                              [&](QAccessibleInterface* i) { return i->object() == control->Widget(); });
+    // Clips are decoration, and so is a picture box without a picture.
+    auto* image = dynamic_cast<TImage*>(control);
+    if (dynamic_cast<TAnimate*>(control) || (image && image->Picture()->Empty())) {
+      EXPECT_EQ(node, tree.end()) << "decoration offered to assistive technology";
+      continue;
+    }
     ASSERT_NE(node, tree.end()) << "not in the tree below the application";
     EXPECT_EQ((*node)->role(), ExpectedRole(control));
     EXPECT_FALSE((*node)->rect().isEmpty());
     if (ExpectedRole(control) == QAccessible::Graphic) {
-      auto* image = dynamic_cast<TImage*>(control);
-      EXPECT_EQ((*node)->text(QAccessible::Name).isEmpty(), image && image->Picture()->Empty());
+      EXPECT_EQ((*node)->text(QAccessible::Name), "Bild zur Frage");
       ASSERT_NE((*node)->interface_cast(QAccessible::ImageInterface), nullptr);
     } else {
       EXPECT_EQ(TextOf(*node), ShownText(control));
@@ -189,7 +201,8 @@ TEST_F(AccessibilityTest, EveryEditBoxIsNamedByItsCaption) {
       {"Form12", Form12->Edit1, "erreichte Punktzahl:"},
       {"Form14", Form14->Edit1, "erreichte Punktzahl:"},
       {"Form15", Form15->Edit1, "erreichte Punktzahl:"},
-      {"Form17", Form17->Edit1, "erreichte Punktzahl:"},
+      // The box above the screen is never seen and not named like the real one.
+      {"Form17", Form17->Edit1, ""},
       {"Form17", Form17->Edit2, "erreichte Punktzahl:"},
       {"Form19", Form19->Edit1, "erreichte Punktzahl:"},
       {"Form20", Form20->Edit1, "erreichte Punktzahl:"},
@@ -311,19 +324,300 @@ TEST_F(AccessibilityTest, AModalBoxShutsOffTheScreenBeneath) {
   EXPECT_EQ(boxes.Texts(), QStringList{"very good"});
 }
 
-// A new picture renames the picture box.
-TEST_F(AccessibilityTest, APictureBoxIsNamedAfterItsPicture) {
+// A question's picture has a name that gives nothing away: not the word its
+// file is named after, which is the answer asked for.
+TEST_F(AccessibilityTest, APictureBoxNameGivesNoAnswerAway) {
   Form6->Show();
   Pump(20);
-  EXPECT_EQ(Accessible(Form6->Image1)->text(QAccessible::Name), "");  // question 1 has none
+  EXPECT_TRUE(Accessible(Form6->Image1)->state().invisible);  // question 1 has none
   ClickOn(Form6->Label3);
   Pump(20);
-  EXPECT_EQ(Accessible(Form6->Image1)->text(QAccessible::Name), "dancers");
-  EXPECT_EQ(Accessible(Form6->Image1)->text(QAccessible::Description), "dancers2.wmf");
-  auto* image = static_cast<QAccessibleImageInterface*>(Accessible(Form6->Image1)->interface_cast(QAccessible::ImageInterface));
+  QAccessibleInterface* picture = Accessible(Form6->Image1);
+  EXPECT_FALSE(picture->state().invisible);
+  EXPECT_EQ(picture->text(QAccessible::Name), "Bild zur Frage");
+  EXPECT_EQ(picture->text(QAccessible::Description), "");
+  auto* image = static_cast<QAccessibleImageInterface*>(picture->interface_cast(QAccessible::ImageInterface));
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->imageDescription(), "dancers");
+  EXPECT_EQ(image->imageDescription(), "Bild zur Frage");
   EXPECT_EQ(image->imageSize(), QSize(289, 313));
+}
+
+// ------------------------------------------------------------ how it is arranged
+
+QAccessibleInterface* ParentOf(TControl* control) { return Accessible(control)->parent(); }
+
+// The answers stand in groups named by what they answer: on a series screen
+// the question (renamed with it), on a reading screen each statement.
+TEST_F(AccessibilityTest, AnswersAreGroupedUnderWhatTheyAnswer) {
+  Form4->Show();
+  Pump(20);
+  QAccessibleInterface* group = ParentOf(Form4->Label3);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->role(), QAccessible::Grouping);
+  EXPECT_EQ(group->text(QAccessible::Name), "Thank you very much .... the good biscuit");
+  ASSERT_EQ(group->childCount(), 4);
+  const TLabel* inOrder[] = {Form4->Label3, Form4->Label4, Form4->Label5, Form4->Label6};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(group->child(i)->object(), inOrder[i]->Widget()) << i;
+    EXPECT_EQ(group->indexOfChild(group->child(i)), i);
+    EXPECT_EQ(ParentOf(const_cast<TLabel*>(inOrder[i])), group);
+  }
+  // The page lists the group, not the answers, and the group once.
+  QAccessibleInterface* page = group->parent();
+  EXPECT_EQ(page->object(), Form4->Page());
+  EXPECT_GE(page->indexOfChild(group), 0);
+  EXPECT_LT(page->indexOfChild(Accessible(Form4->Label3)), 0);
+  ClickOn(Form4->Label5);
+  Pump(20);
+  EXPECT_EQ(ParentOf(Form4->Label3)->text(QAccessible::Name), ".... is your pretty daughter? - She is in America");
+
+  Form9->Show();
+  Pump(20);
+  const struct {
+    TLabel* statement;
+    TLabel* left;
+    TLabel* right;
+  } lines[] = {{Form9->Label1, Form9->Label9, Form9->Label3},
+               {Form9->Label4, Form9->Label14, Form9->Label10},
+               {Form9->Label5, Form9->Label2, Form9->Label11}};
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.statement->Caption().toStdString());
+    QAccessibleInterface* g = ParentOf(line.left);
+    EXPECT_EQ(g, ParentOf(line.right));
+    EXPECT_EQ(g->text(QAccessible::Name), line.statement->Caption());
+    ASSERT_EQ(g->childCount(), 2);
+    EXPECT_EQ(g->child(0)->object(), line.left->Widget());
+    // On the page each statement is followed by its boxes.
+    QAccessibleInterface* p = g->parent();
+    EXPECT_EQ(p->indexOfChild(g), p->indexOfChild(Accessible(line.statement)) + 1);
+  }
+}
+
+// Only what a student can see is showing: the screen on top, not the ones
+// beneath; not a control placed off the screen; not a label drawn over.
+TEST_F(AccessibilityTest, OnlyWhatIsSeenIsShowing) {
+  Form17->Show();
+  Pump(20);
+  const struct {
+    const char* what;
+    TControl* control;
+    bool showing;
+  } rows[] = {
+      {"Form17's score box", Form17->Edit2, true},
+      {"Form17's box above the screen", Form17->Edit1, false},
+      {"Form17's label above the screen", Form17->Label4, false},
+      {"Form17's first answer", Form17->Label3, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QAccessibleInterface* i = Accessible(row.control);
+    EXPECT_EQ(!i->state().offscreen && !i->state().invisible, row.showing);
+    EXPECT_EQ(accessibility::IsAnswer(row.control), row.control == Form17->Label3);
+  }
+  QAccessibleInterface* beneath = QAccessible::queryAccessibleInterface(Form1->Page());
+  EXPECT_TRUE(beneath->state().offscreen);
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(Form17->Page())->state().offscreen);
+
+  Form25->Show();
+  Pump(20);
+  EXPECT_TRUE(Accessible(Form25->Label2)->state().offscreen) << "the date label lies beneath the banner";
+  EXPECT_FALSE(Accessible(Form25->Label7)->state().offscreen);
+}
+
+// A screen without answers is named by what it shows, so that a screen
+// reader reads it with its button; a screen with answers reads its
+// questions instead.
+TEST_F(AccessibilityTest, AScreenWithoutAnswersIsNamedByWhatItShows) {
+  Score = 17;
+  Form24->Show();
+  Pump(20);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Form24->Page())->text(QAccessible::Name),
+            "Du hast es geschafft! Deine Punktzahl beträgt: 17");
+  Form4->Show();
+  Pump(20);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Form4->Page())->text(QAccessible::Name), "");
+}
+
+// A hand-over (Close, then Show of the next screen) never brings up the
+// screen beneath in between.
+TEST_F(AccessibilityTest, AHandOverDoesNotFlashTheScreenBeneath) {
+  Form2->Show();
+  Pump(20);
+  int shown = 0;
+  struct Counter : QObject {
+    int* n;
+    explicit Counter(int* n) : n(n) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show) ++*n;
+      return false;
+    }
+  } counter(&shown);
+  Form1->Page()->installEventFilter(&counter);
+  ClickOn(Form2->Button1);  // Close of Form2, Show of Form3
+  Pump(20);
+  Form1->Page()->removeEventFilter(&counter);
+  EXPECT_EQ(Top(), Form3);
+  EXPECT_EQ(shown, 0);
+  // A screen closed with nothing shown after it uncovers the one beneath.
+  Form3->Close();
+  Pump(20);
+  EXPECT_TRUE(Form1->Page()->isVisible());
+}
+
+// ------------------------------------------------------------ the accessible mode
+
+class AccessibleModeTest : public AccessibilityTest {
+ protected:
+  void SetUp() override {
+    AccessibilityTest::SetUp();
+    accessibility::RequestAccessibleMode(true);
+  }
+  void TearDown() override {
+    accessibility::RequestAccessibleMode(false);
+    AccessibilityTest::TearDown();
+  }
+  static QWidget* Focus() { return QApplication::focusWidget(); }
+  static void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = Focus() ? Focus() : Application->Stage();
+    QTest::keyClick(target, key, mods);
+    Pump(20);
+  }
+  static void Keys(std::initializer_list<Qt::Key> keys) {
+    for (Qt::Key k : keys) Key(k);
+  }
+  static void ShowAndSettle(TForm* form) {
+    form->Show();
+    Pump(30);
+  }
+};
+
+// Where the focus is when a screen comes up: on the first answer, else on
+// what the screen gives it, but not in a box that only shows a result.
+TEST_F(AccessibleModeTest, EachScreenStartsAtItsFirstAnswer) {
+  const struct {
+    const char* screen;
+    std::function<TForm*()> form;
+    std::function<TControl*()> focus;
+  } rows[] = {
+      {"Form3", [] { return static_cast<TForm*>(Form3); }, [] { return Form3->Label4; }},
+      {"Form4", [] { return static_cast<TForm*>(Form4); }, [] { return Form4->Label3; }},
+      {"Form17 (its unseen box is passed over)", [] { return static_cast<TForm*>(Form17); },
+       [] { return Form17->Label3; }},
+      {"Form9", [] { return static_cast<TForm*>(Form9); }, [] { return Form9->Label9; }},
+      {"Form8", [] { return static_cast<TForm*>(Form8); }, [] { return Form8->Memo1; }},
+      {"Form24", [] { return static_cast<TForm*>(Form24); }, [] { return Form24->Button1; }},
+      {"Form25", [] { return static_cast<TForm*>(Form25); }, [] { return Form25->Edit1; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.screen);
+    ShowAndSettle(row.form());
+    EXPECT_EQ(TControl::FromWidget(Focus()), row.focus());
+  }
+}
+
+// Keys give the answer that has the focus exactly as a click on it does.
+TEST_F(AccessibleModeTest, KeysAnswerAsClicksDo) {
+  MessageBoxWatcher boxes;
+  ShowAndSettle(Form4);
+  Keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Space});  // c) scores on question 1
+  EXPECT_EQ(Unit4::QuestionIndex, 2);
+  EXPECT_EQ(Score, 1);
+  EXPECT_EQ(Form4->Edit1->Text(), "1");
+  EXPECT_EQ(TControl::FromWidget(Focus()), Form4->Label3);
+  Key(Qt::Key_Return);  // a) does not score on question 2
+  EXPECT_EQ(Unit4::QuestionIndex, 3);
+  EXPECT_EQ(Score, 1);
+
+  // A statement: the other box of its line, then on to the next statement.
+  ShowAndSettle(Form9);
+  Keys({Qt::Key_Right, Qt::Key_Space});
+  EXPECT_EQ(Score, 2);
+  EXPECT_FALSE(Form9->Label3->Visible());
+  EXPECT_EQ(TControl::FromWidget(Focus()), Form9->Label14);
+
+  // The warm-up answers in a box, as the click does.
+  ShowAndSettle(Form3);
+  Key(Qt::Key_Space);
+  EXPECT_EQ(boxes.Texts(), QStringList{"very good"});
+  EXPECT_EQ(Score, 2);
+}
+
+// Tab and Shift+Tab go round the answers in reading order and the screen's
+// boxes and buttons; the arrows stay among the answers of one question.
+TEST_F(AccessibleModeTest, TabAndArrowsMoveInReadingOrder) {
+  ShowAndSettle(Form4);
+  const std::vector<QWidget*> round = {Form4->Label4->Widget(), Form4->Label5->Widget(), Form4->Label6->Widget(),
+                                       Form4->Edit1->Widget(), Form4->Label3->Widget()};
+  for (QWidget* next : round) {
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Focus(), next);
+  }
+  Key(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Focus(), Form4->Edit1->Widget());
+  Key(Qt::Key_Tab);
+  Key(Qt::Key_Up);  // from a) round to d)
+  EXPECT_EQ(Focus(), Form4->Label6->Widget());
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Focus(), Form4->Label3->Widget());
+  EXPECT_EQ(Unit4::QuestionIndex, 1) << "moving answered something";
+
+  // On a reading screen the arrows keep to one statement; the passage is
+  // before the answers.
+  ShowAndSettle(Form9);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Focus(), Form9->Label3->Widget());
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Focus(), Form9->Label9->Widget());
+  Key(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Focus(), Form9->Memo1->Widget());
+
+  // Tab leaves Form8's editable text instead of typing into it.
+  ShowAndSettle(Form8);
+  const QString text = Form8->Memo1->Lines()->Text();
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Focus(), Form8->Button1->Widget());
+  EXPECT_EQ(Form8->Memo1->Lines()->Text(), text);
+}
+
+// Form11's "weiter" appears after a wait and then takes the focus.
+TEST_F(AccessibleModeTest, AButtonThatAppearsTakesTheFocus) {
+  ShowAndSettle(Form11);
+  EXPECT_EQ(TControl::FromWidget(Focus()), nullptr);
+  Form11->Timer1Timer(nullptr);
+  Pump(20);
+  EXPECT_EQ(Focus(), Form11->Button1->Widget());
+  Key(Qt::Key_Return);
+  EXPECT_NE(Top(), Form11);
+}
+
+// The answer with the focus is framed in its text colour; no other is.
+TEST_F(AccessibleModeTest, TheFocusIsFramed) {
+  ShowAndSettle(Form4);
+  auto frameInk = [](TLabel* label) {
+    const QImage image = label->Widget()->grab().toImage();
+    const QColor ink = ToQColor(label->Font()->Color());
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, 1) == ink;
+    return n;
+  };
+  EXPECT_GT(frameInk(Form4->Label3), Form4->Label3->Width() / 2);
+  EXPECT_EQ(frameInk(Form4->Label4), 0);
+}
+
+// Off the mode the answers take no focus and no key answers.
+TEST_F(AccessibilityTest, OffTheModeNoKeyAnswers) {
+  ASSERT_FALSE(accessibility::AccessibleMode());
+  Form4->Show();
+  Pump(20);
+  EXPECT_EQ(QApplication::focusWidget(), Form4->Edit1->Widget());
+  EXPECT_EQ(Form4->Label3->Widget()->focusPolicy(), Qt::NoFocus);
+  for (Qt::Key k : {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return}) {
+    QTest::keyClick(QApplication::focusWidget(), k);
+    Pump(10);
+  }
+  EXPECT_EQ(Unit4::QuestionIndex, 1);
+  EXPECT_EQ(Score, 0);
+  EXPECT_EQ(QApplication::focusWidget(), Form4->Edit1->Widget());
 }
 
 }  // namespace

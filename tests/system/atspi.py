@@ -45,8 +45,12 @@ class Bus:
     """A private session bus with an accessibility bus on it, for one
     display; stops both, and the registry they started, on leaving."""
 
-    def __init__(self, display):
+    def __init__(self, display, screen_reader=False):
+        """screen_reader: the bus says a screen reader is switched on
+        (ScreenReaderEnabled), as a desktop's does once its user turns one
+        on."""
         self.display = display
+        self.screen_reader = screen_reader
         self.session = None
         self.launcher = None
         self.env = None
@@ -65,10 +69,20 @@ class Bus:
                 raise HarnessError("dbus-daemon did not give its address")
             self.env = dict(self.display.env, DBUS_SESSION_BUS_ADDRESS=address)
             self.env.pop("AT_SPI_BUS_ADDRESS", None)
-            self.launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=self.env,
+            # The launcher keeps the screen reader switch in GSettings: in
+            # memory here, so that no test writes the user's own settings.
+            self.launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately",
+                                              "--screen-reader=%d" % int(self.screen_reader)],
+                                             env=dict(self.env, GSETTINGS_BACKEND="memory"),
                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                              start_new_session=True)
             wait_until("the accessibility bus", self._bus_up, 20)
+            if self.screen_reader:
+                # The launcher takes its option to its settings a moment
+                # after it answers: the switch is set, and read back, before
+                # anything asks.
+                self.set_screen_reader(True)
+                wait_until("the bus to say a screen reader is on", self.screen_reader_enabled, 10)
         except BaseException:
             self.__exit__()
             raise
@@ -84,6 +98,21 @@ class Bus:
                             "org.a11y.Bus.GetAddress"], env=self.env, stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL, timeout=10)
         return r.returncode == 0 and b"unix:" in r.stdout
+
+    def set_screen_reader(self, on):
+        """Switches the bus's ScreenReaderEnabled, as a desktop's settings
+        do."""
+        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                        "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                        "string:ScreenReaderEnabled", "variant:boolean:%s" % ("true" if on else "false")],
+                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10, check=True)
+
+    def screen_reader_enabled(self):
+        r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                            "org.freedesktop.DBus.Properties.Get", "string:org.a11y.Status",
+                            "string:ScreenReaderEnabled"], env=self.env, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, timeout=10)
+        return r.returncode == 0 and b"boolean true" in r.stdout
 
     @property
     def program_env(self):

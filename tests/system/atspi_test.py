@@ -23,7 +23,9 @@ FORM4_Q1 = ("Thank you very much .... the good biscuit", ["in", "from", "for", "
 FORM4_Q2 = ".... is your pretty daughter? - She is in America"
 # Form4's scoring option per question (a to d).
 FORM4_KEY = "ccbcabcdcca"
-FORM5_CLIP = ("image", "zwischen1n")
+# Form5 shows its clip and "weiter"; clips are decoration, not offered to a
+# screen reader.
+FORM5_SEEN = ("push button", "weiter")
 FORM24_CAPTION = "Du hast es geschafft! Deine Punktzahl beträgt:"
 FORM25_TIME = "benötigte Zeit:"
 FORM25_NAME_CAPTION = "Schreibe hier bitte deinen Namen, wenn du einen Ausdruck möchtest"
@@ -101,7 +103,7 @@ def first_gate_failed_to_the_end_through_atspi(bus, app, program):
                        lambda: [a.name for a in bus.find_all(app, "label")] != labels, 10)
             if bus.control_text(app, FORM4_SCORE_CAPTION) != "0":
                 raise HarnessError("a wrong answer scored on question %d" % (k + 1))
-    weiter(bus, app, "Form5", FORM5_CLIP, ("label", FORM24_CAPTION))
+    weiter(bus, app, "Form5", FORM5_SEEN, ("label", FORM24_CAPTION))
     if bus.control_text(app, FORM24_CAPTION) != "0":
         raise HarnessError("the result screen reads %r" % bus.control_text(app, FORM24_CAPTION))
     weiter(bus, app, "Form24", ("label", FORM24_CAPTION), ("label", FORM25_TIME))

@@ -495,9 +495,10 @@ def box_button(shot, box):
 class Program:
     """The built program, started with a data folder as current directory."""
 
-    def __init__(self, display, binary, data_dir, env=None):
+    def __init__(self, display, binary, data_dir, env=None, args=()):
         self.display = display
         self.binary = binary
+        self.args = list(args)
         self.data_dir = data_dir
         self.extra_env = env or {}
         self.proc = None
@@ -520,7 +521,7 @@ class Program:
         env.setdefault("CUPS_SERVER", "/nonexistent/cups.sock")
         self.env = env
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([self.binary], cwd=self.data_dir, env=env,
+        self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.data_dir, env=env,
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL)
         log("started %s in %s (pid %d)" % (self.binary, self.data_dir, self.proc.pid))

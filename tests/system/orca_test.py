@@ -1,0 +1,418 @@
+#!/usr/bin/env python3
+"""The placement test taken without a mouse: with the real screen reader
+(Orca) listening on a private accessibility bus, and with the keyboard alone
+(xdotool key, never a mouse event), in a real X server.
+
+    orca_test.py --list
+    orca_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import atspi  # noqa: E402
+import orca_reader  # noqa: E402
+import screens as S  # noqa: E402
+import sysharness as h  # noqa: E402
+import system_test  # noqa: E402
+from sysharness import HarnessError, log, wait_until  # noqa: E402
+
+APP = "englisch-einstufung"
+FORM3_QUESTION = "Wo residiert die englische Queen?"
+FORM4_Q1 = "Thank you very much .... the good biscuit"
+FORM4_Q2 = ".... is your pretty daughter? - She is in America"
+FORM4_NEXT = ("Welcome ... San Francisco", "Has Elizabeth got a bike? - Yes, she ...")
+FORM24_CAPTION = "Du hast es geschafft! Deine Punktzahl beträgt:"
+# A run through every kind of screen up to the last gate, as the mouse row
+# "form21_at_threshold_ends_without_printing" of system_test.py takes it.
+KEYBOARD_RUN = dict(gates={"Form5": 10, "Form7": 22, "Form11": 36, "Form13": 50, "Form16": 60, "Form18": 70,
+                           "Form21": 75}, total=81)
+
+
+def key(display, *keys):
+    h._run(["xdotool", "key", "--delay", "60"] + list(keys), env=display.env)
+
+
+def panel_then_button(spoken, question):
+    """The question spoken as the answers' group ("... panel."), then an
+    answer ("... push button."), in that order."""
+    try:
+        q = spoken.index(question + " panel.")
+    except ValueError:
+        return False
+    return any(t.endswith("push button.") for t in spoken[q + 1:])
+
+
+# Orca ------------------------------------------------------------------------
+
+def orca_reads_each_question(display, bus, program, reader):
+    """With Orca switched on, the screens are read as they come, the keyboard
+    alone goes on; Form4's first question is read within 5 s of the key that
+    brings it, the second after an answer; flat review finds the question."""
+    reader.wait_spoken('"weiter" on the title screen', lambda t: t == "weiter push button.", 30)
+    reader.settle()
+    reader.mark()
+    key(display, "Return")
+    reader.wait_spoken('"weiter" on Form2', lambda t: t == "weiter push button.", 10)
+    reader.settle()
+    reader.mark()
+    key(display, "Return")
+    wait_until("Orca to read the warm-up question, then its first answer",
+               lambda: panel_then_button(reader.spoken(), FORM3_QUESTION), 10)
+    log("Form3: Orca said %s" % reader.spoken())
+    reader.settle()
+    # The warm-up answer by key, as by a click: its box, read by Orca.
+    reader.mark()
+    key(display, "Return")
+    reader.wait_spoken("the warm-up's comment", lambda t: t == "very good", 10)
+    reader.settle()
+    reader.mark()
+    key(display, "Return")  # the box's OK
+    wait_until("the warm-up question again once the box is closed",
+               lambda: panel_then_button(reader.spoken(), FORM3_QUESTION), 10)
+    reader.settle()
+    reader.mark()
+    key(display, "shift+Tab")  # from the first answer back round to "weiter"
+    reader.wait_spoken('"weiter" on Form3', lambda t: t == "weiter push button.", 10)
+    reader.settle()
+
+    reader.mark()
+    pressed = time.monotonic()
+    key(display, "Return")
+    wait_until("Orca to read Form4's first question, then an answer",
+               lambda: panel_then_button(reader.spoken(), FORM4_Q1), 5)
+    log("Form4: question 1 read %.1f s after the key: %s" % (time.monotonic() - pressed, reader.spoken()))
+    if reader.spoken()[-1] != "in push button.":
+        raise HarnessError("the focus is not on the first answer: Orca said %s" % reader.spoken())
+    reader.settle()
+
+    reader.mark()
+    key(display, "space")
+    wait_until("Orca to read question 2 after the answer", lambda: panel_then_button(reader.spoken(), FORM4_Q2), 5)
+    log("Form4: question 2 read: %s" % reader.spoken())
+    if reader.spoken()[-1] != "What push button.":
+        raise HarnessError("the focus is not on question 2's first answer: Orca said %s" % reader.spoken())
+    reader.settle()
+
+    # Flat review, one line up from the first answer: the question.
+    reader.mark()
+    key(display, "KP_Home")
+    reader.wait_spoken("flat review to find the question", lambda t: t == FORM4_Q2, 5)
+    log("Form4: flat review reads %s" % reader.spoken())
+    # The line below is the first answer; Orca's click on it answers.
+    reader.mark()
+    key(display, "KP_Prior")
+    reader.wait_spoken("flat review to reach the first answer", lambda t: t == "What", 5)
+    # The key is let go only once Orca has clicked: Orca clicks while it
+    # handles the key's press, through the accessibility registry, which
+    # meanwhile would wait on Orca to hear of a release that came too soon
+    # (a hand lets go later than xdotool does). The display repeats no key
+    # held down.
+    h._run(["xset", "r", "off"], env=display.env)
+    reader.mark()
+    h._run(["xdotool", "keydown", "KP_Divide"], env=display.env)
+    try:
+        reader.wait_logged("Orca to click", "Generating b1c mouse event", 10)
+        # Orca may click twice where its first click seems to it not to
+        # have moved the pointer (on a busy machine): then question 4 comes.
+        app = bus.application(APP, timeout=10)
+        wait_until("Orca's click on the reviewed answer to bring the next question",
+                   lambda: any(bus.find(app, "label", q) for q in FORM4_NEXT), 10)
+    finally:
+        h._run(["xdotool", "keyup", "KP_Divide"], env=display.env)
+    log("Form4: Orca's click answered: %s" % reader.spoken())
+
+
+# The keyboard alone ------------------------------------------------------------
+
+class KeyboardStudent:
+    """Takes the test by keys; looks at the screen (screenshots) and asks
+    the accessibility bus only to know where the focus is."""
+
+    def __init__(self, display, bus, app, program):
+        self.d = display
+        self.bus = bus
+        self.app = app
+        self.p = program
+
+    def expect(self, name, timeout=15):
+        """Waits for the screen on the display, as the mouse rows recognise
+        it; a probe point that lies under the focus (its frame is drawn over
+        an answer's colour) is not looked at."""
+        screen = S.SCREEN[name]
+
+        def shown():
+            if not self.p.alive():
+                raise HarnessError("the program ended (exit code %s)" % self.p.proc.returncode)
+            shot = self.d.shot()
+            if S.identify(shot) == [name]:
+                return True
+            acc = self.focused()
+            if acc is None:
+                return False
+            fx, fy, fw, fh = self.bus.extents(acc)
+            probes = [p for p in screen.probes if not (fx <= p[0] < fx + fw and fy <= p[1] < fy + fh)]
+            others = [s for s in S.SCREENS if s.name != name and S.matches(shot, s)]
+            return not others and S.matches(shot, S.Screen(name, screen.background, probes))
+        try:
+            wait_until(name, shown, timeout)
+        except HarnessError as e:
+            raise HarnessError("%s; the display shows %s" % (e, S.identify(self.d.shot())))
+
+    def focused(self):
+        self.app.clear_cache()
+        for acc in self.bus.showing(self.app):
+            try:
+                if acc.getState().contains(self.bus.pyatspi.STATE_FOCUSED) and acc.getRoleName() != "frame":
+                    return acc
+            except Exception:
+                continue
+        return None
+
+    def wait_focus(self, what, predicate, timeout=10):
+        def ok():
+            acc = self.focused()
+            return acc if acc is not None and predicate(acc) else None
+        try:
+            return wait_until(what, ok, timeout)
+        except HarnessError as e:
+            acc = self.focused()
+            raise HarnessError("%s; the focus is on %s" % (e, (acc.getRoleName(), acc.name) if acc else None))
+
+    def weiter(self, screen, timeout=10):
+        """Tab to the "weiter" button if the focus is elsewhere, Return."""
+        self.expect(screen, timeout=30)
+        for _ in range(4):
+            acc = self.wait_focus("the focus on %s" % screen, lambda a: True, timeout)
+            if acc.name == "weiter" and acc.getRoleName() == "push button":
+                break
+            key(self.d, "Tab")
+            time.sleep(0.1)
+        self.wait_focus('"weiter" of %s' % screen, lambda a: a.name == "weiter", timeout)
+        key(self.d, "Return")
+
+    def answers(self):
+        found = [a for a in self.bus.find_all(self.app, "push button") if a.name != "weiter"]
+        return sorted(found, key=lambda a: self.bus.extents(a)[1])
+
+    def labels(self):
+        return [a.name for a in self.bus.find_all(self.app, "label")]
+
+    def series(self, name, choices):
+        self.expect(name, timeout=15)
+        for i, letter in enumerate(choices):
+            first = self.answers()[0]
+            self.wait_focus("question %d of %s to take the focus at its first answer" % (i + 1, name),
+                            lambda a: a.name == first.name and a.getRoleName() == "push button")
+            before = self.labels()
+            key(self.d, *(["Down"] * "abcd".index(letter) + ["space"]))
+            if i + 1 < len(choices):
+                wait_until("question %d of %s" % (i + 2, name), lambda: self.labels() != before, 10)
+
+    def statements(self, name, clicks):
+        st = S.STATEMENTS[name]
+        self.expect(name, timeout=15)
+        false_name = "wrong" if name == "Form9" else "false"
+        for kind, i in clicks:
+            line = st.box(kind, i)[1]
+            acc = self.wait_focus("statement %d of %s to take the focus" % (i + 1, name),
+                                  lambda a: abs(self.bus.extents(a)[1] - line) <= 3)
+            want = "right" if kind == "r" else false_name
+            if acc.name != want:
+                key(self.d, "Right")
+                self.wait_focus("the other box of statement %d" % (i + 1), lambda a: a.name == want)
+            key(self.d, "space")
+
+    def take(self, steps, final):
+        for kind, name, detail in steps:
+            log("%s %s" % (kind, name))
+            if kind == "series":
+                self.series(name, detail)
+            elif kind == "statements":
+                self.statements(name, detail)
+            elif kind == "weiter":
+                self.weiter(name)
+            elif kind == "gate":
+                # Form11's "weiter" appears after a while and takes the focus.
+                self.weiter(name, timeout=40 if name == "Form11" else 10)
+
+
+def keyboard_alone_scores_as_by_mouse(display, bus, program, reader):
+    """The accessible mode chosen at start; every answer and every "weiter"
+    by keys; the result is the mouse run's."""
+    app = bus.application(APP, timeout=30)
+    student = KeyboardStudent(display, bus, app, program)
+    student.weiter("Form1")
+    student.weiter("Form2")
+    student.expect("Form3")
+    key(display, "shift+Tab")
+    student.weiter("Form3")
+    steps, final = system_test.plan(KEYBOARD_RUN)
+    student.take(steps, final)
+    student.expect("Form24", timeout=15)
+    student.wait_focus('"weiter" of Form24', lambda a: a.name == "weiter")
+    shown = bus.control_text(app, FORM24_CAPTION)
+    if shown != str(final):
+        raise HarnessError("Form24 shows %r; the same answers by mouse score %d" % (shown, final))
+    log("Form24: %s points, as by mouse" % shown)
+    key(display, "Return")
+    student.expect("Form25")
+    student.wait_focus("the name entry", lambda a: a.getRoleName() == "text")
+    for _ in range(4):
+        key(display, "Tab")
+        acc = student.wait_focus("a button of Form25", lambda a: a.getRoleName() == "push button")
+        if acc.name == "beenden ohne zu drucken":
+            break
+    key(display, "Return")
+    code = program.wait_exit(15)
+    if code != 0:
+        raise HarnessError("exit code %d after ending without printing" % code)
+
+
+def screen_reader_followed_while_running(display, bus, program, reader):
+    """A screen reader switched on while the test runs turns the accessible
+    mode on (the answers take the focus), switched off turns it off."""
+    app = bus.application(APP, timeout=30)
+    for name, seen in (("Form1", "Englisch Einstufung"), ("Form2", "als auch auf einem Ausdruck.")):
+        bus.wait_for(app, "the label %r of %s" % (seen, name), "label", seen)
+        bus.press(bus.wait_for(app, '"weiter" of %s' % name, "push button", "weiter"))
+    answer = bus.wait_for(app, "the warm-up's first answer", "push button", "a)Buckingham Palace")
+    student = KeyboardStudent(display, bus, app, program)
+    pyatspi = bus.pyatspi
+
+    def focusable(acc):
+        app.clear_cache()
+        return acc.getState().contains(pyatspi.STATE_FOCUSABLE)
+
+    if focusable(answer):
+        raise HarnessError("an answer takes the focus before a screen reader runs")
+    bus.set_screen_reader(True)
+    student.wait_focus("the first answer to take the focus once a screen reader runs",
+                       lambda a: a.name == "a)Buckingham Palace")
+    key(display, "Down")
+    student.wait_focus("the arrow key to move to the next answer", lambda a: a.name == "b)Downing Street")
+    log("screen reader on: the answers take the focus, the arrow keys move it")
+    bus.set_screen_reader(False)
+    wait_until("the answers to stop taking the focus", lambda: not focusable(answer), 10)
+    log("screen reader off: the answers take no focus")
+
+
+def screen_changes_tell_what_is_showing(display, bus, program, reader):
+    """What a screen reader keeps of each object's states follows the screen
+    changes: the screen that goes is told not showing and not visible before
+    the next is told both, and the title screen beneath is never told shown
+    in a hand-over between two others (Form2 to Form3)."""
+    app = bus.application(APP, timeout=30)
+    bus.wait_for(app, "the title", "label", "Englisch Einstufung")
+    events = []
+
+    def on_event(event):
+        try:
+            events.append((event.type, event.detail1, event.source.name))
+        except Exception:
+            pass
+
+    for t in ("object:state-changed:visible", "object:state-changed:showing"):
+        bus.pyatspi.Registry.registerEventListener(on_event, t)
+    bus.pump(0.3)
+    bus.press(bus.find(app, "push button", "weiter"))
+    bus.wait_for(app, "Form2", "label", "als auch auf einem Ausdruck.")
+    bus.pump(0.5)
+    for state in ("showing", "visible"):
+        told = [(i, e[1]) for i, e in enumerate(events) if e[0].endswith(":" + state)]
+        hidden = [i for i, d in told if d == 0 and events[i][2] == "Englisch Einstufung"]
+        shown = [i for i, d in told if d == 1 and events[i][2] == "als auch auf einem Ausdruck."]
+        if not hidden or not shown:
+            raise HarnessError("Form1 to Form2 was not told %s: %s" % (state, events))
+        if min(hidden) > min(shown):
+            raise HarnessError("Form2 was told %s before Form1 was told not: %s" % (state, events))
+        last = {}
+        for i, d in told:
+            last[events[i][2]] = d
+        if last["Englisch Einstufung"] != 0 or last["als auch auf einem Ausdruck."] != 1:
+            raise HarnessError("the last %s told is not what is on show: %s" % (state, events))
+    events.clear()
+    bus.press(bus.find(app, "push button", "weiter"))
+    bus.wait_for(app, "Form3", "label", "Zuerst eine Testfrage:")
+    bus.pump(0.5)
+    flash = [e for e in events if e[2] == "Englisch Einstufung" and e[1] == 1]
+    if flash:
+        raise HarnessError("the title screen was told shown in the hand-over from Form2 to Form3: %s" % events)
+    if not any(e[2] == "Zuerst eine Testfrage:" and e[0].endswith(":visible") and e[1] == 1 for e in events):
+        raise HarnessError("Form3 was not told visible: %s" % events)
+    log("screen changes: hidden, then shown; no flash of the title screen")
+
+
+def scaled_extents_lie_over_what_is_drawn(display, bus, program, reader):
+    """At QT_SCALE_FACTOR=1.5 the places reported to assistive technology are
+    the display's: the warm-up's answer boxes lie where their colour is
+    drawn."""
+    app = bus.application(APP, timeout=30)
+    for name, seen in (("Form1", "Englisch Einstufung"), ("Form2", "als auch auf einem Ausdruck.")):
+        bus.wait_for(app, "the label %r of %s" % (seen, name), "label", seen)
+        bus.press(bus.wait_for(app, '"weiter" of %s' % name, "push button", "weiter"))
+    bus.wait_for(app, "the warm-up's first answer", "push button", "a)Buckingham Palace")
+    time.sleep(0.5)
+    shot = display.shot()
+    background = h.parse_colour(S.SCREEN["Form3"].background)
+    answers = sorted((a for a in bus.find_all(app, "push button") if a.name != "weiter"),
+                     key=lambda a: bus.extents(a)[1])
+    if len(answers) != len(S.WARMUP):
+        raise HarnessError("the warm-up shows %d answers: %s" % (len(answers), [a.name for a in answers]))
+    for (design, _), answer in zip(S.WARMUP, answers):
+        x, y, w, hh = bus.extents(answer)
+        expected = tuple(round(v * 1.5) for v in design)
+        if abs(x - expected[0]) > 2 or abs(y - expected[1]) > 2 or abs(hh - expected[3]) > 2:
+            raise HarnessError("%r is reported at %s, drawn at about %s" % (answer.name, (x, y, w, hh), expected))
+        inside = shot.pixel(x + 3, y + 3)
+        outside = shot.pixel(x - 3, y + hh // 2)
+        if h.close_to(inside, background, 8) or not h.close_to(outside, background, 8):
+            raise HarnessError("%r's reported box %s does not lie over its drawn box (inside %s, outside %s)"
+                               % (answer.name, (x, y, w, hh), inside, outside))
+    log("the answers' extents lie over their boxes at scale 1.5")
+
+
+ROWS = [
+    dict(name="orca_reads_each_question", run=orca_reads_each_question, reader=True, timeout=120),
+    dict(name="keyboard_alone_scores_as_by_mouse", run=keyboard_alone_scores_as_by_mouse,
+         args=["--accessible"], timeout=420),
+    dict(name="screen_reader_followed_while_running", run=screen_reader_followed_while_running, timeout=90),
+    dict(name="screen_changes_tell_what_is_showing", run=screen_changes_tell_what_is_showing, timeout=60),
+    dict(name="scaled_extents_lie_over_what_is_drawn", run=scaled_extents_lie_over_what_is_drawn,
+         display=(1920, 1440), env={"QT_SCALE_FACTOR": "1.5"}, timeout=90),
+]
+
+
+def run_row(row, args):
+    atspi.require_debian_python()
+    with h.Display(*row.get("display", (1280, 1024))) as display, \
+            atspi.Bus(display, screen_reader=row.get("reader", False)) as bus:
+        reader = orca_reader.Orca(bus) if row.get("reader") else None
+        try:
+            if reader:
+                reader.__enter__()
+            env = dict(bus.program_env, **row.get("env", {}))
+            with h.Program(display, args.program, args.data, env=env, args=row.get("args", ())) as program:
+                row["run"](display, bus, program, reader)
+                code = program.proc.poll()
+                if code not in (None, 0):
+                    raise HarnessError("the program ended (exit code %s)" % code)
+        except BaseException as e:
+            if reader:
+                reader.__exit__(type(e), e, None)
+                reader = None
+            raise
+        finally:
+            if reader:
+                reader.__exit__(None, None, None)
+
+
+def main():
+    return h.run_rows(ROWS, run_row)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
