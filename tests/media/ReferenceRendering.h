@@ -58,7 +58,9 @@ inline bool runTool(const QString& program, const QStringList& args, QString* ou
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(program, args);
-  if (!process.waitForFinished(60000)) return false;
+  // No time limit of its own (the test's timeout bounds it): a reader slowed
+  // by a loaded machine must not count as a reader that refused the file.
+  if (!process.waitForFinished(-1)) return false;
   *output = QString::fromLocal8Bit(process.readAll());
   return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
