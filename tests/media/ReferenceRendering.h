@@ -54,15 +54,22 @@ inline double meanDifference(const QImage& a, const QImage& b) {
   return sum / (3.0 * ba.width() * ba.height());
 }
 
+// emf2svg-conv crashes now and then on the same file (test-185.emf of the
+// corpus: SIGSEGV or SIGABRT in about 1 run of 10), so a reader that crashed
+// is run again; a refusal by exit code stands.
 inline bool runTool(const QString& program, const QStringList& args, QString* output) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(program, args);
-  // No time limit of its own (the test's timeout bounds it): a reader slowed
-  // by a loaded machine must not count as a reader that refused the file.
-  if (!process.waitForFinished(-1)) return false;
-  *output = QString::fromLocal8Bit(process.readAll());
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  constexpr int kAttemptsAfterACrash = 5;
+  for (int attempt = 0; attempt < kAttemptsAfterACrash; ++attempt) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    // No time limit of its own (the test's timeout bounds it): a reader slowed
+    // by a loaded machine must not count as a reader that refused the file.
+    if (!process.waitForFinished(-1)) return false;
+    *output = QString::fromLocal8Bit(process.readAll());
+    if (process.exitStatus() == QProcess::NormalExit) return process.exitCode() == 0;
+  }
+  return false;
 }
 
 inline bool haveReferenceReaders() {
