@@ -26,6 +26,12 @@ FORM4_Q1 = "Thank you very much .... the good biscuit"
 FORM4_Q2 = ".... is your pretty daughter? - She is in America"
 FORM4_NEXT = ("Welcome ... San Francisco", "Has Elizabeth got a bike? - Yes, she ...")
 FORM24_CAPTION = "Du hast es geschafft! Deine Punktzahl beträgt:"
+FORM4_SCORE_CAPTION = "bisher erreichte Punktzahl:"
+# Design places (left, top, width, height) of Form4's score box and Form8's
+# instructions, and how those begin.
+FORM4_SCORE_BOX = (128, 48, 41, 21)
+FORM8_MEMO = (287, 230, 601, 305)
+FORM8_START = "Lies den folgenden Text:"
 # A run through every kind of screen up to the last gate, as the mouse row
 # "form21_at_threshold_ends_without_printing" of system_test.py takes it.
 KEYBOARD_RUN = dict(gates={"Form5": 10, "Form7": 22, "Form11": 36, "Form13": 50, "Form16": 60, "Form18": 70,
@@ -374,6 +380,67 @@ def scaled_extents_lie_over_what_is_drawn(display, bus, program, reader):
                                % (answer.name, (x, y, w, hh), inside, outside))
     log("the answers' extents lie over their boxes at scale 1.5")
 
+    # An edit box (Form4's score box) and a memo (Form8's instructions): the
+    # box where it is drawn, its first character over dark (drawn) pixels.
+    bus.press(bus.wait_for(app, '"weiter" of Form3', "push button", "weiter"))
+    bus.wait_for(app, "Form4's score box", "text", FORM4_SCORE_CAPTION)
+    time.sleep(0.5)
+    text_box_lies_over_its_text(display, bus, app, "Form4's score box", FORM4_SCORE_BOX,
+                                bus.find(app, "text", FORM4_SCORE_CAPTION), "#FFE8FF")
+    steps, _ = system_test.plan(KEYBOARD_RUN)
+    press_through(bus, app, steps, "Form8")
+    memo = wait_until("Form8's instructions", lambda: next(
+        (a for a in bus.find_all(app, "text") if bus.text(a).startswith(FORM8_START)), None), 15)
+    time.sleep(0.5)
+    text_box_lies_over_its_text(display, bus, app, "Form8's instructions", FORM8_MEMO, memo, None)
+    log("an edit box's and a memo's extents and characters lie over what is drawn at scale 1.5")
+
+
+def text_box_lies_over_its_text(display, bus, app, what, design, acc, background, scale=1.5):
+    """The box's reported extents are its design place scaled; its first
+    character's reported box holds drawn text; where the box has a colour of
+    its own, its inside is not the screen's background."""
+    x, y, w, hh = bus.extents(acc)
+    expected = tuple(round(v * scale) for v in design)
+    if max(abs(a - b) for a, b in zip((x, y, w, hh), expected)) > 2:
+        raise HarnessError("%s is reported at %s, drawn at about %s" % (what, (x, y, w, hh), expected))
+    shot = display.shot()
+    if background and h.close_to(shot.pixel(x + w - 8, y + hh // 2), h.parse_colour(background), 8):
+        raise HarnessError("%s's reported box %s does not lie over the box drawn" % (what, (x, y, w, hh)))
+    c = acc.queryText().getCharacterExtents(0, bus.pyatspi.DESKTOP_COORDS)
+    cx, cy, cw, ch = c[0], c[1], c[2], c[3]
+    if cw <= 0 or ch <= 0 or not (x <= cx and cx + cw <= x + w and y <= cy and cy + ch <= y + hh):
+        raise HarnessError("%s's first character is reported at %s, outside the box %s"
+                           % (what, (cx, cy, cw, ch), (x, y, w, hh)))
+    dark = [(px, py) for px in range(cx, cx + cw) for py in range(cy, cy + ch)
+            if sum(shot.pixel(px, py)) < 200]
+    if not dark:
+        raise HarnessError("%s's first character's reported box %s holds no drawn text"
+                           % (what, (cx, cy, cw, ch)))
+
+
+def press_through(bus, app, steps, until):
+    """Takes the run by the press actions of the answers and of "weiter", as
+    the steps of system_test.plan say, until the screen `until` is reached."""
+    for kind, name, detail in steps:
+        if name == until:
+            return
+        if kind == "series":
+            for i, letter in enumerate(detail):
+                labels = [a.name for a in bus.find_all(app, "label")]
+                options = sorted((a for a in bus.find_all(app, "push button") if a.name != "weiter"),
+                                 key=lambda a: bus.extents(a)[1])
+                bus.press(options["abcd".index(letter)])
+                if i + 1 < len(detail):
+                    wait_until("question %d of %s" % (i + 2, name),
+                               lambda: [a.name for a in bus.find_all(app, "label")] != labels, 10)
+        elif kind in ("gate", "weiter"):
+            bus.press(bus.wait_for(app, '"weiter" of %s' % name, "push button", "weiter"))
+        else:
+            raise HarnessError("no press plan for %s %s" % (kind, name))
+        app.clear_cache()
+    raise HarnessError("the run never reaches %s" % until)
+
 
 ROWS = [
     dict(name="orca_reads_each_question", run=orca_reads_each_question, reader=True, timeout=120),
@@ -382,7 +449,7 @@ ROWS = [
     dict(name="screen_reader_followed_while_running", run=screen_reader_followed_while_running, timeout=90),
     dict(name="screen_changes_tell_what_is_showing", run=screen_changes_tell_what_is_showing, timeout=60),
     dict(name="scaled_extents_lie_over_what_is_drawn", run=scaled_extents_lie_over_what_is_drawn,
-         display=(1920, 1440), env={"QT_SCALE_FACTOR": "1.5"}, timeout=90),
+         display=(1920, 1440), env={"QT_SCALE_FACTOR": "1.5"}, timeout=150),
 ]
 
 
