@@ -278,6 +278,81 @@ def keyboard_alone_scores_as_by_mouse(display, bus, program, reader):
         raise HarnessError("exit code %d after ending without printing" % code)
 
 
+# A short run through every kind of screen: Form4 and Form6 passed at their
+# gates, Form9's statements all answered, then ending at Form11's gate.
+EVERY_KIND_RUN = dict(gates={"Form5": 6, "Form7": 17, "Form11": 17}, total=17)
+FORM25_NAME_CAPTION = "Schreibe hier bitte deinen Namen, wenn du einen Ausdruck möchtest"
+
+
+def orca_reads_every_screen_kind(display, bus, program, reader):
+    """With Orca switched on and the keyboard alone, Orca reads each kind of
+    screen as it appears, without a key: the warm-up question, a picture
+    series' question, a reading screen's statement (each as the answers'
+    group, then an answer), the result screen's text with the score, the
+    finish screen."""
+    app = bus.application(APP, timeout=30)
+    student = KeyboardStudent(display, bus, app, program)
+    reader.wait_spoken('"weiter" on the title screen', lambda t: t == "weiter push button.", 30)
+    student.weiter("Form1")
+    reader.settle()
+    reader.mark()
+    student.weiter("Form2")
+    wait_until("Orca to read the warm-up question, then an answer",
+               lambda: panel_then_button(reader.spoken(), FORM3_QUESTION), 10)
+    log("Form3: Orca said %s" % reader.spoken())
+    reader.settle()
+    key(display, "shift+Tab")
+    student.weiter("Form3")
+
+    def question_read(name):
+        student.expect(name, timeout=15)
+        answer = student.wait_focus("the first answer of %s" % name,
+                                    lambda a: a.getRoleName() == "push button" and a.name != "weiter")
+        group = answer.parent.name
+        if not group:
+            raise HarnessError("the focused answer %r of %s stands in no named group" % (answer.name, name))
+        wait_until("Orca to read %r of %s, then an answer" % (group, name),
+                   lambda: panel_then_button(reader.spoken(), group), 10)
+        log("%s: Orca said %s" % (name, reader.spoken()))
+
+    def result_read(name):
+        student.expect(name, timeout=15)
+        reader.wait_spoken("the result screen's text with the score %d" % final,
+                           lambda t: FORM24_CAPTION in t and str(final) in t.split(FORM24_CAPTION, 1)[1].split(),
+                           10)
+        log("%s: Orca said %s" % (name, reader.spoken()))
+
+    watch = {"Form6": question_read, "Form9": question_read, "Form24": result_read}
+    steps, final = system_test.plan(EVERY_KIND_RUN)
+    if steps[-1][1] != "Form11":
+        raise HarnessError("the run does not end at Form11's gate: %s" % steps)
+    for i, step in enumerate(steps):
+        following = steps[i + 1][1] if i + 1 < len(steps) else "Form24"
+        if following in watch:
+            reader.settle()
+            reader.mark()
+        student.take([step], final)
+        if following in watch:
+            watch[following](following)
+
+    student.wait_focus('"weiter" of Form24', lambda a: a.name == "weiter")
+    reader.settle()
+    reader.mark()
+    key(display, "Return")
+    student.expect("Form25")
+    reader.wait_spoken("the finish screen's name entry", lambda t: FORM25_NAME_CAPTION in t, 10)
+    log("Form25: Orca said %s" % reader.spoken())
+    for _ in range(4):
+        key(display, "Tab")
+        acc = student.wait_focus("a button of Form25", lambda a: a.getRoleName() == "push button")
+        if acc.name == "beenden ohne zu drucken":
+            break
+    key(display, "Return")
+    code = program.wait_exit(15)
+    if code != 0:
+        raise HarnessError("exit code %d after ending without printing" % code)
+
+
 def screen_reader_followed_while_running(display, bus, program, reader):
     """A screen reader switched on while the test runs turns the accessible
     mode on (the answers take the focus), switched off turns it off."""
@@ -444,6 +519,7 @@ def press_through(bus, app, steps, until):
 
 ROWS = [
     dict(name="orca_reads_each_question", run=orca_reads_each_question, reader=True, timeout=120),
+    dict(name="orca_reads_every_screen_kind", run=orca_reads_every_screen_kind, reader=True, timeout=300),
     dict(name="keyboard_alone_scores_as_by_mouse", run=keyboard_alone_scores_as_by_mouse,
          args=["--accessible"], timeout=420),
     dict(name="screen_reader_followed_while_running", run=screen_reader_followed_while_running, timeout=90),
