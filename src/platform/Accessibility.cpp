@@ -337,7 +337,13 @@ class TextBoxAccessible : public ControlAccessible,
   }
   int offsetAtPoint(const QPoint& point) const override {
     const QPoint local = widget()->mapFromGlobal(FromDisplay(widget(), point));
-    return widget()->rect().contains(local) ? OffsetAt(local) : -1;
+    if (!widget()->rect().contains(local)) return -1;
+    // The widget gives the cursor place nearest the point: on a character's
+    // right half, the one after it.
+    int offset = OffsetAt(local);
+    if (offset > 0 && !LocalCharacterRect(offset).contains(local) && LocalCharacterRect(offset - 1).contains(local))
+      --offset;
+    return offset;
   }
   void scrollToSubstring(int, int) override {}
   QString attributes(int, int* startOffset, int* endOffset) const override {
