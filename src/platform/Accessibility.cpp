@@ -11,8 +11,12 @@
 #include <QDBusVariant>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -277,6 +281,208 @@ class PictureAccessible : public ControlAccessible, public QAccessibleImageInter
     auto* image = dynamic_cast<TImage*>(Control());
     return !image || image->Picture()->Empty();
   }
+};
+
+// ------------------------------------------------------------ text boxes
+
+// The text of an edit box or memo as read by assistive technology: its text
+// as value and text, its cursor and selection, its characters' places in the
+// display's pixels; editable unless the box is read-only. Read and changed
+// through the widget, so it is always in step with what is shown.
+class TextBoxAccessible : public ControlAccessible,
+                          public QAccessibleTextInterface,
+                          public QAccessibleEditableTextInterface {
+ public:
+  using ControlAccessible::ControlAccessible;
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return All();
+    return ControlAccessible::text(t);
+  }
+  void setText(QAccessible::Text t, const QString& text) override {
+    if (t != QAccessible::Value) return ControlAccessible::setText(t, text);
+    if (!ReadOnly()) SetAll(text);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = ControlAccessible::state();
+    s.readOnly = ReadOnly();
+    s.editable = !ReadOnly();
+    s.selectableText = true;
+    s.multiLine = MultiLine();
+    return s;
+  }
+  // The widget's own parts (a memo's viewport and scroll bars) are not
+  // offered: the text is read from the box itself.
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (t == QAccessible::EditableTextInterface && !ReadOnly())
+      return static_cast<QAccessibleEditableTextInterface*>(this);
+    return ControlAccessible::interface_cast(t);
+  }
+
+  QString text(int startOffset, int endOffset) const override {
+    const QString all = All();
+    startOffset = std::clamp(startOffset, 0, int(all.size()));
+    endOffset = std::clamp(endOffset < 0 ? int(all.size()) : endOffset, startOffset, int(all.size()));
+    return all.mid(startOffset, endOffset - startOffset);
+  }
+  int characterCount() const override { return int(All().size()); }
+  QRect characterRect(int offset) const override {
+    const QRect r = LocalCharacterRect(offset);
+    return r.isNull() ? r : ToDisplay(widget(), QRect(widget()->mapToGlobal(r.topLeft()), r.size()));
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint local = widget()->mapFromGlobal(FromDisplay(widget(), point));
+    if (!widget()->rect().contains(local)) return -1;
+    // The widget gives the cursor place nearest the point: on a character's
+    // right half, the one after it.
+    int offset = OffsetAt(local);
+    if (offset > 0 && !LocalCharacterRect(offset).contains(local) && LocalCharacterRect(offset - 1).contains(local))
+      --offset;
+    return offset;
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* startOffset, int* endOffset) const override {
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
+  }
+
+  void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int startOffset, int endOffset, const QString& text) override {
+    if (ReadOnly()) return;
+    QString all = All();
+    startOffset = std::clamp(startOffset, 0, int(all.size()));
+    endOffset = std::clamp(endOffset, startOffset, int(all.size()));
+    SetAll(all.replace(startOffset, endOffset - startOffset, text));
+  }
+
+ protected:
+  virtual QString All() const = 0;
+  virtual void SetAll(const QString& text) = 0;
+  virtual bool ReadOnly() const = 0;
+  virtual bool MultiLine() const { return false; }
+  // In the widget's own (scaled) pixels.
+  virtual QRect LocalCharacterRect(int offset) const = 0;
+  virtual int OffsetAt(const QPoint& local) const = 0;
+};
+
+// An edit box: one line.
+class EditAccessible : public TextBoxAccessible {
+ public:
+  explicit EditAccessible(QWidget* widget) : TextBoxAccessible(widget, QAccessible::EditableText) {}
+
+  void selection(int index, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = 0;
+    if (index != 0 || !Edit()->hasSelectedText()) return;
+    *startOffset = Edit()->selectionStart();
+    *endOffset = *startOffset + int(Edit()->selectedText().size());
+  }
+  int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+  void removeSelection(int) override { Edit()->deselect(); }
+  void setSelection(int, int startOffset, int endOffset) override {
+    Edit()->setSelection(startOffset, endOffset - startOffset);
+  }
+  int cursorPosition() const override { return Edit()->cursorPosition(); }
+  void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
+
+ protected:
+  QString All() const override { return Edit()->text(); }
+  void SetAll(const QString& text) override { Edit()->setText(text); }
+  bool ReadOnly() const override { return Edit()->isReadOnly(); }
+  QRect LocalCharacterRect(int offset) const override {
+    const QString all = All();
+    if (offset < 0 || offset >= all.size()) return {};
+    const QFontMetrics metrics(Edit()->font());
+    const int height = metrics.height();
+    return {TextLeft() + metrics.horizontalAdvance(all.left(offset)), (Edit()->height() - height) / 2,
+            metrics.horizontalAdvance(all.at(offset)), height};
+  }
+  int OffsetAt(const QPoint& local) const override { return Edit()->cursorPositionAt(local); }
+
+ private:
+  QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }
+  // Where the text begins: the contents' left, the text margin and the
+  // line edit's own small margin, moved by the alignment.
+  int TextLeft() const {
+    QLineEdit* edit = Edit();
+    const QFontMetrics metrics(edit->font());
+    constexpr int kHorizontalMargin = 2;  // the line edit's own, before its text
+    const QRect contents = edit->contentsRect().marginsRemoved(edit->textMargins());
+    const int free = contents.width() - 2 * kHorizontalMargin - metrics.horizontalAdvance(edit->text());
+    int x = contents.left() + kHorizontalMargin;
+    const Qt::Alignment a = QStyle::visualAlignment(edit->layoutDirection(), edit->alignment());
+    if (free > 0 && (a & Qt::AlignRight)) x += free;
+    else if (free > 0 && (a & Qt::AlignHCenter)) x += free / 2;
+    return x;
+  }
+};
+
+// A memo: lines of text, word-wrapped or not, scrolled within the box.
+class MemoAccessible : public TextBoxAccessible {
+ public:
+  explicit MemoAccessible(QWidget* widget) : TextBoxAccessible(widget, QAccessible::EditableText) {}
+
+  void selection(int index, int* startOffset, int* endOffset) const override {
+    const QTextCursor cursor = Edit()->textCursor();
+    *startOffset = *endOffset = 0;
+    if (index != 0 || !cursor.hasSelection()) return;
+    *startOffset = cursor.selectionStart();
+    *endOffset = cursor.selectionEnd();
+  }
+  int selectionCount() const override { return Edit()->textCursor().hasSelection() ? 1 : 0; }
+  void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+  void removeSelection(int) override {
+    QTextCursor cursor = Edit()->textCursor();
+    cursor.clearSelection();
+    Edit()->setTextCursor(cursor);
+  }
+  void setSelection(int, int startOffset, int endOffset) override {
+    QTextCursor cursor(Edit()->document());
+    cursor.setPosition(std::clamp(startOffset, 0, characterCount()));
+    cursor.setPosition(std::clamp(endOffset, 0, characterCount()), QTextCursor::KeepAnchor);
+    Edit()->setTextCursor(cursor);
+  }
+  int cursorPosition() const override { return Edit()->textCursor().position(); }
+  void setCursorPosition(int position) override {
+    QTextCursor cursor = Edit()->textCursor();
+    cursor.setPosition(std::clamp(position, 0, characterCount()));
+    Edit()->setTextCursor(cursor);
+  }
+
+ protected:
+  QString All() const override { return Edit()->toPlainText(); }
+  void SetAll(const QString& text) override { Edit()->setPlainText(text); }
+  bool ReadOnly() const override { return Edit()->isReadOnly(); }
+  bool MultiLine() const override { return true; }
+  // From the cursor's place before the character to its place after it on
+  // the same line (or the character's own width at a line's end).
+  QRect LocalCharacterRect(int offset) const override {
+    if (offset < 0 || offset >= characterCount()) return {};
+    QPlainTextEdit* edit = Edit();
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(offset);
+    const QRect before = edit->cursorRect(cursor);
+    cursor.setPosition(offset + 1);
+    const QRect after = edit->cursorRect(cursor);
+    int width = after.top() == before.top() ? after.left() - before.left() : 0;
+    if (width <= 0) width = QFontMetrics(edit->font()).horizontalAdvance(All().at(offset));
+    const QPoint topLeft = edit->viewport()->mapTo(edit, before.topLeft());
+    return {topLeft, QSize(std::max(width, 1), before.height())};
+  }
+  int OffsetAt(const QPoint& local) const override {
+    QPlainTextEdit* edit = Edit();
+    return edit->cursorForPosition(edit->viewport()->mapFrom(edit, local)).position();
+  }
+
+ private:
+  QPlainTextEdit* Edit() const { return static_cast<QPlainTextEdit*>(widget()); }
 };
 
 // ------------------------------------------------------------ answer groups
@@ -555,7 +761,8 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
   // object that says so, without a name (it would repeat the real box's).
   if (auto* box = dynamic_cast<TEdit*>(control); box && !widget->parentWidget()->rect().intersects(Bounds(box)))
     return new ControlAccessible(widget, QAccessible::EditableText);
-  // Edit boxes and memos keep Qt's own objects, which read their text.
+  if (qobject_cast<QLineEdit*>(widget) && dynamic_cast<TEdit*>(control)) return new EditAccessible(widget);
+  if (qobject_cast<QPlainTextEdit*>(widget) && dynamic_cast<TMemo*>(control)) return new MemoAccessible(widget);
   return nullptr;
 }
 

@@ -7,10 +7,9 @@
 //                    OnClick handler a push button whose "press" action does
 //                    what a mouse click does
 //   push button      its caption; "press" clicks it
-//   edit box         Qt's own line edit (its text as value and text), named
-//                    by the caption of the label placed before it
-//   memo             Qt's own text box: its lines as text, read-only where
-//                    the memo is
+//   edit box         its text as value and text, editable unless read-only;
+//                    named by the caption of the label placed before it
+//   memo             its lines as text, editable unless read-only
 //   picture          an image named "Bild zur Frage" (a name from its file
 //                    would say the word a picture question asks for); an
 //                    empty picture box is not shown to assistive technology

@@ -219,6 +219,94 @@ TEST_F(AccessibilityTest, EveryEditBoxIsNamedByItsCaption) {
   }
 }
 
+// An edit box's or memo's text as shown: its value and text, its
+// characters' places over the box (and a point on a character gives that
+// character back), its cursor and selection set through the interface as on
+// the widget, and edits taken only where the box is not read-only.
+TEST_F(AccessibilityTest, TextBoxesReadAndEditAsShown) {
+  const struct {
+    const char* name;
+    std::function<TForm*()> screen;
+    std::function<TWinControl*()> box;
+  } rows[] = {
+      {"Form4's score box", [] { return static_cast<TForm*>(Form4); }, [] { return Form4->Edit1; }},
+      {"Form25's name entry", [] { return static_cast<TForm*>(Form25); }, [] { return Form25->Edit1; }},
+      {"Form8's instructions", [] { return static_cast<TForm*>(Form8); }, [] { return Form8->Memo1; }},
+      {"Form9's passage", [] { return static_cast<TForm*>(Form9); }, [] { return Form9->Memo1; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.screen()->Show();
+    Pump(20);
+    QWidget* widget = row.box()->Widget();
+    auto* line = qobject_cast<QLineEdit*>(widget);
+    auto* plain = qobject_cast<QPlainTextEdit*>(widget);
+    ASSERT_TRUE(line || plain);
+    auto shown = [&] { return line ? line->text() : plain->toPlainText(); };
+    const bool readOnly = line ? line->isReadOnly() : plain->isReadOnly();
+    QAccessibleInterface* iface = Accessible(row.box());
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    QAccessibleEditableTextInterface* edit = iface->editableTextInterface();
+    EXPECT_EQ(iface->state().readOnly, readOnly);
+    EXPECT_EQ(iface->state().editable, !readOnly);
+    EXPECT_EQ(iface->state().multiLine, plain != nullptr);
+    EXPECT_EQ(iface->childCount(), 0);
+    if (readOnly) {
+      EXPECT_EQ(edit, nullptr);
+      const QString before = shown();
+      iface->setText(QAccessible::Value, "x");
+      EXPECT_EQ(shown(), before) << "a read-only box took an edit";
+    } else {
+      ASSERT_NE(edit, nullptr);
+      const QString before = shown();
+      edit->insertText(0, "Anna ");
+      EXPECT_EQ(shown(), "Anna " + before);
+      edit->replaceText(0, 4, "Ben");
+      EXPECT_EQ(shown(), "Ben " + before);
+      edit->deleteText(0, 4);
+      EXPECT_EQ(shown(), before);
+      if (before.isEmpty()) iface->setText(QAccessible::Value, "Anna Berg");
+      EXPECT_EQ(shown(), before.isEmpty() ? QString("Anna Berg") : before);
+    }
+    const QString all = shown();
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_EQ(iface->text(QAccessible::Value), all);
+    EXPECT_EQ(text->characterCount(), all.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), all);
+
+    const QRect box = iface->rect();
+    EXPECT_EQ(box, QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+    int checked = 0;
+    for (int i : {0, int(all.size()) / 2, int(all.size()) - 1}) {
+      if (all.at(i).isSpace()) continue;
+      SCOPED_TRACE(i);
+      const QRect c = text->characterRect(i);
+      EXPECT_FALSE(c.isEmpty());
+      EXPECT_TRUE(box.contains(c)) << "character at " << c.x() << "," << c.y() << " outside the box";
+      for (const QPoint& on : {QPoint(c.left(), c.center().y()), c.center(), QPoint(c.right(), c.center().y())})
+        EXPECT_EQ(text->offsetAtPoint(on), i) << "at " << on.x() << "," << on.y();
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_TRUE(text->characterRect(all.size()).isNull());
+
+    text->setCursorPosition(1);
+    EXPECT_EQ(text->cursorPosition(), 1);
+    EXPECT_EQ(line ? line->cursorPosition() : plain->textCursor().position(), 1);
+    if (all.size() >= 2) {
+      text->setSelection(0, 0, 2);
+      ASSERT_EQ(text->selectionCount(), 1);
+      int start = -1, end = -1;
+      text->selection(0, &start, &end);
+      EXPECT_EQ(std::pair(start, end), std::pair(0, 2));
+      EXPECT_EQ(line ? line->selectedText() : plain->textCursor().selectedText(), all.left(2));
+      text->removeSelection(0);
+      EXPECT_EQ(text->selectionCount(), 0);
+    }
+  }
+}
+
 // ------------------------------------------------------------ what is done
 
 // One row per kind of control a student answers or goes on with: the press

@@ -26,6 +26,12 @@ FORM4_Q1 = "Thank you very much .... the good biscuit"
 FORM4_Q2 = ".... is your pretty daughter? - She is in America"
 FORM4_NEXT = ("Welcome ... San Francisco", "Has Elizabeth got a bike? - Yes, she ...")
 FORM24_CAPTION = "Du hast es geschafft! Deine Punktzahl beträgt:"
+FORM4_SCORE_CAPTION = "bisher erreichte Punktzahl:"
+# Design places (left, top, width, height) of Form4's score box and Form8's
+# instructions, and how those begin.
+FORM4_SCORE_BOX = (128, 48, 41, 21)
+FORM8_MEMO = (287, 230, 601, 305)
+FORM8_START = "Lies den folgenden Text:"
 # A run through every kind of screen up to the last gate, as the mouse row
 # "form21_at_threshold_ends_without_printing" of system_test.py takes it.
 KEYBOARD_RUN = dict(gates={"Form5": 10, "Form7": 22, "Form11": 36, "Form13": 50, "Form16": 60, "Form18": 70,
@@ -272,6 +278,81 @@ def keyboard_alone_scores_as_by_mouse(display, bus, program, reader):
         raise HarnessError("exit code %d after ending without printing" % code)
 
 
+# A short run through every kind of screen: Form4 and Form6 passed at their
+# gates, Form9's statements all answered, then ending at Form11's gate.
+EVERY_KIND_RUN = dict(gates={"Form5": 6, "Form7": 17, "Form11": 17}, total=17)
+FORM25_NAME_CAPTION = "Schreibe hier bitte deinen Namen, wenn du einen Ausdruck möchtest"
+
+
+def orca_reads_every_screen_kind(display, bus, program, reader):
+    """With Orca switched on and the keyboard alone, Orca reads each kind of
+    screen as it appears, without a key: the warm-up question, a picture
+    series' question, a reading screen's statement (each as the answers'
+    group, then an answer), the result screen's text with the score, the
+    finish screen."""
+    app = bus.application(APP, timeout=30)
+    student = KeyboardStudent(display, bus, app, program)
+    reader.wait_spoken('"weiter" on the title screen', lambda t: t == "weiter push button.", 30)
+    student.weiter("Form1")
+    reader.settle()
+    reader.mark()
+    student.weiter("Form2")
+    wait_until("Orca to read the warm-up question, then an answer",
+               lambda: panel_then_button(reader.spoken(), FORM3_QUESTION), 10)
+    log("Form3: Orca said %s" % reader.spoken())
+    reader.settle()
+    key(display, "shift+Tab")
+    student.weiter("Form3")
+
+    def question_read(name):
+        student.expect(name, timeout=15)
+        answer = student.wait_focus("the first answer of %s" % name,
+                                    lambda a: a.getRoleName() == "push button" and a.name != "weiter")
+        group = answer.parent.name
+        if not group:
+            raise HarnessError("the focused answer %r of %s stands in no named group" % (answer.name, name))
+        wait_until("Orca to read %r of %s, then an answer" % (group, name),
+                   lambda: panel_then_button(reader.spoken(), group), 10)
+        log("%s: Orca said %s" % (name, reader.spoken()))
+
+    def result_read(name):
+        student.expect(name, timeout=15)
+        reader.wait_spoken("the result screen's text with the score %d" % final,
+                           lambda t: FORM24_CAPTION in t and str(final) in t.split(FORM24_CAPTION, 1)[1].split(),
+                           10)
+        log("%s: Orca said %s" % (name, reader.spoken()))
+
+    watch = {"Form6": question_read, "Form9": question_read, "Form24": result_read}
+    steps, final = system_test.plan(EVERY_KIND_RUN)
+    if steps[-1][1] != "Form11":
+        raise HarnessError("the run does not end at Form11's gate: %s" % steps)
+    for i, step in enumerate(steps):
+        following = steps[i + 1][1] if i + 1 < len(steps) else "Form24"
+        if following in watch:
+            reader.settle()
+            reader.mark()
+        student.take([step], final)
+        if following in watch:
+            watch[following](following)
+
+    student.wait_focus('"weiter" of Form24', lambda a: a.name == "weiter")
+    reader.settle()
+    reader.mark()
+    key(display, "Return")
+    student.expect("Form25")
+    reader.wait_spoken("the finish screen's name entry", lambda t: FORM25_NAME_CAPTION in t, 10)
+    log("Form25: Orca said %s" % reader.spoken())
+    for _ in range(4):
+        key(display, "Tab")
+        acc = student.wait_focus("a button of Form25", lambda a: a.getRoleName() == "push button")
+        if acc.name == "beenden ohne zu drucken":
+            break
+    key(display, "Return")
+    code = program.wait_exit(15)
+    if code != 0:
+        raise HarnessError("exit code %d after ending without printing" % code)
+
+
 def screen_reader_followed_while_running(display, bus, program, reader):
     """A screen reader switched on while the test runs turns the accessible
     mode on (the answers take the focus), switched off turns it off."""
@@ -374,15 +455,77 @@ def scaled_extents_lie_over_what_is_drawn(display, bus, program, reader):
                                % (answer.name, (x, y, w, hh), inside, outside))
     log("the answers' extents lie over their boxes at scale 1.5")
 
+    # An edit box (Form4's score box) and a memo (Form8's instructions): the
+    # box where it is drawn, its first character over dark (drawn) pixels.
+    bus.press(bus.wait_for(app, '"weiter" of Form3', "push button", "weiter"))
+    bus.wait_for(app, "Form4's score box", "text", FORM4_SCORE_CAPTION)
+    time.sleep(0.5)
+    text_box_lies_over_its_text(display, bus, app, "Form4's score box", FORM4_SCORE_BOX,
+                                bus.find(app, "text", FORM4_SCORE_CAPTION), "#FFE8FF")
+    steps, _ = system_test.plan(KEYBOARD_RUN)
+    press_through(bus, app, steps, "Form8")
+    memo = wait_until("Form8's instructions", lambda: next(
+        (a for a in bus.find_all(app, "text") if bus.text(a).startswith(FORM8_START)), None), 15)
+    time.sleep(0.5)
+    text_box_lies_over_its_text(display, bus, app, "Form8's instructions", FORM8_MEMO, memo, None)
+    log("an edit box's and a memo's extents and characters lie over what is drawn at scale 1.5")
+
+
+def text_box_lies_over_its_text(display, bus, app, what, design, acc, background, scale=1.5):
+    """The box's reported extents are its design place scaled; its first
+    character's reported box holds drawn text; where the box has a colour of
+    its own, its inside is not the screen's background."""
+    x, y, w, hh = bus.extents(acc)
+    expected = tuple(round(v * scale) for v in design)
+    if max(abs(a - b) for a, b in zip((x, y, w, hh), expected)) > 2:
+        raise HarnessError("%s is reported at %s, drawn at about %s" % (what, (x, y, w, hh), expected))
+    shot = display.shot()
+    if background and h.close_to(shot.pixel(x + w - 8, y + hh // 2), h.parse_colour(background), 8):
+        raise HarnessError("%s's reported box %s does not lie over the box drawn" % (what, (x, y, w, hh)))
+    c = acc.queryText().getCharacterExtents(0, bus.pyatspi.DESKTOP_COORDS)
+    cx, cy, cw, ch = c[0], c[1], c[2], c[3]
+    if cw <= 0 or ch <= 0 or not (x <= cx and cx + cw <= x + w and y <= cy and cy + ch <= y + hh):
+        raise HarnessError("%s's first character is reported at %s, outside the box %s"
+                           % (what, (cx, cy, cw, ch), (x, y, w, hh)))
+    dark = [(px, py) for px in range(cx, cx + cw) for py in range(cy, cy + ch)
+            if sum(shot.pixel(px, py)) < 200]
+    if not dark:
+        raise HarnessError("%s's first character's reported box %s holds no drawn text"
+                           % (what, (cx, cy, cw, ch)))
+
+
+def press_through(bus, app, steps, until):
+    """Takes the run by the press actions of the answers and of "weiter", as
+    the steps of system_test.plan say, until the screen `until` is reached."""
+    for kind, name, detail in steps:
+        if name == until:
+            return
+        if kind == "series":
+            for i, letter in enumerate(detail):
+                labels = [a.name for a in bus.find_all(app, "label")]
+                options = sorted((a for a in bus.find_all(app, "push button") if a.name != "weiter"),
+                                 key=lambda a: bus.extents(a)[1])
+                bus.press(options["abcd".index(letter)])
+                if i + 1 < len(detail):
+                    wait_until("question %d of %s" % (i + 2, name),
+                               lambda: [a.name for a in bus.find_all(app, "label")] != labels, 10)
+        elif kind in ("gate", "weiter"):
+            bus.press(bus.wait_for(app, '"weiter" of %s' % name, "push button", "weiter"))
+        else:
+            raise HarnessError("no press plan for %s %s" % (kind, name))
+        app.clear_cache()
+    raise HarnessError("the run never reaches %s" % until)
+
 
 ROWS = [
     dict(name="orca_reads_each_question", run=orca_reads_each_question, reader=True, timeout=120),
+    dict(name="orca_reads_every_screen_kind", run=orca_reads_every_screen_kind, reader=True, timeout=300),
     dict(name="keyboard_alone_scores_as_by_mouse", run=keyboard_alone_scores_as_by_mouse,
          args=["--accessible"], timeout=420),
     dict(name="screen_reader_followed_while_running", run=screen_reader_followed_while_running, timeout=90),
     dict(name="screen_changes_tell_what_is_showing", run=screen_changes_tell_what_is_showing, timeout=60),
     dict(name="scaled_extents_lie_over_what_is_drawn", run=scaled_extents_lie_over_what_is_drawn,
-         display=(1920, 1440), env={"QT_SCALE_FACTOR": "1.5"}, timeout=90),
+         display=(1920, 1440), env={"QT_SCALE_FACTOR": "1.5"}, timeout=150),
 ]
 
 

@@ -205,7 +205,9 @@ def _b(name):
 SCREENS = [
     Screen("Form1", "#FFD2FF", [(860, 525, BUTTON_FACE), (803, 472, "bg"), (805, 650, "bg")]),
     Screen("Form2", "#FFD2FF", [(803, 472, BUTTON_FACE), (860, 525, "bg")]),
-    Screen("Form3", "#FFD2FF", [(391, 341, OPTION), (803, 472, "bg"), (860, 525, "bg")]),
+    # The first answer's colour is probed inside its box, clear of the focus
+    # frame drawn on its edge in the accessible mode.
+    Screen("Form3", "#FFD2FF", [(395, 343, OPTION), (803, 472, "bg"), (860, 525, "bg")]),
     Screen("Form4", "#FFE8FF", [inside_right(SERIES["Form4"].score_box) + (WINDOW,)]),
     Screen("Form5", "#FFD2FF", [_b("Form5") + (BUTTON_FACE,)]),
     Screen("Form6", "#D2E9FF", [(397, 481, OPTION), (885, 637, "bg")]),
