@@ -584,14 +584,11 @@ def run_gnome_shell(row, args, artifacts):
             st.save("title")
             d.key("Return")  # the keys reach the test's own controls
             st.expect("Form2")
+            st.weiter("Form2", "Form3")
             if not row.get("screen_reader"):
-                st.weiter("Form2", "Form3")
                 holds(st, GNOME_KEYS, "Form3",
                       lambda: "the shell's overview is open" if d.overview_active() else None)
                 return
-            # With a screen reader the test is in its accessible mode, whose
-            # focus frame on the warm-up's first answer is not in the mouse
-            # rows' picture of Form3: this row stays on the instructions.
             # Super and Super+A reach the shell, which opens its overview;
             # the test closes it again and is back on the whole screen.
             if not keyboard_free(d.env):
@@ -603,7 +600,7 @@ def run_gnome_shell(row, args, artifacts):
                     wait_until("the overview opened by %s to close" % key, lambda: not d.overview_active(), 1.5)
                 except HarnessError as e:
                     st.fail(str(e))
-                expect_covered(st, "Form2", [(0, 40)], key)
+                expect_covered(st, "Form3", [(0, 40)], key)
                 log("%s: overview closed again after %.2f s" % (key, time.monotonic() - started))
 
 
