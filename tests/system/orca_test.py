@@ -267,6 +267,12 @@ def keyboard_alone_scores_as_by_mouse(display, bus, program, reader):
     key(display, "Return")
     student.expect("Form25")
     student.wait_focus("the name entry", lambda a: a.getRoleName() == "text")
+    end_without_printing(student, display, program)
+
+
+def end_without_printing(student, display, program):
+    """From Form25's name entry, Tab to "beenden ohne zu drucken" and press
+    it: the program ends with exit code 0."""
     for _ in range(4):
         key(display, "Tab")
         acc = student.wait_focus("a button of Form25", lambda a: a.getRoleName() == "push button")
@@ -342,15 +348,7 @@ def orca_reads_every_screen_kind(display, bus, program, reader):
     student.expect("Form25")
     reader.wait_spoken("the finish screen's name entry", lambda t: FORM25_NAME_CAPTION in t, 10)
     log("Form25: Orca said %s" % reader.spoken())
-    for _ in range(4):
-        key(display, "Tab")
-        acc = student.wait_focus("a button of Form25", lambda a: a.getRoleName() == "push button")
-        if acc.name == "beenden ohne zu drucken":
-            break
-    key(display, "Return")
-    code = program.wait_exit(15)
-    if code != 0:
-        raise HarnessError("exit code %d after ending without printing" % code)
+    end_without_printing(student, display, program)
 
 
 def screen_reader_followed_while_running(display, bus, program, reader):
