@@ -117,25 +117,48 @@ class SessionBus:
         stop_process_group(self.proc, "dbus-daemon")
 
 
-class XDesktop(Started, h.Display):
+class DesktopDisplay(h.Display):
+    """An Xvfb display with a desktop's processes on it, a private HOME and
+    buses of its own (anything with a stop()); on leaving, the processes are
+    stopped in reverse order, then the buses, the X server and the HOME."""
+
+    def __init__(self, width, height):
+        super().__init__(width, height)
+        self.procs = []
+        self.home = None
+        self.buses = None
+
+    def key(self, *keys):
+        """Presses keys as the student would (the desktop sees them)."""
+        h._run(["xdotool", "key", "--clearmodifiers"] + list(keys), env=self.env)
+
+    def __exit__(self, *exc):
+        for proc, name in reversed(self.procs):
+            stop_process_group(proc, name)
+        self.procs = []
+        if self.buses:
+            self.buses.stop()
+        super().__exit__(*exc)
+        if self.home:
+            self.home.remove()
+
+
+class XDesktop(Started, DesktopDisplay):
     """An Xvfb display with a window manager (and panels) of a real desktop.
     `kind` is "xfce" (xfwm4 with xfce4-panel) or "openbox"."""
 
     def __init__(self, kind, width=1280, height=1024):
         super().__init__(width, height)
         self.kind = kind
-        self.procs = []
-        self.home = None
-        self.bus = None
         self.panels = []
 
     def _start(self):
-        h.Display.__enter__(self)
+        DesktopDisplay.__enter__(self)
         self.home = PrivateHome("einstufung-%s-" % self.kind)
         env = dict(self.env, **self.home.env)
         env.pop("SESSION_MANAGER", None)
-        self.bus = SessionBus(env)
-        env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+        self.buses = SessionBus(env)
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.buses.address
         self.env = env
         if self.kind == "xfce":
             channel = os.path.join(self.home.env["XDG_CONFIG_HOME"], "xfce4", "xfconf", "xfce-perchannel-xml")
@@ -179,19 +202,6 @@ class XDesktop(Started, h.Display):
         """The rows of the display where a panel lies: (y, height)."""
         return self.panels if self.kind == "xfce" else []
 
-    def key(self, *keys):
-        """Presses keys as the student would (the window manager sees them)."""
-        h._run(["xdotool", "key", "--clearmodifiers"] + list(keys), env=self.env)
-
-    def __exit__(self, *exc):
-        for proc, name in reversed(self.procs):
-            stop_process_group(proc, name)
-        self.procs = []
-        if self.bus:
-            self.bus.stop()
-        super().__exit__(*exc)
-        if self.home:
-            self.home.remove()
 
 
 class Weston(Started):
@@ -317,16 +327,13 @@ def need_programs(*names):
         raise h.Skip("not installed: %s (scripts/install-deps)" % " ".join(missing))
 
 
-class Desktop(h.Display):
+class Desktop(DesktopDisplay):
     """An Xvfb display with a private HOME, session and system bus, and one or
     more processes of a desktop on it, stopped in reverse order."""
 
     def __init__(self, kind, width=1280, height=1024):
         super().__init__(width, height)
         self.kind = kind
-        self.procs = []
-        self.home = None
-        self.buses = None
         self.logs = {}
 
     def __enter__(self):
@@ -372,18 +379,6 @@ class Desktop(h.Display):
             return text in self.log_of(name)
         wait_until("%s to say %r" % (name, text), up, timeout)
 
-    def key(self, *keys):
-        h._run(["xdotool", "key", "--clearmodifiers"] + list(keys), env=self.env)
-
-    def __exit__(self, *exc):
-        for proc, name in reversed(self.procs):
-            stop_process_group(proc, name)
-        self.procs = []
-        if self.buses:
-            self.buses.stop()
-        super().__exit__(*exc)
-        if self.home:
-            self.home.remove()
 
 
 class GnomeShell(Desktop):

@@ -68,8 +68,7 @@ def main():
     sys.path[:] = [p for p in sys.path if p and __import__("os").path.abspath(p) != HERE]
     log_file, options = sys.argv[1], sys.argv[2:]
     loader = importlib.machinery.SourceFileLoader("orca_launcher", LAUNCHER)
-    spec = importlib.util.spec_from_loader("orca_launcher", loader)
-    launcher = importlib.util.module_from_spec(spec)
+    launcher = importlib.util.module_from_spec(importlib.util.spec_from_loader("orca_launcher", loader))
     loader.exec_module(launcher)
     launcher.otherOrcas = lambda: []
     launcher.setProcessName = lambda name: False
