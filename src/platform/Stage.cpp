@@ -493,7 +493,6 @@ class Curtains : public QObject {
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { Follow(); });
     colour_.setInterval(kCheckMs);
     connect(&colour_, &QTimer::timeout, this, [this] { Paint(); });
-    colour_.start();
     Follow();
   }
   ~Curtains() override { curtains_.clear(); }
@@ -515,6 +514,11 @@ class Curtains : public QObject {
         continue;
       curtains_.push_back(std::make_unique<Curtain>(s));
     }
+    // With one monitor, the usual case, there is nothing to follow.
+    if (curtains_.empty())
+      colour_.stop();
+    else if (!colour_.isActive())
+      colour_.start();
     Paint();
     if (stage_ && stage_->isVisible()) {
       for (auto& curtain : curtains_)
