@@ -1,5 +1,7 @@
 #include "Program.h"
 
+#include "platform/Accessibility.h"
+
 #include "core/Unit1.h"
 #include "screens/Unit2.h"
 #include "screens/Unit3.h"
@@ -29,6 +31,7 @@
 void InitializeApplication() {
   Application->SetName(EINSTUFUNG_PROGRAM_NAME);
   Application->Initialize();
+  accessibility::Install();
   Application->SetTitle(EINSTUFUNG_PROGRAM_TITLE);
 }
 

@@ -25,12 +25,12 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "platform/ComCtrls.h"
 #include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Observer.h"
 #include "platform/ScreenReader.h"
 #include "platform/StdCtrls.h"
 
@@ -787,11 +787,6 @@ class ActivationObserver : public QAccessible::ActivationObserver {
 ActivationObserver activationObserver;
 QPointer<QWidget> announcedPage;
 
-// Joined at the latest when the process ends.
-std::jthread& BusConnection() {
-  static std::jthread thread;
-  return thread;
-}
 
 // ------------------------------------------------------------ showing
 
@@ -1102,17 +1097,24 @@ bool IsAnswer(const TControl* control) {
   return label && static_cast<bool>(label->OnClick);
 }
 
+namespace {
+// What the controls and the stage tell this layer.
+class Follower final : public Observer {
+ public:
+  void NameChanged(QWidget* widget) override { accessibility::NameChanged(widget); }
+  void ControlShown(TControl* control) override { accessibility::ControlShown(control); }
+  void AnswerClicked(TLabel* label) override { accessibility::AnswerClicked(label); }
+  void TopPageChanged() override { TopFormChanged(); }
+  bool AnswersTakeFocus() const override { return AccessibleMode(); }
+};
+Follower follower;
+}  // namespace
+
 void Install() {
   QAccessible::installFactory(Factory);
   QAccessible::installActivationObserver(&activationObserver);
   qApp->installEventFilter(&keyFilter);
-  const QString platform = QGuiApplication::platformName();
-  const bool overBus = platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
-  if (overBus && !BusConnection().joinable()) BusConnection() = std::jthread([] { QDBusConnection::sessionBus(); });
-}
-
-void AwaitBusConnection() {
-  if (BusConnection().joinable()) BusConnection().join();
+  observe::Register(&follower);
 }
 
 void NameChanged(QWidget* widget) {

@@ -56,17 +56,11 @@ class TLabel;
 
 namespace accessibility {
 
-// Puts the interfaces in place; called once the Qt application exists.
-// Where assistive technology is reached through the session bus (X11,
-// Wayland), also begins connecting to that bus on a thread of its own:
-// connecting can take as long as making all the screens (where no session
-// bus runs, it is first started), and Qt's accessibility bridge, made at the
-// first accessibility query as the title screen is shown, then finds the
-// connection made instead of waiting for it.
+// Puts the interfaces in place and follows the controls and the stage (as
+// their Observer); called once the Qt application exists, after
+// TApplication::Initialize (which begins connecting to the session bus,
+// Startup.h).
 void Install();
-// Waits until that connection attempt is over; before the Qt application
-// goes.
-void AwaitBusConnection();
 
 // Whether the accessible mode is on now.
 bool AccessibleMode();

@@ -11,11 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <thread>
-
-#include <fontconfig/fontconfig.h>
-
 #include "platform/Classes.h"
+#include "platform/Startup.h"
 
 // Components: each owns and destroys what it was given as owner.
 TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
@@ -101,24 +98,7 @@ const Substitute* Find(const QString& family) {
   return nullptr;
 }
 
-// Joined at the latest when the process ends.
-std::jthread& FontConfiguration() {
-  static std::jthread thread;
-  return thread;
-}
-
 }  // namespace
-
-void StartFontConfiguration() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  FontConfiguration() = std::jthread([] { FcInit(); });
-}
-
-void AwaitFontConfiguration() {
-  if (FontConfiguration().joinable()) FontConfiguration().join();
-}
 
 void InstallFontSubstitutes() {
   for (const Substitute& s : kSubstitutes)
@@ -280,7 +260,7 @@ int TFont::CellHeight() const {
   if (IsSansSerif(name_))
     for (const Strike& strike : kSansSerifStrikes)
       if (strike.pixels == height_) return strike.cell;
-  AwaitFontConfiguration();
+  startup::RequireFonts();
   const QFontMetrics metrics(ToQFont());
   const Substitute* s = Find(name_);
   return metrics.ascent() + metrics.descent() + (s ? s->cellExtra : 0);
@@ -304,7 +284,7 @@ int TFont::StrikeWidth(const QString& text) const {
   }
   // The larger strikes are close to the regular outline face at the same
   // character height, each advance a whole pixel.
-  AwaitFontConfiguration();
+  startup::RequireFonts();
   QFont regular(QString::fromLatin1(Find(name_)->face));
   regular.setPixelSize(height_);
   regular.setHintingPreference(QFont::PreferNoHinting);

@@ -135,9 +135,3 @@ enum TBorderStyle { bsNone, bsSingle };
 void InstallFontSubstitutes();
 // Qt's own texts (context menus of the edit boxes) in German, once per application.
 void InstallGermanTranslations();
-// Loads the font configuration on a second thread (once per process), so that
-// the start goes on meanwhile; AwaitFontConfiguration waits for it and is
-// called before anything looks up, measures or lays out text (Qt then finds
-// the configuration loaded; fontconfig's initialisation is thread-safe).
-void StartFontConfiguration();
-void AwaitFontConfiguration();

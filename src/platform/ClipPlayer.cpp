@@ -16,6 +16,7 @@
 #include "platform/ClipSurface.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Stage.h"
 
 // One timer for all boxes on show that play at the same rate: the boxes of a
 // screen bring their frames up to date together, and the X server takes their
@@ -123,7 +124,7 @@ ClipPlayer::Route ClipPlayer::Choose(const Overlap& overlap, bool mayMakeWindow)
   if (window_ && window_->Failed()) windowFailed_ = true;
   Route route = overlap.graphicBeneath ? Route::BlendedPaint : Route::OpaquePaint;
   if (route == Route::OpaquePaint && !windowFailed_ && (window_ || mayMakeWindow) && ClipSurface::Available() &&
-      !ClipSurface::StageCovered())
+      !(Stage::Instance() && Stage::Instance()->Covered()))
     route = Route::Window;
   if (route == Route::Window && !window_)
     window_ = new ClipSurface(box_, [this](const QRegion& region) { Exposed(region); });

@@ -18,7 +18,6 @@
 namespace {
 
 std::vector<ClipSurface*> surfaces;
-bool stageCovered = false;
 bool unsentPuts = false;
 // Frames were put into pixmaps since the last request with an answer; that
 // request, until its answer has been read.
@@ -127,13 +126,9 @@ ClipSurface::~ClipSurface() {
   Release();
 }
 
-void ClipSurface::SetStageCovered(bool covered) {
-  stageCovered = covered;
-  if (covered)
-    for (ClipSurface* surface : surfaces) surface->hide();
+void ClipSurface::StandAside() {
+  for (ClipSurface* surface : surfaces) surface->hide();
 }
-
-bool ClipSurface::StageCovered() { return stageCovered; }
 
 bool ClipSurface::Attach(QSize size) {
   const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;

@@ -72,10 +72,10 @@ class ClipSurface : public QWidget {
   // A put has failed: this display cannot take frames this way.
   bool Failed() const { return failed_; }
 
-  // While a message box is open on the stage, every surface stands aside
-  // (the box is drawn on the stage, beneath any window of a clip).
-  static void SetStageCovered(bool covered);
-  static bool StageCovered();
+  // A message box opens on the stage: every surface stands aside (the box is
+  // drawn on the stage, beneath any window of a clip); the players ask for no
+  // surface while the stage is covered (Stage::Covered).
+  static void StandAside();
 
  protected:
   QPaintEngine* paintEngine() const override { return nullptr; }

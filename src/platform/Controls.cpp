@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/Accessibility.h"
-#include "platform/Forms.h"
+#include "platform/Observer.h"
+#include "platform/Startup.h"
 
 namespace {
 const char kControlProperty[] = "einstufungControl";
@@ -17,7 +17,7 @@ const char kControlProperty[] = "einstufungControl";
 TControl::TControl(TForm* owner, bool windowed) : TComponent(owner), form_(owner), windowed_(windowed) {
   font_.Assign(*owner->Font());
   font_.OnChange = [this] { FontChanged(); };
-  form_->AddControl(this);
+  form_->AddControl(this, this);
 }
 
 TControl::~TControl() {
@@ -37,6 +37,7 @@ QWidget* TControl::Widget() const {
 
 void TControl::MakeWidget() {
   if (widget_) return;
+  startup::AwaitFonts();
   ApplyPendingSize();
   CreateWidget();
   Stack();
@@ -52,6 +53,12 @@ void TControl::MakeWidget() {
   WidgetMade();
   // Last: a widget shown on a screen on show paints (and a clip starts).
   widget_->setVisible(visible_);
+}
+
+void TControl::MeasurePendingSize() const {
+  startup::AwaitFonts();
+  sizePending_ = false;
+  const_cast<TControl*>(this)->MeasureSize();
 }
 
 void TControl::Adopt(QWidget* widget) {
@@ -125,7 +132,7 @@ void TControl::SetVisible(bool visible) {
   const bool shown = visible && !visible_;
   visible_ = visible;
   if (widget_) widget_->setVisible(visible);
-  if (shown) accessibility::ControlShown(this);
+  if (shown) observe::ControlShown(this);
 }
 void TControl::SetEnabled(bool enabled) {
   enabled_ = enabled;
@@ -155,7 +162,6 @@ void TControl::FontChanged() {
 }
 
 void TControl::ApplyFont() {
-  AwaitFontConfiguration();
   widget_->setFont(font_.ToQFont());
   widget_->update();
 }
@@ -165,6 +171,14 @@ void TControl::ColorChanged() {
 }
 
 void TControl::DispatchClick() { Application->Dispatch(OnClick, this); }
+
+TWinControl* TControl::AsWinControl() { return windowed_ ? static_cast<TWinControl*>(this) : nullptr; }
+int TControl::FormTabOrder() const { return windowed_ ? static_cast<const TWinControl*>(this)->TabOrder() : -1; }
+bool TControl::FormTabStop() const { return windowed_ && static_cast<const TWinControl*>(this)->TabStop(); }
+bool TControl::FormCanFocus() const { return windowed_ && static_cast<const TWinControl*>(this)->CanFocus(); }
+void TControl::FormSetFocus() {
+  if (windowed_) static_cast<TWinControl*>(this)->SetFocus();
+}
 
 // ---------------------------------------------------------------- TWinControl
 

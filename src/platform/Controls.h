@@ -10,11 +10,11 @@
 #pragma once
 
 #include "platform/Classes.h"
+#include "platform/Forms.h"
 
 class QWidget;
-class TForm;
 
-class TControl : public TComponent {
+class TControl : public TComponent, private TFormControl {
  public:
   ~TControl() override;
 
@@ -94,9 +94,7 @@ class TControl : public TComponent {
   // still to be set from the current inputs. Everything that reads or sets
   // the size, hands out the widget or shows it applies it first.
   void ApplyPendingSize() const {
-    if (!sizePending_) return;
-    sizePending_ = false;
-    const_cast<TControl*>(this)->MeasureSize();
+    if (sizePending_) MeasurePendingSize();
   }
   virtual void MeasureSize() {}
   mutable bool sizePending_ = false;
@@ -109,7 +107,20 @@ class TControl : public TComponent {
   TCursor cursor_ = crDefault;
 
  private:
+  // As the screen sees the control.
+  void FormColorChanged() override { ParentColorChanged(); }
+  QWidget* FormWidget() override { return Widget(); }
+  QWidget* FormWidgetIfMade() const override { return widget_; }
+  TWinControl* AsWinControl() override;
+  int FormTabOrder() const override;
+  bool FormTabStop() const override;
+  bool FormCanFocus() const override;
+  void FormSetFocus() override;
+
+  // The two ways to text: a widget made, a size measured. Both wait for the
+  // font configuration first (startup::AwaitFonts).
   void MakeWidget();
+  void MeasurePendingSize() const;
   // Puts a new widget in its place among its screen's widgets: graphic
   // controls beneath windowed ones, each kind in creation order.
   void Stack();

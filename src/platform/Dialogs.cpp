@@ -10,22 +10,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
-#include <vector>
 
-#include "platform/ClipSurface.h"
-#include "platform/Forms.h"
+#include "platform/Stage.h"
+#include "platform/Startup.h"
 
 namespace {
-
-// Open boxes, outermost first.
-std::vector<MessageBoxWidget*> openBoxes;
 
 // The caption colour of the classic desktop the screens were designed on.
 const QColor kCaption(0x00, 0x00, 0x80);
@@ -81,41 +76,9 @@ QAccessibleInterface* AlertFactory(const QString& className, QObject* object) {
 
 }  // namespace
 
-QPixmap ProgramIcon(int size) {
-  QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 128.0, size / 128.0);
-  const QColor blue(0x01, 0x21, 0x69), red(0xC8, 0x10, 0x2E);
-  QPainterPath bubble;
-  bubble.addRoundedRect(QRectF(8, 10, 112, 86), 18, 18);
-  QPainterPath tail;
-  tail.addPolygon(QPolygonF({QPointF(50, 95), QPointF(24, 118), QPointF(30, 95)}));
-  tail.closeSubpath();
-  bubble = bubble.united(tail);
-  p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
-  p.setBrush(blue);
-  p.drawPath(bubble);
-  p.setPen(QPen(red, 3));
-  p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(QRectF(15, 17, 98, 72), 12, 12);
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::white);
-  for (const QRectF& r : {QRectF(26, 30, 10, 46), QRectF(26, 30, 28, 9), QRectF(26, 48.5, 24, 9),
-                          QRectF(26, 67, 28, 9), QRectF(62, 30, 10, 46), QRectF(92, 30, 10, 46)})
-    p.drawRect(r);
-  p.drawPolygon(QPolygonF({QPointF(62, 30), QPointF(72, 30), QPointF(102, 76), QPointF(92, 76)}));
-  p.setPen(QPen(Qt::white, 4));
-  p.setBrush(red);
-  p.drawEllipse(QPointF(100, 98), 22, 22);
-  p.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawPolyline(QPolygonF({QPointF(89, 98), QPointF(97, 106), QPointF(112, 89)}));
-  return pixmap;
-}
-
 void ShowMessage(const QString& message) {
-  MessageBoxWidget::Exec(Application->Title(), message, MessageBoxWidget::Kind::Message);
+  const Stage* stage = Stage::Instance();
+  MessageBoxWidget::Exec(stage ? stage->Title() : QString(), message, MessageBoxWidget::Kind::Message);
 }
 
 MessageBoxWidget::MessageBoxWidget(QWidget* stage, const QString& title, const QString& text, Kind kind)
@@ -179,15 +142,17 @@ MessageBoxWidget::MessageBoxWidget(QWidget* stage, const QString& title, const Q
 
 // A box destroyed with the stage while it is open ends its loop as well.
 MessageBoxWidget::~MessageBoxWidget() {
-  openBoxes.erase(std::remove(openBoxes.begin(), openBoxes.end(), this), openBoxes.end());
-  if (openBoxes.empty()) ClipSurface::SetStageCovered(false);
+  if (Stage* stage = Stage::Instance()) stage->CloseBox(this);
   if (loop_) loop_->quit();
 }
 
 QString MessageBoxWidget::Text() const { return text_->text(); }
 
 void MessageBoxWidget::Exec(const QString& title, const QString& text, Kind kind) {
-  QWidget* stage = Application ? Application->Stage() : nullptr;
+  // The box lays out its text as it is made.
+  startup::AwaitFonts();
+  Stage* owner = Stage::Instance();
+  QWidget* stage = owner ? owner->Window() : nullptr;
   if (stage && !stage->isVisible()) stage = nullptr;
   QPointer<MessageBoxWidget> box = new MessageBoxWidget(stage, title, text, kind);
   QPointer<QWidget> previousFocus = stage ? stage->focusWidget() : QApplication::focusWidget();
@@ -200,12 +165,14 @@ void MessageBoxWidget::Exec(const QString& title, const QString& text, Kind kind
       box->move(area.center() - box->rect().center());
     }
   }
-  openBoxes.push_back(box);
-  // The box is drawn on the stage: clips put their frames beneath it, not in
-  // windows of their own above it, while it is open.
-  ClipSurface::SetStageCovered(true);
+  if (owner) owner->OpenBox(box, box->ok_);
   box->show();
-  RaiseAll();
+  if (owner) {
+    owner->Restack();
+  } else {
+    box->raise();
+    box->ok_->setFocus(Qt::OtherFocusReason);
+  }
   if (!stage) {
     box->activateWindow();
     box->raise();
@@ -218,18 +185,16 @@ void MessageBoxWidget::Exec(const QString& title, const QString& text, Kind kind
   if (box) box->loop_ = nullptr;
 
   delete box.data();
-  if (!openBoxes.empty()) {
-    RaiseAll();
+  if (Stage* after = Stage::Instance(); after && after->TopBox()) {
+    after->Restack();
   } else if (previousFocus && previousFocus->isVisible()) {
     previousFocus->setFocus(Qt::OtherFocusReason);
   }
 }
 
-MessageBoxWidget* MessageBoxWidget::Current() { return openBoxes.empty() ? nullptr : openBoxes.back(); }
-
-void MessageBoxWidget::RaiseAll() {
-  for (MessageBoxWidget* box : openBoxes) box->raise();
-  if (MessageBoxWidget* top = Current()) top->ok_->setFocus(Qt::OtherFocusReason);
+MessageBoxWidget* MessageBoxWidget::Current() {
+  const Stage* stage = Stage::Instance();
+  return stage ? static_cast<MessageBoxWidget*>(stage->TopBox()) : nullptr;
 }
 
 void MessageBoxWidget::Accept() {

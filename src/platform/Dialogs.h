@@ -27,11 +27,9 @@ class MessageBoxWidget : public QWidget {
   // Shows a box and runs its own event loop (timers and clips go on) until it
   // is closed; the box is gone when this returns.
   static void Exec(const QString& title, const QString& text, Kind kind);
-  // The innermost open box, or nullptr.
+  // The innermost open box, or nullptr. The stage holds the open boxes in
+  // their order (Stage::OpenBox, Stage::Restack).
   static MessageBoxWidget* Current();
-  // Puts the open boxes back above the stage's pages, the innermost on top and
-  // with the focus (after a screen was raised while a box is open).
-  static void RaiseAll();
 
   const QString& Title() const { return title_; }
   QString Text() const;
@@ -64,7 +62,3 @@ class MessageBoxWidget : public QWidget {
   QEventLoop* loop_ = nullptr;
   bool done_ = false;
 };
-
-// The program's icon (a speech bubble saying "EN" with a check mark), drawn at
-// the given size.
-QPixmap ProgramIcon(int size);

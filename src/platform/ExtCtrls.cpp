@@ -4,9 +4,9 @@
 #include <QWidget>
 
 #include "media/picture/Picture.h"
-#include "platform/Accessibility.h"
-#include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Observer.h"
+#include "platform/ExtCtrls.h"
 
 // Picture box: a picture loaded from a file, drawn stretched or at its own size.
 class ImageWidget : public QWidget {
@@ -61,7 +61,7 @@ void TImage::SetStretch(bool stretch) {
 
 void TImage::PictureChanged() {
   if (image_) image_->Invalidate();
-  accessibility::NameChanged(widget_);
+  observe::NameChanged(widget_);
 }
 
 void TPicture::LoadFromFile(const QString& fileName) {

@@ -1,8 +1,6 @@
 #include "platform/Forms.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QIcon>
 #include <QPalette>
 #include <QPixmapCache>
 #include <QScreen>
@@ -15,36 +13,14 @@
 #include <cerrno>
 #include <functional>
 
-#include "platform/Accessibility.h"
-#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/ScreenFit.h"
 #include "platform/Stage.h"
+#include "platform/Startup.h"
 
 TApplication* Application = nullptr;
 
 namespace {
-
-// The one top-level window: borderless, covering the display, above other
-// windows, holding every screen as a page. It cannot be closed by the window manager: the test is
-// ended only from its finish screen.
-class StageWindow : public QWidget {
- public:
-  StageWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setFocusPolicy(Qt::NoFocus);
-  }
-
- protected:
-  void closeEvent(QCloseEvent* event) override {
-    if (Application && Application->Terminated()) event->accept();
-    else event->ignore();
-  }
-  void resizeEvent(QResizeEvent*) override {
-    for (QObject* child : children())
-      if (auto* page = qobject_cast<QWidget*>(child)) page->setGeometry(rect());
-  }
-};
 
 char qtPlatformOption[] = "-platform";
 char qtX11First[] = "xcb;wayland";
@@ -72,12 +48,16 @@ TForm::TForm(TComponent* Owner) : TComponent(Owner), page_(new QWidget(Applicati
   page_->setGeometry(Application->Stage()->rect());
   page_->hide();
   SetColor(clBtnFace);
+  Application->stage_->AddPage(this);
 }
 
 TForm::~TForm() {
   // Controls first (their widgets are children of the page), then the page.
   DestroyOwned();
-  if (Application) Application->Unregister(this);
+  if (Application) {
+    Application->Unregister(this);
+    if (Application->stage_) Application->stage_->RemovePage(this);
+  }
   delete page_;
 }
 
@@ -86,7 +66,7 @@ void TForm::SetColor(TColor color) {
   QPalette palette = page_->palette();
   palette.setColor(QPalette::Window, ToQColor(color));
   page_->setPalette(palette);
-  for (TControl* control : controls_) control->ParentColorChanged();
+  for (TFormControl* control : seen_) control->FormColorChanged();
 }
 
 void TForm::SetClientSize(int width, int height) {
@@ -95,9 +75,8 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::Show() {
-  AwaitFontConfiguration();
   if (visible_) {
-    Application->Raise(this);
+    Application->stage_->Raise(this);
     return;
   }
   if (OnShow) {
@@ -108,11 +87,11 @@ void TForm::Show() {
     }
   }
   visible_ = true;
-  Application->Raise(this);
+  Application->stage_->Raise(this);
   FocusFirst();
   // A screen shown while a box is open lies beneath the box, which keeps the
   // focus.
-  if (MessageBoxWidget::Current()) MessageBoxWidget::RaiseAll();
+  if (Application->stage_->TopBox()) Application->stage_->Restack();
 }
 
 void TForm::Close() {
@@ -122,39 +101,59 @@ void TForm::Close() {
   }
   if (!visible_) return;
   visible_ = false;
-  Application->Lower(this);
+  Application->stage_->Lower(this);
 }
 
-void TForm::AddControl(TControl* control) { controls_.push_back(control); }
+void TForm::AddControl(TControl* control, TFormControl* asSeen) {
+  controls_.push_back(control);
+  seen_.push_back(asSeen);
+}
 
 void TForm::MakeWidgets() {
-  for (TControl* control : controls_) control->Widget();
+  for (TFormControl* control : seen_) control->FormWidget();
+}
+
+void TForm::ComingUp() {
+  wasShown_ = true;
+  MakeWidgets();
 }
 
 void TForm::RemoveControl(TControl* control) {
-  controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+  const auto at = std::find(controls_.begin(), controls_.end(), control);
+  if (at == controls_.end()) return;
+  seen_.erase(seen_.begin() + (at - controls_.begin()));
+  controls_.erase(at);
 }
+
+namespace {
+// The windowed controls of a screen in tab order.
+std::vector<TFormControl*> InTabOrder(const std::vector<TFormControl*>& controls) {
+  std::vector<TFormControl*> list;
+  for (TFormControl* control : controls)
+    if (control->AsWinControl()) list.push_back(control);
+  std::stable_sort(list.begin(), list.end(),
+                   [](TFormControl* a, TFormControl* b) { return a->FormTabOrder() < b->FormTabOrder(); });
+  return list;
+}
+}  // namespace
 
 std::vector<TWinControl*> TForm::TabOrderList() const {
   std::vector<TWinControl*> list;
-  for (TControl* control : controls_)
-    if (auto* win = dynamic_cast<TWinControl*>(control)) list.push_back(win);
-  std::stable_sort(list.begin(), list.end(),
-                   [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (TFormControl* control : InTabOrder(seen_)) list.push_back(control->AsWinControl());
   return list;
 }
 
 void TForm::FocusFirst() {
-  std::vector<TWinControl*> list = TabOrderList();
+  const std::vector<TFormControl*> list = InTabOrder(seen_);
   QWidget* previous = nullptr;
-  for (TWinControl* control : list) {
-    if (!control->TabStop()) continue;
-    if (previous) QWidget::setTabOrder(previous, control->Widget());
-    previous = control->Widget();
+  for (TFormControl* control : list) {
+    if (!control->FormTabStop()) continue;
+    if (previous) QWidget::setTabOrder(previous, control->FormWidget());
+    previous = control->FormWidget();
   }
-  for (TWinControl* control : list) {
-    if (control->CanFocus()) {
-      control->SetFocus();
+  for (TFormControl* control : list) {
+    if (control->FormCanFocus()) {
+      control->FormSetFocus();
       return;
     }
   }
@@ -164,8 +163,8 @@ void TForm::FocusFirst() {
 TWinControl* TForm::ActiveControl() const {
   QWidget* focus = Application->Stage()->focusWidget();
   for (QWidget* w = focus; w && w != page_; w = w->parentWidget())
-    if (auto* control = dynamic_cast<TWinControl*>(TControl::FromWidget(w)))
-      return control->Form() == this ? control : nullptr;
+    for (TFormControl* control : seen_)
+      if (control->AsWinControl() && control->FormWidgetIfMade() == w) return control->AsWinControl();
   return nullptr;
 }
 
@@ -174,12 +173,11 @@ TWinControl* TForm::ActiveControl() const {
 TApplication::TApplication() : TComponent(nullptr) { Application = this; }
 
 TApplication::~TApplication() {
-  AwaitFontConfiguration();
-  accessibility::AwaitBusConnection();
+  startup::End();
   // Screens are destroyed with the application, newest first.
   DestroyOwned();
   for (TForm** reference : references_) *reference = nullptr;
-  delete stage_;
+  stage_.reset();
   // Pixmaps the style cached for this application's palette are of no use to
   // a later one.
   if (QApplication::instance()) QPixmapCache::clear();
@@ -187,12 +185,11 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-  // Reading the font configuration (dozens of XML files and the font caches)
-  // is the longest single step of the start; it runs while the window system
-  // connection is made and the first screens are created, until a font is
-  // first needed (see StartFontConfiguration).
+  // The start-up work begins here, and only here (Startup.h): the font
+  // configuration runs while the window system connection is made and the
+  // first screens are created, until a font is first needed.
   if (!QApplication::instance()) {
-    StartFontConfiguration();
+    startup::BeginFonts();
     qtArgv0_ = name_.isEmpty() ? QByteArray(program_invocation_short_name) : name_.toLocal8Bit();
     qtArgv_[0] = qtArgv0_.data();
     ChooseWindowSystem(qtArgv_, qtArgc_);
@@ -211,22 +208,18 @@ void TApplication::Initialize() {
   QApplication::setPalette(palette);
   InstallFontSubstitutes();
   InstallGermanTranslations();
-  accessibility::Install();
+  startup::BeginBus();
   // The screens' own font is the application's default too, so that a widget
   // made before its control's font is set (an edit box lays out its text as
   // it is made) loads no font engine that no screen uses.
   QApplication::setFont(TFont().ToQFont());
-  stage_ = new StageWindow();
-  stage_->setWindowIcon(QIcon(ProgramIcon(64)));
+  stage_ = std::make_unique<::Stage>();
   SetTitle(title_);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) stage_->setGeometry(screen->geometry());
 }
 
 void TApplication::SetTitle(const QString& title) {
   title_ = title;
-  if (!stage_) return;
-  if (!title_.isEmpty()) QApplication::setApplicationDisplayName(title_);
-  stage_->setWindowTitle(title_);
+  if (stage_) stage_->SetTitle(title_);
 }
 
 void TApplication::Register(TForm* form, TForm** reference) {
@@ -237,7 +230,6 @@ void TApplication::Register(TForm* form, TForm** reference) {
 }
 
 void TApplication::Unregister(TForm* form) {
-  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), form), zOrder_.end());
   forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
   if (mainForm_ == form) mainForm_ = nullptr;
 }
@@ -253,13 +245,11 @@ void TApplication::Run() {
     exitCode_ = startFailed_ ? 1 : 0;
     return;
   }
-  AwaitFontConfiguration();
   if (!ScreenHoldsTheDesign(title_)) {
     exitCode_ = 1;
     return;
   }
-  KeepFullScreen(stage_);
-  ShowStageFullScreen(stage_);
+  stage_->Show();
   mainForm_->Show();
   MakeWidgetsAfterFirstPaint();
   if (!terminated_) {
@@ -267,16 +257,16 @@ void TApplication::Run() {
     QApplication::exec();
     running_ = false;
   }
-  stage_->hide();
+  stage_->Window()->hide();
 }
 
 void TApplication::Terminate() {
   terminated_ = true;
+  if (stage_) stage_->SetEnding();
   if (running_) QCoreApplication::exit(exitCode_);
 }
 
 void TApplication::HandleException(const std::exception& error) {
-  AwaitFontConfiguration();
   QString text;
   if (auto* e = dynamic_cast<const Exception*>(&error)) text = e->Message();
   else text = QString::fromLocal8Bit(error.what());
@@ -292,24 +282,8 @@ void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender) {
   }
 }
 
-TForm* TApplication::TopForm() const { return zOrder_.empty() ? nullptr : zOrder_.back(); }
-
-void TApplication::Raise(TForm* form) {
-  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), form), zOrder_.end());
-  zOrder_.push_back(form);
-  UpdateStage();
-}
-
-void TApplication::Lower(TForm* form) {
-  auto it = std::remove(zOrder_.begin(), zOrder_.end(), form);
-  if (it == zOrder_.end()) return;
-  zOrder_.erase(it, zOrder_.end());
-  // In a hand-over the next screen is shown in the same handler: the screen
-  // beneath comes up only if none has been shown when the handler returns,
-  // so that it does not flash up in between (neither on the display nor to
-  // assistive technology).
-  form->page_->hide();
-  QTimer::singleShot(0, stage_, [this] { UpdateStage(); });
+TForm* TApplication::TopForm() const {
+  return stage_ && stage_->Top() ? static_cast<TForm*>(stage_->Top()) : nullptr;
 }
 
 namespace {
@@ -343,26 +317,5 @@ void TApplication::MakeWidgetsAfterFirstPaint() {
 void TApplication::MakeWidgetsOf(std::size_t index) {
   if (index >= forms_.size()) return;
   forms_[index]->MakeWidgets();
-  QTimer::singleShot(0, stage_, [this, index] { MakeWidgetsOf(index + 1); });
-}
-
-// Only the top screen's page is shown: the pages cover the whole stage, so the
-// ones beneath could not be seen anyway, and a page that is not shown costs
-// no painting (its clips decode nothing).
-void TApplication::UpdateStage() {
-  TForm* top = TopForm();
-  // The pages that go are hidden before the one on top is shown, so that
-  // assistive technology hears of them in that order.
-  for (TForm* form : forms_)
-    if (form != top && !form->page_->isHidden()) form->page_->hide();
-  if (top) {
-    top->wasShown_ = true;
-    top->MakeWidgets();
-    top->page_->setGeometry(stage_->rect());
-    top->page_->show();
-    top->page_->raise();
-    if (MessageBoxWidget::Current()) MessageBoxWidget::RaiseAll();
-  }
-  if (top && !stage_->isVisible() && !terminated_) ShowStageFullScreen(stage_);
-  accessibility::TopFormChanged();
+  QTimer::singleShot(0, stage_->Window(), [this, index] { MakeWidgetsOf(index + 1); });
 }

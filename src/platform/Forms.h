@@ -4,7 +4,9 @@
 #pragma once
 
 #include "platform/Classes.h"
+#include "platform/Stage.h"
 
+#include <memory>
 #include <vector>
 
 class QApplication;
@@ -13,7 +15,31 @@ class TControl;
 class TWinControl;
 class TForm;
 
-class TForm : public TComponent {
+// A control as its screen sees it; every control is one (TControl,
+// Controls.h). The screen lists its controls, tells them when its colour
+// changes, has their widgets made and gives the focus in tab order, knowing
+// nothing else of them.
+class TFormControl {
+ public:
+  virtual void FormColorChanged() = 0;
+  // The control's widget, made now if it was not yet.
+  virtual QWidget* FormWidget() = 0;
+  // The widget if it is made, else nullptr.
+  virtual QWidget* FormWidgetIfMade() const = 0;
+  // Of a control that can take the focus (a windowed control): itself as
+  // such, else nullptr; and its tab order, tab stop, whether it can take the
+  // focus now, and the focus given to it.
+  virtual TWinControl* AsWinControl() = 0;
+  virtual int FormTabOrder() const = 0;
+  virtual bool FormTabStop() const = 0;
+  virtual bool FormCanFocus() const = 0;
+  virtual void FormSetFocus() = 0;
+
+ protected:
+  ~TFormControl() = default;
+};
+
+class TForm : public TComponent, public StagePage {
  public:
   explicit TForm(TComponent* Owner);
   ~TForm() override;
@@ -48,7 +74,7 @@ class TForm : public TComponent {
   // Windowed controls in tab order.
   std::vector<TWinControl*> TabOrderList() const;
 
-  QWidget* Page() const { return page_; }
+  QWidget* Page() const override { return page_; }
   // Whether the screen has been on show (its page shown) at least once.
   bool WasShown() const { return wasShown_; }
 
@@ -56,8 +82,10 @@ class TForm : public TComponent {
   friend class TControl;
   friend class TWinControl;
   friend class TApplication;
-  void AddControl(TControl* control);
+  void AddControl(TControl* control, TFormControl* asSeen);
   void RemoveControl(TControl* control);
+  // The stage brings the page to the top: the widgets are made.
+  void ComingUp() override;
   int NextTabOrder() { return nextTabOrder_++; }
   void FocusFirst();
   // Makes every control's widget that is not made yet.
@@ -73,6 +101,7 @@ class TForm : public TComponent {
   bool wasShown_ = false;
   int nextTabOrder_ = 0;
   std::vector<TControl*> controls_;
+  std::vector<TFormControl*> seen_;  // the same controls, as seen here
 };
 
 class TApplication : public TComponent {
@@ -124,7 +153,8 @@ class TApplication : public TComponent {
   // job's. It may be set before or after Initialize.
   const QString& Title() const { return title_; }
   void SetTitle(const QString& title);
-  QWidget* Stage() const { return stage_; }
+  // The stage window.
+  QWidget* Stage() const { return stage_ ? stage_->Window() : nullptr; }
   const std::vector<TForm*>& Forms() const { return forms_; }
   // The screen on top, or nullptr.
   TForm* TopForm() const;
@@ -134,9 +164,6 @@ class TApplication : public TComponent {
   void Register(TForm* form, TForm** reference);
   void Unregister(TForm* form);
   void StartFailed(const std::exception& error);
-  void Raise(TForm* form);
-  void Lower(TForm* form);
-  void UpdateStage();
   void MakeWidgetsAfterFirstPaint();
   void MakeWidgetsOf(std::size_t index);  // screens from `index` on
 
@@ -145,11 +172,10 @@ class TApplication : public TComponent {
   char* qtArgv_[4] = {nullptr, nullptr, nullptr, nullptr};  // name, and a platform choice
   int qtArgc_ = 1;
   std::unique_ptr<QApplication> ownQApp_;
-  QWidget* stage_ = nullptr;
+  std::unique_ptr<::Stage> stage_;
   TForm* mainForm_ = nullptr;
   std::vector<TForm*> forms_;
   std::vector<TForm**> references_;
-  std::vector<TForm*> zOrder_;  // shown screens, bottom to top
   QString name_;
   QString title_;
   bool startFailed_ = false;

@@ -12,8 +12,9 @@
 #include <QTextDocument>
 #include <QTextOption>
 
-#include "platform/Accessibility.h"
 #include "platform/Forms.h"
+#include "platform/Observer.h"
+#include "platform/Startup.h"
 
 // ---------------------------------------------------------------- TLabel
 
@@ -64,11 +65,12 @@ TLabel::TLabel(TForm* Owner) : TControl(Owner, false) { Created(); }
 
 void TLabel::CreateWidget() {
   Adopt(new LabelWidget(this, form_->Page()));
-  if (accessibility::AccessibleMode() && accessibility::IsAnswer(this)) widget_->setFocusPolicy(Qt::TabFocus);
+  // An answer takes the focus in the accessible mode.
+  if (OnClick && observe::AnswersTakeFocus()) widget_->setFocusPolicy(Qt::TabFocus);
 }
 
 void TLabel::Clicked() {
-  accessibility::AnswerClicked(this);
+  observe::AnswerClicked(this);
   DispatchClick();
 }
 
@@ -92,7 +94,7 @@ void TLabel::SetCaption(const QString& caption) {
   caption_ = caption;
   AdjustSize();
   Update();
-  accessibility::NameChanged(widget_);
+  observe::NameChanged(widget_);
 }
 
 void TLabel::SetAutoSize(bool autoSize) {
@@ -127,7 +129,7 @@ void TLabel::SetWordWrap(bool wordWrap) {
 }
 
 QSize TLabel::TextExtent() const {
-  AwaitFontConfiguration();
+  startup::RequireFonts();
   QFontMetrics metrics(font_.ToQFont());
   const int cell = font_.CellHeight();
   if (wordWrap_) {
@@ -241,7 +243,6 @@ TEdit::TEdit(TForm* Owner) : TWinControl(Owner) {
 }
 
 void TEdit::CreateWidget() {
-  AwaitFontConfiguration();  // an edit box lays out its text as it is made
   edit_ = new QLineEdit(form_->Page());
   Adopt(edit_);
   edit_->setText(text_);
@@ -288,7 +289,6 @@ TMemo::TMemo(TForm* Owner) : TWinControl(Owner), lines_(this) {
 }
 
 void TMemo::CreateWidget() {
-  AwaitFontConfiguration();  // as does a memo
   memo_ = new QPlainTextEdit(form_->Page());
   Adopt(memo_);
   memo_->document()->setDocumentMargin(2);

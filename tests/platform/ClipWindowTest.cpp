@@ -19,6 +19,7 @@
 #include "core/Unit1.h"
 #include "media/clip/AviClip.h"
 #include "platform/ClipSurface.h"
+#include "platform/Stage.h"
 #include "screens/Unit7.h"
 #include "support/AppFixture.h"
 #include "support/PrivateServers.h"
@@ -160,7 +161,7 @@ TEST_F(ClipWindowTest, AMessageBoxStaysOnTopOfClipsAndTheyComeBackAfterIt) {
     looked = true;
     const QRect panel(box->Panel()->mapToGlobal(QPoint(0, 0)), box->Panel()->size());
     ASSERT_TRUE(panel.intersects(OnScreenRect(Form1->Animate1))) << "the box lies over a clip";
-    EXPECT_TRUE(ClipSurface::StageCovered());
+    EXPECT_TRUE(Stage::Instance()->Covered());
     EXPECT_FALSE(SurfaceOf(Form1->Animate1)->isVisible());
     const QImage painted = Rgb32(box->Panel()->grab().toImage());
     EXPECT_EQ(Hash(OnScreen(panel), {}), Hash(painted, {})) << "the whole box is on screen";
@@ -168,7 +169,7 @@ TEST_F(ClipWindowTest, AMessageBoxStaysOnTopOfClipsAndTheyComeBackAfterIt) {
   ShowMessage("Ein Hinweis über dem Bild, der lang genug ist, um den Film zu überdecken");
   EXPECT_TRUE(looked);
   Pump(400);
-  EXPECT_FALSE(ClipSurface::StageCovered());
+  EXPECT_FALSE(Stage::Instance()->Covered());
   EXPECT_TRUE(SurfaceOf(Form1->Animate1)->isVisible());
   EXPECT_GE(FrameOnScreen(Form1->Animate1), 0);
 }

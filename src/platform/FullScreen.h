@@ -1,0 +1,43 @@
+// Keeps the stage covering the whole screen on a desktop with a window
+// manager or compositor: the window asks for no minimise, move, resize,
+// full-screen toggle or change of desktop, stays above other windows, and
+// whenever it is taken out of full screen anyway (a key of the window manager,
+// "show desktop", another client moving it) it takes the whole screen back at
+// once. On X11 it holds the keyboard while no screen reader runs, so that the
+// desktop's own keys reach nothing but the program. Every other monitor is
+// covered by a curtain in the colour of the screen on show.
+#pragma once
+
+#include <QColor>
+
+class QWidget;
+
+// What the keeper asks of the program whose window it keeps: the stage is
+// the one host of the process (Stage.h), made before the keeper is installed.
+class FullScreenHost {
+ public:
+  // The host of the process, or nullptr.
+  static const FullScreenHost* Current();
+  // The window kept full-screen, or nullptr.
+  virtual QWidget* Window() const = 0;
+  // Whether the program is ending: its windows then close and are not put
+  // back.
+  virtual bool Ending() const = 0;
+  // The colour of the screen on show, which the curtains take.
+  virtual QColor Colour() const = 0;
+
+ protected:
+  FullScreenHost();
+  virtual ~FullScreenHost();
+};
+
+// Installs the keeper on the stage (and the curtains beside it); call before
+// the stage is first shown. The keeper goes with the stage.
+void KeepFullScreen(QWidget* stage);
+
+// Makes the stage fill the primary screen, in front and active.
+void ShowStageFullScreen(QWidget* stage);
+
+// Makes a window fill its screen and brings it to the front; `activate` also
+// makes it the active window.
+void ShowFullScreen(QWidget* window, bool activate);

@@ -1,0 +1,53 @@
+// The start-up work that runs beside the main thread, started in one place
+// and waited for at few.
+//
+// Two pieces of the start take long and need nothing of the main thread:
+//   fonts  reading the font configuration (dozens of XML files and the font
+//          caches), the longest single step of the start;
+//   bus    connecting to the session bus, over which assistive technology is
+//          reached (where none runs, libdbus first starts one): it can take
+//          as long as making all the screens, and Qt's accessibility bridge,
+//          made at the first accessibility query as the title screen is
+//          shown, then finds the connection made instead of waiting for it.
+// TApplication::Initialize is the one place that begins them (Begin), nothing
+// else starts a thread of the start.
+//
+// The contract: nothing looks up, measures or lays out text before the font
+// configuration is loaded. Text is touched only by widgets and by the
+// measuring of a font, so the wait (AwaitFonts) stands where every widget of
+// the program is made or shown and where every measurement is made:
+//   - TControl: a control's widget is made (the lazy materialisation every
+//     control widget passes through, from a screen's show, from anything
+//     asking for the widget, from the making of widgets after the first
+//     paint) or its size measured;
+//   - the stage (Stage::Show) and a message box (MessageBoxWidget::Exec)
+//     are shown.
+// The font API that measures (TFont::CellHeight, StrikeWidth) is reached only
+// behind those; it checks that (RequireFonts: an assertion in debug builds,
+// the wait itself otherwise, so a path that forgot is still safe).
+#pragma once
+
+namespace startup {
+
+// Begins the start-up work: the font configuration when `fonts` (before the
+// Qt application is made, once per process), the session bus connection
+// when the Qt application runs on a window system that speaks to assistive
+// technology over it (X11, Wayland). Called by TApplication::Initialize
+// alone; a second call begins nothing new.
+void BeginFonts();
+void BeginBus();
+
+// Waits until the font configuration is loaded (at once when it was never
+// begun, as when a test made the Qt application itself). The choke points
+// named above call it; nothing else needs to.
+void AwaitFonts();
+// Whether the font configuration is loaded (or was never begun).
+bool FontsReady();
+// For code reached only behind a choke point.
+void RequireFonts();
+
+// Waits until both are over: before the Qt application goes
+// (~TApplication).
+void End();
+
+}  // namespace startup
