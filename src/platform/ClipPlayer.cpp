@@ -14,7 +14,7 @@
 
 #include "media/clip/AviClip.h"
 #include "platform/ClipSurface.h"
-#include "platform/ComCtrls.h"
+#include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/Stage.h"
 
@@ -65,7 +65,7 @@ void ClipClock::Leave(ClipPlayer* player) {
   }
 }
 
-ClipPlayer::ClipPlayer(QWidget* box, TAnimate* animate) : box_(box), animate_(animate) {}
+ClipPlayer::ClipPlayer(QWidget* box, ClipBox* animate) : box_(box), animate_(animate) {}
 
 ClipPlayer::~ClipPlayer() { ClipClock::Leave(this); }
 
@@ -77,7 +77,7 @@ void ClipPlayer::Opened() {
 }
 
 void ClipPlayer::Shown() {
-  media::AviClip* clip = animate_->clip_.get();
+  media::AviClip* clip = animate_->OpenClip();
   if (!clip) return;
   const auto period = std::chrono::duration_cast<std::chrono::milliseconds>(clip->frameDuration()).count();
   ClipClock::Join(this, static_cast<int>(std::max<qint64>(period, 10)));
@@ -89,7 +89,7 @@ void ClipPlayer::Shown() {
 
 void ClipPlayer::Hidden() {
   ClipClock::Leave(this);
-  if (media::AviClip* clip = animate_->clip_.get()) {
+  if (media::AviClip* clip = animate_->OpenClip()) {
     clip->releaseFrames();
     clip->setFrameMemory(nullptr);
   }
@@ -107,8 +107,8 @@ ClipPlayer::Overlap ClipPlayer::Overlaps() const {
   Overlap overlap;
   const QRect box = box_->geometry();
   bool after = false;
-  for (TControl* control : animate_->Form()->Controls()) {
-    if (control == animate_) {
+  for (TControl* control : animate_->BoxControl()->Form()->Controls()) {
+    if (control == animate_->BoxControl()) {
       after = true;
       continue;
     }
@@ -140,10 +140,10 @@ ClipPlayer::Route ClipPlayer::Choose(const Overlap& overlap, bool mayMakeWindow)
 }
 
 const QImage& ClipPlayer::Decode(Route route) {
-  media::AviClip* clip = animate_->clip_.get();
+  media::AviClip* clip = animate_->OpenClip();
   const bool opaque = route != Route::BlendedPaint;
   box_->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-  clip->setMatte(opaque ? std::optional<QRgb>(ToQColor(animate_->Form()->Color()).rgb()) : std::nullopt);
+  clip->setMatte(opaque ? std::optional<QRgb>(ToQColor(animate_->BoxControl()->Form()->Color()).rgb()) : std::nullopt);
   // Where the box has a window, frames are decoded straight into the memory
   // it shares with the X server.
   if (window_ && !windowFailed_) clip->setFrameMemory(window_->Memory(QSize(clip->width(), clip->height())));
@@ -152,7 +152,7 @@ const QImage& ClipPlayer::Decode(Route route) {
 }
 
 const QImage& ClipPlayer::OnShow() {
-  media::AviClip* clip = animate_->clip_.get();
+  media::AviClip* clip = animate_->OpenClip();
   if (!shown_) return Decode(route_);
   if (window_ && !windowFailed_) clip->setFrameMemory(window_->Memory(QSize(clip->width(), clip->height())));
   return clip->frame(shown_ - 1);
@@ -169,7 +169,7 @@ bool ClipPlayer::NextInPlayingOrder(int frame) const {
 bool ClipPlayer::KeepsFrames() const { return animate_->Repetitions() == 0 || animate_->Repetitions() >= 3; }
 
 void ClipPlayer::Tick(bool mayMakeWindow) {
-  if (!animate_->clip_) return;
+  if (!animate_->OpenClip()) return;
   const Route route = Choose(Overlaps(), mayMakeWindow);
   const int frame = animate_->CurrentFrame();
   // Frames in the window composed with the screen's former colour (the one
@@ -177,7 +177,7 @@ void ClipPlayer::Tick(bool mayMakeWindow) {
   // show is composed again.
   bool recoloured = false;
   if (route == Route::Window) {
-    const QRgb matte = ToQColor(animate_->Form()->Color()).rgb();
+    const QRgb matte = ToQColor(animate_->BoxControl()->Form()->Color()).rgb();
     if (matte != windowMatte_) {
       windowMatte_ = matte;
       window_->ForgetKept();
@@ -189,11 +189,11 @@ void ClipPlayer::Tick(bool mayMakeWindow) {
   const bool step = NextInPlayingOrder(frame);
   if (route == Route::Window && step && !recoloured && window_->ShowKept(frame, holes_)) {
     shown_ = frame;
-    ++animate_->paintedFrames_;
+    animate_->FramePainted();
     return;
   }
   const QImage& image = Decode(route);
-  const QRect changedRect = animate_->clip_->changedRect();
+  const QRect changedRect = animate_->OpenClip()->changedRect();
   const QRegion changed(changedRect);
   if (route != Route::Window) {
     box_->update(changed);
@@ -207,13 +207,13 @@ void ClipPlayer::Tick(bool mayMakeWindow) {
     return;
   }
   if (step && KeepsFrames()) window_->Keep(frame, changedRect);
-  ++animate_->paintedFrames_;
+  animate_->FramePainted();
   const QRegion beneath = changed.intersected(holes_);
   if (!beneath.isEmpty()) box_->update(beneath);
 }
 
 void ClipPlayer::Paint(QPaintEvent* event) {
-  if (!animate_->clip_) return;
+  if (!animate_->OpenClip()) return;
   if (window_ && window_->isVisible()) {
     // The window shows the frames; only the parts of the box beneath the
     // controls that lie over it are drawn here.
@@ -227,9 +227,9 @@ void ClipPlayer::Paint(QPaintEvent* event) {
   // Normally the tick has decoded the frame and asked for its changed part;
   // a paint that comes first decodes it here and asks for the rest.
   const QImage& image = Decode(Overlaps().graphicBeneath ? Route::BlendedPaint : Route::OpaquePaint);
-  const QRegion rest = QRegion(animate_->clip_->changedRect()).subtracted(event->region());
+  const QRegion rest = QRegion(animate_->OpenClip()->changedRect()).subtracted(event->region());
   if (!rest.isEmpty()) box_->update(rest);
-  ++animate_->paintedFrames_;
+  animate_->FramePainted();
   QPainter painter(box_);
   for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), image, r);
 }
@@ -237,7 +237,7 @@ void ClipPlayer::Paint(QPaintEvent* event) {
 void ClipPlayer::GiveUpWindow() {
   windowFailed_ = true;
   // The frame goes back to the clip's own memory.
-  if (media::AviClip* clip = animate_->clip_.get()) clip->setFrameMemory(nullptr);
+  if (media::AviClip* clip = animate_->OpenClip()) clip->setFrameMemory(nullptr);
 }
 
 void ClipPlayer::Exposed(const QRegion& region) {

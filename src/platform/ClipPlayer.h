@@ -28,13 +28,33 @@ class QImage;
 class QPaintEvent;
 class QWidget;
 class ClipSurface;
-class TAnimate;
+class TControl;
 namespace media { class AviClip; }
+
+// What a player reads of the animation box it plays in (TAnimate is one).
+class ClipBox {
+ public:
+  // The open clip, or nullptr.
+  virtual media::AviClip* OpenClip() const = 0;
+  // The 1-based frame on show now (0 when no clip is open), and what the box
+  // plays: frames StartFrame..StopFrame, Repetitions times (0: endlessly).
+  virtual int CurrentFrame() const = 0;
+  virtual int StartFrame() const = 0;
+  virtual int StopFrame() const = 0;
+  virtual int Repetitions() const = 0;
+  // The box as a control of its screen.
+  virtual const TControl* BoxControl() const = 0;
+  // A frame of the box was put on screen.
+  virtual void FramePainted() = 0;
+
+ protected:
+  ~ClipBox() = default;
+};
 
 class ClipPlayer {
  public:
   // Plays `animate`'s clip on `box`, the control's widget.
-  ClipPlayer(QWidget* box, TAnimate* animate);
+  ClipPlayer(QWidget* box, ClipBox* animate);
   ~ClipPlayer();
   ClipPlayer(const ClipPlayer&) = delete;
   ClipPlayer& operator=(const ClipPlayer&) = delete;
@@ -81,7 +101,7 @@ class ClipPlayer {
   bool KeepsFrames() const;
 
   QWidget* box_;
-  TAnimate* animate_;
+  ClipBox* animate_;
   ClipSurface* window_ = nullptr;  // a child of box_
   bool windowFailed_ = false;
   Route route_ = Route::OpaquePaint;

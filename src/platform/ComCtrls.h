@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <memory>
 
+#include "platform/ClipPlayer.h"
 #include "platform/Controls.h"
 
 class AnimateWidget;
@@ -17,7 +18,7 @@ namespace media { class AviClip; }
 // costs no decoding and no painting. The box sizes itself to the clip's frame
 // size, keeping its left and top. The colour of the first frame's top-left
 // pixel is transparent, so the screen's colour shows around the figures.
-class TAnimate : public TWinControl {
+class TAnimate : public TWinControl, public ClipBox {
  public:
   explicit TAnimate(TForm* Owner);
   ~TAnimate() override;
@@ -28,18 +29,18 @@ class TAnimate : public TWinControl {
   // Opening a clip that is missing, unreadable or not a supported AVI raises
   // "AVI kann nicht geöffnet werden".
   void SetActive(bool active);
-  int StartFrame() const { return startFrame_; }
+  int StartFrame() const override { return startFrame_; }
   void SetStartFrame(int frame) { startFrame_ = frame; }
-  int StopFrame() const { return stopFrame_; }
+  int StopFrame() const override { return stopFrame_; }
   void SetStopFrame(int frame) { stopFrame_ = frame; }
-  int Repetitions() const { return repetitions_; }
+  int Repetitions() const override { return repetitions_; }
   void SetRepetitions(int repetitions) { repetitions_ = repetitions; }
   bool Timers() const { return timers_; }
   void SetTimers(bool timers) { timers_ = timers; }
 
   int FrameCount() const;
   // The 1-based frame on show now (0 when no clip is open).
-  int CurrentFrame() const;
+  int CurrentFrame() const override;
   // The same for a given time since the clip was opened.
   int FrameAt(qint64 elapsedMicroseconds) const;
   const media::AviClip* Clip() const { return clip_.get(); }
@@ -50,7 +51,11 @@ class TAnimate : public TWinControl {
   void CreateWidget() override;
 
  private:
-  friend class ClipPlayer;
+  // As its player reads it.
+  media::AviClip* OpenClip() const override { return clip_.get(); }
+  const TControl* BoxControl() const override { return this; }
+  void FramePainted() override { ++paintedFrames_; }
+
   AnimateWidget* animate_ = nullptr;
   std::unique_ptr<media::AviClip> clip_;
   QElapsedTimer clock_;
