@@ -9,8 +9,8 @@
 //          as long as making all the screens, and Qt's accessibility bridge,
 //          made at the first accessibility query as the title screen is
 //          shown, then finds the connection made instead of waiting for it.
-// TApplication::Initialize is the one place that begins them (Begin), nothing
-// else starts a thread of the start.
+// TApplication::Initialize is the one place that begins them (BeginFonts,
+// BeginBus); nothing else starts a thread of the start.
 //
 // The contract: nothing looks up, measures or lays out text before the font
 // configuration is loaded. Text is touched only by widgets and by the
@@ -22,18 +22,19 @@
 //     paint) or its size measured;
 //   - the stage (Stage::Show) and a message box (MessageBoxWidget::Exec)
 //     are shown.
-// The font API that measures (TFont::CellHeight, StrikeWidth) is reached only
-// behind those; it checks that (RequireFonts: an assertion in debug builds,
-// the wait itself otherwise, so a path that forgot is still safe).
+// The functions that measure text (TFont::CellHeight and StrikeWidth,
+// TLabel::TextExtent) are reached only behind those; they check that
+// (RequireFonts: an assertion in debug builds, the wait itself otherwise, so
+// that a path that forgot is still safe).
 #pragma once
 
 namespace startup {
 
-// Begins the start-up work: the font configuration when `fonts` (before the
-// Qt application is made, once per process), the session bus connection
-// when the Qt application runs on a window system that speaks to assistive
-// technology over it (X11, Wayland). Called by TApplication::Initialize
-// alone; a second call begins nothing new.
+// Begins the start-up work: the font configuration before the Qt
+// application is made (once per process); the session bus connection once it
+// exists, where it runs on a window system that speaks to assistive
+// technology over the bus (X11, Wayland). Called by TApplication::Initialize
+// alone; while one is under way, a second call begins nothing new.
 void BeginFonts();
 void BeginBus();
 
