@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+
 #include "platform/Classes.h"
 #include "platform/Startup.h"
 
