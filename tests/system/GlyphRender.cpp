@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   constexpr int kMargin = 4;
   for (qsizetype i = 6; i < args.size(); ++i) {
     const QString& text = args[i];
-    const int strike = design.LineWidth(text);
+    const int strike = design.StrikeWidth(text);
     QImage image((strike > 0 ? strike : metrics.horizontalAdvance(text)) + 2 * kMargin, metrics.height() + 2 * kMargin,
                  QImage::Format_RGB32);
     image.fill(bg);
