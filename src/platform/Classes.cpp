@@ -86,9 +86,10 @@ struct Substitute {
   bool metricCompatible = false;  // the face's hinted advances are the design face's
 };
 
-// fonts-liberation2 has Arial's metrics, hinted advances included; MS Sans Serif is a narrow bitmap sans
-// for which Liberation Sans is the closest installed outline face; Arial Black
-// is a very heavy sans; OCR-A BT is the OCR-A face of fonts-ocr-a.
+// fonts-liberation2 has Arial's metrics, hinted advances included; MS Sans
+// Serif is a narrow bitmap sans for which Liberation Sans is the closest
+// installed outline face; Arial Black is a very heavy sans; OCR-A BT is the
+// OCR-A face of fonts-ocr-a.
 constexpr std::array<Substitute, 5> kSubstitutes{{
     {"MS Sans Serif", "Liberation Sans", QFont::Normal},
     {"Arial", "Liberation Sans", QFont::Normal, 1, true},
@@ -180,9 +181,9 @@ namespace {
 // screens give its character height at 96 dpi, round(points * 96 / 72).
 struct SansSerifStrike {
   int points;
-  int cell;                      // line height
-  std::array<uint8_t, 95> ascii; // advances of U+0020-U+007E
-  std::array<uint8_t, 96> latin1;// advances of U+00A0-U+00FF
+  int cell;                        // line height
+  std::array<uint8_t, 95> ascii;   // advances of U+0020-U+007E
+  std::array<uint8_t, 96> latin1;  // advances of U+00A0-U+00FF
 };
 // The other characters of Windows-1252, with their advance in each strike.
 struct SansSerifExtra {
