@@ -73,8 +73,8 @@ TEST_F(FontMetricsTest, WhatHasNoMeasureOfItsOwnIsLeftToTheFace) {
   EXPECT_EQ(Font("Arial", 15, false).StrikeWidth(QStringLiteral("a bitmap strike only")), -1);
 }
 
-// The drawn line takes the measured width: its ink ends at most the bold
-// overhang past it and no more than a side bearing short of it.
+// The drawn line takes the measured width: its ink ends within it, no more
+// than a side bearing short of its end.
 TEST_F(FontMetricsTest, ALineIsDrawnToTheWidthItWasMeasuredWith) {
   const struct {
     const char* family;
@@ -108,7 +108,7 @@ TEST_F(FontMetricsTest, ALineIsDrawnToTheWidthItWasMeasuredWith) {
           right = std::max(right, x);
         }
     EXPECT_LE(left, 2) << row.text;
-    EXPECT_LE(right + 1, width + (row.bold ? 1 : 0)) << row.text;
+    EXPECT_LE(right + 1, width) << row.text;
     EXPECT_GE(right + 1, width - 3) << row.text;
   }
 }
