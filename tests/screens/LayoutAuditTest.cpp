@@ -15,7 +15,9 @@
 
 #include "support/AppFixture.h"
 
+#include "results/Unit25.h"
 #include "screens/Unit11.h"
+#include "screens/Unit2.h"
 #include "series/Unit10.h"
 #include "series/Unit12.h"
 #include "series/Unit15.h"
@@ -280,6 +282,34 @@ std::vector<DesignSize> DesignSizes() {
     rows.push_back({"Form9", st.wrong, "wrong", 44, 18});
     rows.push_back({"Form9", st.right, "right", 33, 18});
   }
+  // The screens between and around the series: MS Sans Serif 19 px on the
+  // title, 24 px on the instructions and the finish, 16 px bold on the
+  // screen that asks for patience. (Form3's question in Arial 16 px bold and
+  // Form24's congratulation in Arial 24 px bold have their widths, 260 and
+  // 529, but come out a pixel shorter than designed, 18 and 28 against 19
+  // and 29.)
+  const DesignSize others[] = {
+      {"Form1", [] { return Form1->Label1; }, "Diese Programm dient der Standortbestimmung im Fach Englisch", 549, 24},
+      {"Form1", [] { return Form1->Label3; }, "Der Lernfortschritt soll auf diese Weise gemessen werden:", 486, 24},
+      {"Form1", [] { return Form1->Label4; }, "Heute wird der Ist -Zustand ermittlelt.", 303, 24},
+      {"Form1", [] { return Form1->Label5; },
+       "In ein paar Monaten bei einem zweiten Durchgang zeigt ein neuer Wert den Lernzuwachs an", 779, 24},
+      {"Form2", [] { return Form2->Label2; },
+       "Die Aufgabe besteht vor allem darin, die jeweils richtige Lösung anzuklicken.", 816, 29},
+      {"Form2", [] { return Form2->Label1; },
+       "Werden viele falsche Lösungen angeklickt, so beendet der Computer das Programm", 901, 29},
+      {"Form2", [] { return Form2->Label3; }, "Die erreichte Punktzahl erscheint sowohl auf dem Bildschirm", 645, 29},
+      {"Form2", [] { return Form2->Label4; }, "als auch auf einem Ausdruck.", 310, 29},
+      {"Form11", [] { return Form11->Label1; },
+       "Werde jetzt nicht ungeduldig. Wenn du immer noch dabei bist, so spricht es nur für dich.", 704, 20},
+      {"Form11", [] { return Form11->Label2; }, "Du kannst gut mithalten und bekommst noch etwas schwerere Fragen!",
+       565, 20},
+      {"Form25", [] { return Form25->Label1; }, "Schreibe hier bitte deinen Namen, wenn du einen Ausdruck möchtest",
+       737, 29},
+      {"Form25", [] { return Form25->Label6; }, "benötigte Zeit:", 68, 13},
+      {"Form25", [] { return Form25->Label5; }, ":", 7, 24},
+  };
+  rows.insert(rows.end(), std::begin(others), std::end(others));
   scoreCaption("Form14", [] { return Form14->Label17; }, "erreichte Punktzahl:", 94);
   scoreCaption("Form20", [] { return Form20->Label16; }, "erreichte Punktzahl:", 94);
   scoreCaption("Form23", [] { return Form23->Label16; }, "erreichte Punktzahl:", 94);
