@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/Classes.h"
 #include "platform/Startup.h"
@@ -80,14 +81,16 @@ struct Substitute {
   const char* face;        // installed face
   QFont::Weight minWeight; // a heavy design face maps to a heavy weight
   int cellExtra = 0;       // pixels the design's line height has over the face's ascent + descent
+  bool metricCompatible = false;  // the face's hinted advances are the design face's
 };
 
-// fonts-liberation2 has Arial's metrics; MS Sans Serif is a narrow bitmap sans
-// for which Liberation Sans is the closest installed outline face; Arial Black
-// is a very heavy sans; OCR-A BT is the OCR-A face of fonts-ocr-a.
+// fonts-liberation2 has Arial's metrics, hinted advances included; MS Sans
+// Serif is a narrow bitmap sans for which Liberation Sans is the closest
+// installed outline face; Arial Black is a very heavy sans; OCR-A BT is the
+// OCR-A face of fonts-ocr-a.
 constexpr std::array<Substitute, 5> kSubstitutes{{
     {"MS Sans Serif", "Liberation Sans", QFont::Normal},
-    {"Arial", "Liberation Sans", QFont::Normal, 1},
+    {"Arial", "Liberation Sans", QFont::Normal, 1, true},
     {"Arial Black", "DejaVu Sans", QFont::Black},
     {"OCR-A BT", "OCRA", QFont::Normal},
     {"OCR A", "OCRA", QFont::Normal},
@@ -155,53 +158,66 @@ namespace {
 
 // MS Sans Serif is a bitmap face: each character height is served by a strike
 // of its own, whose cell (the height of a line) is taller than the character
-// height by its internal leading.
-struct Strike {
-  int pixels;  // character height
-  int cell;    // line height
+// height by its internal leading. A strike is made for a point size; the
+// screens give its character height at 96 dpi, round(points * 96 / 72).
+struct SansSerifStrike {
+  int points;
+  int cell;                        // line height
+  std::array<uint8_t, 95> ascii;   // advances of U+0020-U+007E
+  std::array<uint8_t, 96> latin1;  // advances of U+00A0-U+00FF
 };
-constexpr std::array<Strike, 6> kSansSerifStrikes{{{11, 13}, {13, 16}, {16, 20}, {19, 24}, {24, 29}, {32, 37}}};
-
-// Advance widths of the 11-pixel strike (8 points at 96 dpi, the screens' own
-// font), by code point: printable ASCII and Latin-1, then the other
-// characters of Windows-1252.
-constexpr std::array<uint8_t, 95> kSans11Ascii{
-    3, 3, 5, 7, 6, 8, 6, 2, 3, 3, 4, 6, 3, 3, 3, 5,   // space ! " # $ % & ' ( ) * + , - . /
-    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 3, 3, 6, 6, 6, 6,   // 0-9 : ; < = > ?
-    11, 7, 7, 7, 8, 7, 6, 8, 8, 3, 5, 7, 6, 9, 8, 8,  // @ A-O
-    7, 8, 8, 7, 7, 8, 7, 11, 7, 7, 7, 3, 5, 3, 6, 6,  // P-Z [ \ ] ^ _
-    3, 6, 6, 6, 6, 6, 3, 6, 6, 2, 2, 6, 2, 8, 6, 6,   // ` a-o
-    6, 6, 3, 5, 3, 6, 6, 8, 5, 5, 5, 4, 2, 4, 7};     // p-z { | } ~
-constexpr std::array<uint8_t, 96> kSans11Latin1{
-    3, 3, 6, 6, 6, 6, 2, 6, 3, 9, 4, 6, 6, 3, 8, 6,   // nbsp ¡ ¢ £ ¤ ¥ ¦ § ¨ © ª « ¬ shy ® ¯
-    4, 6, 3, 3, 3, 6, 6, 3, 3, 3, 4, 6, 8, 8, 8, 6,   // ° ± ² ³ ´ µ ¶ · ¸ ¹ º » ¼ ½ ¾ ¿
-    7, 7, 7, 7, 7, 7, 10, 7, 7, 7, 7, 7, 3, 3, 3, 3,  // À-Ï
-    8, 8, 8, 8, 8, 8, 8, 6, 8, 8, 8, 8, 8, 7, 7, 6,   // Ð-ß
-    6, 6, 6, 6, 6, 6, 10, 6, 6, 6, 6, 6, 2, 4, 4, 4,  // à-ï
-    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 5, 6, 5};  // ð-ÿ
-struct Advance {
+// The other characters of Windows-1252, with their advance in each strike.
+struct SansSerifExtra {
   char16_t code;
-  uint8_t width;
+  std::array<uint8_t, 6> width;
 };
-constexpr std::array<Advance, 27> kSans11Other{{
-    {0x0152, 10}, {0x0153, 10}, {0x0160, 7}, {0x0161, 5}, {0x0178, 7}, {0x017D, 7}, {0x017E, 5},
-    {0x0192, 3},  {0x02C6, 3},  {0x02DC, 3}, {0x2013, 5}, {0x2014, 6}, {0x2018, 3}, {0x2019, 3},
-    {0x201A, 3},  {0x201C, 4},  {0x201D, 4}, {0x201E, 5}, {0x2020, 5}, {0x2021, 5}, {0x2022, 6},
-    {0x2026, 6},  {0x2030, 11}, {0x2039, 6}, {0x203A, 6}, {0x20AC, 6}, {0x2122, 9},
-}};
+#include "platform/SansSerifStrikes.inc"
 
 bool IsSansSerif(const QString& name) {
   return name.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0;
 }
 
-// The advance of `c` in the 11-pixel strike, or -1.
-int Sans11Advance(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= 0x20 && u < 0x7F) return kSans11Ascii[u - 0x20];
-  if (u >= 0xA0 && u <= 0xFF) return kSans11Latin1[u - 0xA0];
-  for (const Advance& a : kSans11Other)
-    if (a.code == u) return a.width;
+// The strike serving a character height in pixels, or -1.
+int SansSerifStrikeFor(int pixels) {
+  for (size_t i = 0; i < kSansSerifStrikes.size(); ++i)
+    if ((kSansSerifStrikes[i].points * 96 + 36) / 72 == pixels) return int(i);
   return -1;
+}
+
+// The advance of `c` in a strike, or 0 where the strike has none of its own.
+int StrikeAdvance(int strike, QChar c) {
+  const char16_t u = c.unicode();
+  const SansSerifStrike& s = kSansSerifStrikes[size_t(strike)];
+  if (u >= 0x20 && u < 0x7F) return s.ascii[u - 0x20];
+  if (u >= 0xA0 && u <= 0xFF) return s.latin1[u - 0xA0];
+  for (const SansSerifExtra& e : kSansSerifExtras)
+    if (e.code == u) return e.width[size_t(strike)];
+  return 0;
+}
+
+// The design's system measured an outline face by the whole-pixel advances
+// its hinting instructions give at the pixel size, with no kerning; Qt gives
+// those for a face hinted fully and drawn without antialiasing.
+QFont HintedFace(const QString& face, int pixels, QFont::Weight weight) {
+  QFont font(face);
+  font.setPixelSize(pixels > 0 ? pixels : 1);
+  font.setWeight(weight);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  font.setStyleStrategy(QFont::NoAntialias);
+  font.setKerning(false);
+  return font;
+}
+
+// The sum of the hinted advances of the characters of `text`, or -1 where it
+// holds a character that is not measured alone (a control character or half
+// of a surrogate pair).
+int HintedWidth(const QFontMetricsF& metrics, const QString& text) {
+  int width = 0;
+  for (QChar c : text) {
+    if (c.unicode() < 0x20 || c.isSurrogate()) return -1;
+    width += int(std::lround(metrics.horizontalAdvance(c)));
+  }
+  return width;
 }
 
 }  // namespace
@@ -259,8 +275,7 @@ QFont TFont::ToQFont() const {
 
 int TFont::CellHeight() const {
   if (IsSansSerif(name_))
-    for (const Strike& strike : kSansSerifStrikes)
-      if (strike.pixels == height_) return strike.cell;
+    if (const int strike = SansSerifStrikeFor(height_); strike >= 0) return kSansSerifStrikes[size_t(strike)].cell;
   startup::RequireFonts();
   const QFontMetrics metrics(ToQFont());
   const Substitute* s = Find(name_);
@@ -269,33 +284,44 @@ int TFont::CellHeight() const {
 
 int TFont::StrikeWidth(const QString& text) const {
   if (!IsSansSerif(name_)) return -1;
-  const bool strike = std::any_of(kSansSerifStrikes.begin(), kSansSerifStrikes.end(),
-                                  [this](const Strike& s) { return s.pixels == height_; });
-  if (!strike) return -1;
-  // Bold is the regular strike drawn twice, a pixel apart.
-  const int bold = (style_ & fsBold) ? 1 : 0;
+  const int strike = SansSerifStrikeFor(height_);
+  if (strike < 0) return -1;
+  // A character the strike has no glyph of its own for takes the outline
+  // face's advance.
+  std::optional<QFontMetricsF> outline;
+  const bool bold = style_ & fsBold;
   int width = 0;
-  if (height_ == 11) {
-    for (QChar c : text) {
-      const int advance = Sans11Advance(c);
-      if (advance < 0) return -1;
-      width += advance + bold;
+  for (QChar c : text) {
+    if (c.unicode() < 0x20 || c.isSurrogate()) return -1;
+    int advance = StrikeAdvance(strike, c);
+    if (advance == 0) {
+      if (!outline) {
+        startup::RequireFonts();
+        outline.emplace(HintedFace(QString::fromLatin1(Find(name_)->face), height_, QFont::Normal));
+      }
+      advance = int(std::lround(outline->horizontalAdvance(c)));
     }
-    return width;
+    // Bold is the regular strike drawn twice, a pixel apart: each character
+    // a pixel wider, and the last one reaching a pixel further still.
+    width += advance + (bold ? 1 : 0);
   }
-  // The larger strikes are close to the regular outline face at the same
-  // character height, each advance a whole pixel.
+  return width + (bold && !text.isEmpty() ? 1 : 0);
+}
+
+int TFont::LineWidth(const QString& text) const {
+  if (IsSansSerif(name_)) return StrikeWidth(text);
+  const Substitute* s = Find(name_);
+  if (!s || !s->metricCompatible) return -1;
   startup::RequireFonts();
-  QFont regular(QString::fromLatin1(Find(name_)->face));
-  regular.setPixelSize(height_);
-  regular.setHintingPreference(QFont::PreferNoHinting);
-  const QFontMetricsF metrics(regular);
-  for (QChar c : text) width += int(std::lround(metrics.horizontalAdvance(c))) + bold;
-  return width;
+  QFont::Weight weight = (style_ & fsBold) ? QFont::Bold : QFont::Normal;
+  if (s->minWeight > weight) weight = s->minWeight;
+  QFont face = HintedFace(QString::fromLatin1(s->face), height_, weight);
+  face.setItalic(style_ & fsItalic);
+  return HintedWidth(QFontMetricsF(face), text);
 }
 
 void TFont::DrawLine(QPainter& painter, const QRectF& rect, int flags, const QString& text) const {
-  const int strike = StrikeWidth(text);
+  const int strike = LineWidth(text);
   const double outline = strike > 0 ? QFontMetricsF(painter.font()).horizontalAdvance(text) : 0;
   if (strike <= 0 || outline <= 0 || std::abs(outline - strike) < 0.5) {
     painter.drawText(rect, flags, text);

@@ -106,12 +106,19 @@ class TFont {
   // pixel more; otherwise the mapped face's own line height.
   int CellHeight() const;
   // The advance width of one line of `text` in the bitmap strike of
-  // MS Sans Serif at this size (bold adds a pixel to each character), or -1
-  // where there is no table of its advances (other sizes and families).
+  // MS Sans Serif at this size, or -1 where the size has no strike (and for
+  // other families). Bold adds a pixel to each character and one to the line;
+  // a character the strike has no glyph for takes the outline face's advance.
   int StrikeWidth(const QString& text) const;
+  // The advance width of one line of `text` as the screens were laid out
+  // with it: the strike width for MS Sans Serif; for a family mapped to a
+  // metric-compatible face (Arial) the sum of that face's hinted whole-pixel
+  // advances at this size, without kerning; -1 otherwise (other families,
+  // MS Sans Serif at sizes without a strike, control characters).
+  int LineWidth(const QString& text) const;
   // Draws one line of `text` in `rect` by `flags` (Qt alignment) with the
-  // painter's font, this font's mapped face: where the line has a strike
-  // width, the outline face is squeezed or widened to it.
+  // painter's font, this font's mapped face: where the line has a line
+  // width, the drawn face is squeezed or widened to it.
   void DrawLine(QPainter& painter, const QRectF& rect, int flags, const QString& text) const;
   std::function<void()> OnChange;
 

@@ -29,7 +29,7 @@ class LabelWidget : public QWidget {
     if (!label_->transparent_) painter.fillRect(rect(), ToQColor(label_->Color()));
     painter.setFont(font());
     painter.setPen(ToQColor(label_->Font()->Color()));
-    // A line measured in the bitmap strike is drawn to the strike's width.
+    // A line is drawn to the width it was measured with.
     const QString& text = label_->caption_;
     if (!label_->wordWrap_ && !text.contains(QLatin1Char('\n')))
       label_->Font()->DrawLine(painter, rect(), label_->TextFlags(), text);
@@ -136,12 +136,13 @@ QSize TLabel::TextExtent() const {
     QRect r = metrics.boundingRect(QRect(0, 0, Width(), 100000), TextFlags(), caption_);
     return {Width(), std::max(r.height(), cell)};
   }
-  // Lines in the face's bitmap strike, where it has a table of advances, are
-  // as wide as there and a cell high each.
+  // Lines measured as the screens were laid out with them (a bitmap strike's
+  // advances, a metric-compatible face's hinted ones) are that wide and a
+  // cell high each.
   const QStringList lines = caption_.split(QLatin1Char('\n'));
   int strikeWidth = 0;
   for (const QString& line : lines) {
-    const int w = font_.StrikeWidth(line);
+    const int w = font_.LineWidth(line);
     if (w < 0 || line.contains(QLatin1Char('\t'))) {
       strikeWidth = -1;
       break;

@@ -54,9 +54,10 @@ TForm20::TForm20(TComponent* Owner) : TForm(Owner) {
   Label3 = NewStatementLabel(this, 234, 468, 495, "English consists of German and French words.");
   Label4 = NewStatementLabel(this, 234, 494, 495, "The farmers took over the new language.");
   Label5 = NewStatementLabel(this, 234, 520, 503, "After the Normans had invaded England, the English language became richer.");
-  // The last statement needs more than the 503 pixels of its line in Arial
-  // 15 px (518): the line grows to its text, so that the statement is read to
-  // its end and not cut off after "became rich". It stays clear of the boxes.
+  // The last statement is the longest: in Arial 15 px it takes 502 of its
+  // line's 503 pixels. Should a face measure it wider, the line grows to its
+  // text, so that the statement is read to its end and not cut off after
+  // "became rich"; it stays clear of the boxes.
   Label5->SetWidenToText(true);
 
   Label6 = NewAnswerBox(this, 811, 416, "right", kRightBoxColor, Handler(&TForm20::Label6Click));

@@ -15,7 +15,9 @@
 
 #include "support/AppFixture.h"
 
+#include "results/Unit25.h"
 #include "screens/Unit11.h"
+#include "screens/Unit2.h"
 #include "series/Unit10.h"
 #include "series/Unit12.h"
 #include "series/Unit15.h"
@@ -200,16 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every auto-size label of the screens, given its design caption, takes the
 // size the screens were laid out with: the cell height of its face as the
-// design's system drew it, and the advance widths of MS Sans Serif's 11-pixel
-// strike (the screens' own font). Where the mapped faces' advances stand in
-// for the design's (the larger strikes, Arial), the width may differ by
-// `slack` pixels.
+// design's system drew it, and its advance widths there (MS Sans Serif's
+// bitmap strikes, Arial's hinted whole-pixel advances).
 struct DesignSize {
   const char* where;
   std::function<TLabel*()> label;
   const char* caption;
   int width, height;
-  int slack = 0;
 };
 
 std::vector<DesignSize> DesignSizes() {
@@ -220,20 +219,20 @@ std::vector<DesignSize> DesignSizes() {
   // MS Sans Serif 19 px bold: Form4 and Form10.
   auto sansSeries = [&](const char* form, std::function<TLabel*()> stem, std::function<TLabel*()> a,
                         std::function<TLabel*()> b, std::function<TLabel*()> c, std::function<TLabel*()> d) {
-    rows.push_back({form, stem, "Thank you very much ... the good biscuit!", 387, 24, 7});
-    rows.push_back({form, a, "a) in", 42, 24, 1});
-    rows.push_back({form, b, "b) from", 67, 24, 1});
-    rows.push_back({form, c, "c) for", 49, 24, 1});
-    rows.push_back({form, d, "d) at", 42, 24, 1});
+    rows.push_back({form, stem, "Thank you very much ... the good biscuit!", 387, 24});
+    rows.push_back({form, a, "a) in", 42, 24});
+    rows.push_back({form, b, "b) from", 67, 24});
+    rows.push_back({form, c, "c) for", 49, 24});
+    rows.push_back({form, d, "d) at", 42, 24});
   };
   // Arial 19 px bold: the other series.
   auto arialSeries = [&](const char* form, std::function<TLabel*()> stem, std::function<TLabel*()> a,
                          std::function<TLabel*()> b, std::function<TLabel*()> c, std::function<TLabel*()> d) {
-    if (stem) rows.push_back({form, stem, "The house .............. on top of the hill.", 332, 22, 1});
-    rows.push_back({form, a, "a) do stand", 103, 22, 1});
-    rows.push_back({form, b, "b) stands", 86, 22, 1});
-    rows.push_back({form, c, "c) stand", 74, 22, 1});
-    rows.push_back({form, d, "d) is standing", 125, 22, 1});
+    if (stem) rows.push_back({form, stem, "The house .............. on top of the hill.", 332, 22});
+    rows.push_back({form, a, "a) do stand", 103, 22});
+    rows.push_back({form, b, "b) stands", 86, 22});
+    rows.push_back({form, c, "c) stand", 74, 22});
+    rows.push_back({form, d, "d) is standing", 125, 22});
   };
   scoreCaption("Form4", [] { return Form4->Label2; }, "bisher erreichte Punktzahl:", 125);
   sansSeries("Form4", [] { return Form4->Label1; }, [] { return Form4->Label3; }, [] { return Form4->Label4; },
@@ -279,10 +278,38 @@ std::vector<DesignSize> DesignSizes() {
        "Their uncle lives with his parents in London.", 314},
   };
   for (const auto& st : statements) {
-    rows.push_back({"Form9", st.statement, st.caption, st.width, 18, 4});
-    rows.push_back({"Form9", st.wrong, "wrong", 44, 18, 2});
-    rows.push_back({"Form9", st.right, "right", 33, 18, 1});
+    rows.push_back({"Form9", st.statement, st.caption, st.width, 18});
+    rows.push_back({"Form9", st.wrong, "wrong", 44, 18});
+    rows.push_back({"Form9", st.right, "right", 33, 18});
   }
+  // The screens between and around the series: MS Sans Serif 19 px on the
+  // title, 24 px on the instructions and the finish, 16 px bold on the
+  // screen that asks for patience. (Form3's question in Arial 16 px bold and
+  // Form24's congratulation in Arial 24 px bold have their widths, 260 and
+  // 529, but come out a pixel shorter than designed, 18 and 28 against 19
+  // and 29.)
+  const DesignSize others[] = {
+      {"Form1", [] { return Form1->Label1; }, "Diese Programm dient der Standortbestimmung im Fach Englisch", 549, 24},
+      {"Form1", [] { return Form1->Label3; }, "Der Lernfortschritt soll auf diese Weise gemessen werden:", 486, 24},
+      {"Form1", [] { return Form1->Label4; }, "Heute wird der Ist -Zustand ermittlelt.", 303, 24},
+      {"Form1", [] { return Form1->Label5; },
+       "In ein paar Monaten bei einem zweiten Durchgang zeigt ein neuer Wert den Lernzuwachs an", 779, 24},
+      {"Form2", [] { return Form2->Label2; },
+       "Die Aufgabe besteht vor allem darin, die jeweils richtige Lösung anzuklicken.", 816, 29},
+      {"Form2", [] { return Form2->Label1; },
+       "Werden viele falsche Lösungen angeklickt, so beendet der Computer das Programm", 901, 29},
+      {"Form2", [] { return Form2->Label3; }, "Die erreichte Punktzahl erscheint sowohl auf dem Bildschirm", 645, 29},
+      {"Form2", [] { return Form2->Label4; }, "als auch auf einem Ausdruck.", 310, 29},
+      {"Form11", [] { return Form11->Label1; },
+       "Werde jetzt nicht ungeduldig. Wenn du immer noch dabei bist, so spricht es nur für dich.", 704, 20},
+      {"Form11", [] { return Form11->Label2; }, "Du kannst gut mithalten und bekommst noch etwas schwerere Fragen!",
+       565, 20},
+      {"Form25", [] { return Form25->Label1; }, "Schreibe hier bitte deinen Namen, wenn du einen Ausdruck möchtest",
+       737, 29},
+      {"Form25", [] { return Form25->Label6; }, "benötigte Zeit:", 68, 13},
+      {"Form25", [] { return Form25->Label5; }, ":", 7, 24},
+  };
+  rows.insert(rows.end(), std::begin(others), std::end(others));
   scoreCaption("Form14", [] { return Form14->Label17; }, "erreichte Punktzahl:", 94);
   scoreCaption("Form20", [] { return Form20->Label16; }, "erreichte Punktzahl:", 94);
   scoreCaption("Form23", [] { return Form23->Label16; }, "erreichte Punktzahl:", 94);
@@ -295,7 +322,7 @@ TEST_F(LayoutAudit, EveryAutoSizeLabelWithItsDesignCaptionHasTheDesignSize) {
     TLabel* label = row.label();
     ASSERT_TRUE(label->AutoSize()) << row.where << " \"" << row.caption << "\"";
     label->SetCaption(QString::fromUtf8(row.caption));
-    if (std::abs(label->Width() - row.width) > row.slack || label->Height() != row.height)
+    if (label->Width() != row.width || label->Height() != row.height)
       problems.push_back(std::string(row.where) + " \"" + row.caption + "\": " + std::to_string(label->Width()) +
                          "x" + std::to_string(label->Height()) + ", designed " + std::to_string(row.width) + "x" +
                          std::to_string(row.height));

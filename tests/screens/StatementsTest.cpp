@@ -468,8 +468,8 @@ TEST_F(ReadingScreens, TheControlsStandWhereTheScreensPlaceThem) {
       {"Form20 Edit1", {[] { return Form20->Edit1; }, 264, 152, 65, 21}},
       {"Form20 Memo1", {[] { return Form20->Memo1; }, 259, 217, 423, 163}},
       {"Form20 Label1", {[] { return Form20->Label1; }, 234, 416, 495, 20}},
-      // Wider than its designed 503 pixels, so that its text is not cut off.
-      {"Form20 Label5", {[] { return Form20->Label5; }, 234, 520, 518, 20}},
+      // The longest statement, which its designed 503 pixels just hold.
+      {"Form20 Label5", {[] { return Form20->Label5; }, 234, 520, 503, 20}},
       {"Form20 Label6", {[] { return Form20->Label6; }, 811, 416, 33, 20}},
       {"Form20 Label10", {[] { return Form20->Label10; }, 811, 520, 33, 20}},
       {"Form20 Label11", {[] { return Form20->Label11; }, 863, 416, 33, 20}},

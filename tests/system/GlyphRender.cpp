@@ -2,13 +2,15 @@
 // so that the system tests can read small numbers off a screenshot by
 // comparing pixels instead of by OCR.
 //
-//   glyph_render FAMILY HEIGHT BOLD FG BG TEXT...
+//   glyph_render [--edit] FAMILY HEIGHT BOLD FG BG TEXT...
 //
 // FAMILY and HEIGHT as a screen's design names them (mapped to the installed
 // face as the program maps it), BOLD 0 or 1, FG and BG as #RRGGBB. Writes one
 // binary PPM per TEXT to standard output, one after the other: the text drawn
-// in FG on BG with a margin. Run it on the program's display (same platform,
-// same font settings), or the antialiasing may differ from the program's.
+// in FG on BG with a margin, as a label draws it (to the width it measures
+// the line with), or with --edit as an edit box shows it (the face's own
+// advances). Run it on the program's display (same platform, same font
+// settings), or the antialiasing may differ from the program's.
 #include <QApplication>
 #include <QColor>
 #include <QFontMetrics>
@@ -21,9 +23,11 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const QStringList args = QApplication::arguments();
+  QStringList args = QApplication::arguments();
+  const bool edit = args.size() > 1 && args[1] == QLatin1String("--edit");
+  if (edit) args.removeAt(1);
   if (args.size() < 6) {
-    std::fprintf(stderr, "usage: glyph_render FAMILY HEIGHT BOLD FG BG TEXT...\n");
+    std::fprintf(stderr, "usage: glyph_render [--edit] FAMILY HEIGHT BOLD FG BG TEXT...\n");
     return 2;
   }
   TFont design;
@@ -38,15 +42,18 @@ int main(int argc, char** argv) {
   constexpr int kMargin = 4;
   for (qsizetype i = 6; i < args.size(); ++i) {
     const QString& text = args[i];
-    const int strike = design.StrikeWidth(text);
-    QImage image((strike > 0 ? strike : metrics.horizontalAdvance(text)) + 2 * kMargin, metrics.height() + 2 * kMargin,
-                 QImage::Format_RGB32);
+    const int measured = edit ? -1 : design.LineWidth(text);
+    QImage image((measured > 0 ? measured : metrics.horizontalAdvance(text)) + 2 * kMargin,
+                 metrics.height() + 2 * kMargin, QImage::Format_RGB32);
     image.fill(bg);
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(fg);
-    design.DrawLine(painter, QRectF(kMargin, kMargin, image.width() - 2 * kMargin, metrics.height()),
-                    Qt::AlignLeft | Qt::AlignTop, text);
+    const QRectF line(kMargin, kMargin, image.width() - 2 * kMargin, metrics.height());
+    if (edit)
+      painter.drawText(line, Qt::AlignLeft | Qt::AlignTop, text);
+    else
+      design.DrawLine(painter, line, Qt::AlignLeft | Qt::AlignTop, text);
     painter.end();
     std::printf("P6\n%d %d\n255\n", image.width(), image.height());
     for (int y = 0; y < image.height(); ++y) {

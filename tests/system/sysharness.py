@@ -375,13 +375,15 @@ class Glyphs:
 
     def rendered(self, font, fg, bg, texts):
         """{text: inked pixels} of each text, drawn in font (family, height,
-        bold) in colour fg on bg."""
+        bold, and "edit" where an edit box shows the text rather than a
+        label) in colour fg on bg."""
         key = (font, fg, bg)
         have = self.cache.setdefault(key, {})
         todo = [t for t in texts if t not in have]
         if todo:
-            family, height, bold = font
-            r = _run([self.binary, family, str(height), "1" if bold else "0", hexcolour(fg), hexcolour(bg)]
+            family, height, bold = font[:3]
+            edit = ["--edit"] if font[3:] == ("edit",) else []
+            r = _run([self.binary] + edit + [family, str(height), "1" if bold else "0", hexcolour(fg), hexcolour(bg)]
                      + todo, env=self.env)
             blob, pos = r.stdout, 0
             for text in todo:
