@@ -1159,4 +1159,67 @@ TEST(OtherRecords, PolyTextWithAStringPastItsEndDrawsTheOthers) {
   EXPECT_LT(ink.box.bottom(), 50) << "only the first string";
 }
 
+// ---- GDI's own rules ------------------------------------------------------
+
+// Pies turn by their direction as seen on the device: counter-clockwise from
+// the right (3 o'clock) to the top (12 o'clock) is the upper right quarter,
+// whether logical y runs down or up.
+struct PieCase {
+  const char* label;
+  bool wmf;
+  bool yUp;
+  bool clockwise;
+};
+void PrintTo(const PieCase& c, std::ostream* os) { *os << c.label; }
+
+QImage pie(const PieCase& c) {
+  // Box (10,10)-(90,90) of a 100 x 100 picture; logical y up is 100 - y.
+  auto y = [&](int v) { return c.yUp ? 100 - v : v; };
+  if (c.wmf) {
+    std::vector<char*> records = {
+        U_WMRSETWINDOWORG_set(point16_set(0, c.yUp ? 100 : 0)),
+        U_WMRSETWINDOWEXT_set(point16_set(100, c.yUp ? -100 : 100)),
+        U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),
+        U_WMRSELECTOBJECT_set(0),
+        U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kRed, 0)),
+        U_WMRSELECTOBJECT_set(1),
+        U_WMRPIE_set(point16_set(90, y(50)), point16_set(50, y(10)),
+                     U_RECT16_set(point16_set(10, y(10)), point16_set(90, y(90)))),
+    };
+    return render(*Picture::fromBytes(placeableWmf(records, 2), QStringLiteral("wmf"), QStringLiteral("t.wmf")));
+  }
+  EmfBuilder e;
+  if (c.yUp) {
+    e.add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+    e.add(U_EMRSETWINDOWORGEX_set(point32_set(0, 100)));
+    e.add(U_EMRSETWINDOWEXTEX_set(sizel_set(100, -100)));
+    e.add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(100, 100)));
+  }
+  if (c.clockwise) e.add(U_EMRSETARCDIRECTION_set(U_AD_CLOCKWISE));
+  e.noPen().brush(1, kRed);
+  e.add(U_EMRPIE_set(R(10, y(10), 90, y(90)), point32_set(90, y(50)), point32_set(50, y(10))));
+  return drawEmf(e.finish());
+}
+
+class ArcDirection : public ::testing::TestWithParam<PieCase> {};
+
+TEST_P(ArcDirection, IsTheDirectionSeenOnTheDevice) {
+  const PieCase c = GetParam();
+  const QImage image = pie(c);
+  // Counter-clockwise: only the upper right quarter; clockwise: all but it.
+  EXPECT_EQ(reddish(image.pixel(70, 30)), !c.clockwise) << "upper right";
+  for (const QPoint p : {QPoint(30, 30), QPoint(30, 70), QPoint(70, 70)})
+    EXPECT_EQ(reddish(image.pixel(p)), c.clockwise) << p.x() << "," << p.y();
+}
+
+const PieCase kPieCases[] = {
+    {"emf_y_down", false, false, false},
+    {"emf_y_up", false, true, false},
+    {"emf_y_up_clockwise", false, true, true},
+    {"wmf_y_down", true, false, false},
+    {"wmf_y_up", true, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Pies, ArcDirection, ::testing::ValuesIn(kPieCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace

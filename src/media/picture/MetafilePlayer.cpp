@@ -669,6 +669,10 @@ void MetafilePlayer::ellipse(const QRectF& r) {
   else paint(p, true, true);
 }
 
+bool MetafilePlayer::mirroredOnDevice() const {
+  return fullTransform().determinant() < 0;
+}
+
 void MetafilePlayer::arc(const QRectF& boxIn, QPointF start, QPointF end, ArcKind kind) {
   const QRectF box = boxIn.normalized();
   if (box.width() <= 0 || box.height() <= 0) return;
@@ -678,7 +682,7 @@ void MetafilePlayer::arc(const QRectF& boxIn, QPointF start, QPointF end, ArcKin
   };
   const double a0 = angle(start), a1 = angle(end);
   double sweep = a1 - a0;
-  if (dc_.clockwiseArcs) {
+  if (dc_.clockwiseArcs != mirroredOnDevice()) {
     while (sweep >= 0) sweep -= 360;
   } else {
     while (sweep <= 0) sweep += 360;
@@ -715,6 +719,8 @@ void MetafilePlayer::angleArc(QPointF center, double radius, double startDeg, do
   if (!finite(radius) || !finite(startDeg) || !finite(sweepDeg)) return;
   const QRectF box(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
   sweepDeg = std::clamp(sweepDeg, -3600.0, 3600.0);
+  // A positive sweep turns counter-clockwise as seen on the device.
+  if (mirroredOnDevice()) sweepDeg = -sweepDeg;
   QPainterPath p(dc_.current);
   QPainterPath probe;
   probe.arcMoveTo(box, startDeg);

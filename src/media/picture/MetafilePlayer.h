@@ -193,6 +193,10 @@ class MetafilePlayer {
   QTransform fullTransform() const;
   QTransform pageTransform() const;
   bool usable(const QTransform& t) const;
+  // Whether the mapping mirrors the picture (y up, or x to the left): arcs
+  // turn by their direction as seen on the device, so in logical space they
+  // turn the other way.
+  bool mirroredOnDevice() const;
   bool withinBounds(const QRectF& targetRect) const;
   void paint(const QPainterPath& path, bool fill, bool stroke);
   // Sets the painter up for the pen and brush mix mode; false when nothing
