@@ -1222,4 +1222,72 @@ const PieCase kPieCases[] = {
 INSTANTIATE_TEST_SUITE_P(Pies, ArcDirection, ::testing::ValuesIn(kPieCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Dashed pens: one pixel wide, dashes of fixed pixel lengths (18 on, 6 off;
+// dots 3 and 3; ...); wider, in multiples of the width; a pattern of the
+// pen's own in logical units. Measured along a line across the picture.
+struct DashCase {
+  const char* label;
+  std::function<void(EmfBuilder&)> pen;
+  std::vector<int> runs;  // the first lengths, on and off by turns
+};
+void PrintTo(const DashCase& c, std::ostream* os) { *os << c.label; }
+
+void extPen(EmfBuilder& e, uint32_t style, uint32_t width, std::vector<uint32_t> entries = {}) {
+  PU_EXTLOGPEN elp = extlogpen_set(style, width, U_BS_SOLID, U_RGB(0, 0, 0), 0, entries.size(),
+                                     entries.empty() ? nullptr : entries.data());
+  e.add(U_EMREXTCREATEPEN_set(1, nullptr, 0, nullptr, elp));
+  std::free(elp);
+  e.add(U_EMRSELECTOBJECT_set(1));
+}
+
+void plainPen(EmfBuilder& e, uint32_t style, int width) {
+  e.add(U_EMRCREATEPEN_set(1, logpen_set(style, point32_set(width, 0), U_RGB(0, 0, 0))));
+  e.add(U_EMRSELECTOBJECT_set(1));
+}
+
+class Dashes : public ::testing::TestWithParam<DashCase> {};
+
+TEST_P(Dashes, AreAsLongAsTheFormatsRendererDrawsThem) {
+  const DashCase& c = GetParam();
+  EmfBuilder e;
+  c.pen(e);
+  e.add(U_EMRMOVETOEX_set(point32_set(0, 50)));
+  e.add(U_EMRLINETO_set(point32_set(100, 50)));
+  const QImage image = drawEmf(e.finish());
+  std::vector<int> runs;
+  bool on = true;
+  int length = 0;
+  for (int x = 0; x < 100 && runs.size() < c.runs.size(); ++x) {
+    const bool dark = qGray(image.pixel(x, 50)) < 128;
+    if (dark == on) {
+      ++length;
+    } else {
+      runs.push_back(length);
+      on = dark;
+      length = 1;
+    }
+  }
+  if (runs.size() < c.runs.size()) runs.push_back(length);
+  EXPECT_EQ(runs, c.runs);
+}
+
+const DashCase kDashCases[] = {
+    {"solid", [](EmfBuilder& e) { plainPen(e, U_PS_SOLID, 0); },
+     {100}},
+    {"dash", [](EmfBuilder& e) { plainPen(e, U_PS_DASH, 0); },
+     {18, 6, 18, 6}},
+    {"dot", [](EmfBuilder& e) { plainPen(e, U_PS_DOT, 1); },
+     {3, 3, 3, 3}},
+    {"dash_dot", [](EmfBuilder& e) { plainPen(e, U_PS_DASHDOT, 0); },
+     {9, 6, 3, 6, 9}},
+    {"cosmetic_dash_dot_dot", [](EmfBuilder& e) { extPen(e, U_PS_COSMETIC | U_PS_DASHDOTDOT, 1); },
+     {9, 3, 3, 3, 3, 3, 9}},
+    {"geometric_dash_4_wide", [](EmfBuilder& e) { extPen(e, U_PS_GEOMETRIC | U_PS_DASH | U_PS_ENDCAP_FLAT, 4); },
+     {12, 4, 12, 4}},
+    {"geometric_own_pattern", [](EmfBuilder& e) { extPen(e, U_PS_GEOMETRIC | U_PS_USERSTYLE | U_PS_ENDCAP_FLAT, 2, {10, 4, 2, 4}); },
+     {10, 4, 2, 4, 10}},
+};
+INSTANTIATE_TEST_SUITE_P(Pens, Dashes, ::testing::ValuesIn(kDashCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace

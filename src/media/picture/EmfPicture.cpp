@@ -521,6 +521,24 @@ void EmfPlayer::extCreatePen(const ByteView& r) {
   metafile::GdiObject pen =
       makePen(style, geometric ? double(width) : 0.0, colorRef(r.u32(elp + AT(U_EXTLOGPEN, elpColor))));
   if (brushStyle == U_BS_NULL) pen.pen.setStyle(Qt::NoPen);
+  // A pattern of its own: dash and gap lengths, in logical units for a
+  // geometric pen (Qt counts them in pen widths), in pixels for a cosmetic one.
+  const uint32_t entries = r.u32(elp + AT(U_EXTLOGPEN, elpNumEntries));
+  const size_t entryAt = elp + AT(U_EXTLOGPEN, elpStyleEntry);
+  constexpr uint32_t kMaxEntries = 32;
+  if ((style & U_PS_STYLE_MASK) == U_PS_USERSTYLE && pen.pen.style() != Qt::NoPen && entries > 0 &&
+      entries <= kMaxEntries && r.contains(entryAt, uint64_t(entries) * 4)) {
+    const double unit = geometric && width > 0 ? double(width) : 1.0;
+    QList<qreal> pattern;
+    double total = 0;
+    for (uint32_t i = 0; i < entries; ++i) {
+      const double length = std::min<double>(r.u32(entryAt + size_t(i) * 4), 1e6) / unit;
+      pattern.append(std::max(length, 0.01));
+      total += length;
+    }
+    if (pattern.size() % 2) pattern += pattern;  // an odd count repeats with dash and gap swapped
+    if (total > 0) pen.pen.setDashPattern(pattern);
+  }
   storeObject(r.u32(AT(U_EMREXTCREATEPEN, ihPen)), pen);
 }
 

@@ -170,7 +170,7 @@ GdiObject MetafilePlayer::makePen(uint32_t style, double width, QColor color) {
     case U_PS_DASHDOT: pen.setStyle(Qt::DashDotLine); break;
     case U_PS_DASHDOTDOT: pen.setStyle(Qt::DashDotDotLine); break;
     case U_PS_NULL: pen.setStyle(Qt::NoPen); break;
-    case U_PS_ALTERNATE: pen.setStyle(Qt::DotLine); break;
+    case U_PS_ALTERNATE: pen.setDashPattern({1, 1}); break;  // every other pixel
     default: pen.setStyle(Qt::SolidLine); break;
   }
   switch (style & U_PS_ENDCAP_MASK) {
@@ -547,6 +547,25 @@ void MetafilePlayer::paint(const QPainterPath& path, bool fill, bool stroke) {
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+void MetafilePlayer::setGdiDashes(QPen& pen, bool wide) {
+  // The format's renderer dashes a one-pixel pen in fixed pixel lengths and a
+  // wider one in multiples of its width (Qt's own patterns are shorter: a
+  // dash of 4 and a gap of 2 widths).
+  static const QList<qreal> thin[] = {{18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
+  static const QList<qreal> thick[] = {{3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+  int kind = -1;
+  switch (pen.style()) {
+    case Qt::DashLine: kind = 0; break;
+    case Qt::DotLine: kind = 1; break;
+    case Qt::DashDotLine: kind = 2; break;
+    case Qt::DashDotDotLine: kind = 3; break;
+    default: return;  // solid, none, or a pattern of its own
+  }
+  pen.setDashPattern(wide ? thick[kind] : thin[kind]);
+  // Thin dashes have no caps; wide ones keep the pen's.
+  if (!wide) pen.setCapStyle(Qt::FlatCap);
+}
+
 void MetafilePlayer::paintWith(const QPainterPath& path, bool fill, bool stroke, QPen pen, const QBrush& brush,
                                const QTransform& t) {
   if (fill && brush.style() != Qt::NoBrush) {
@@ -556,6 +575,7 @@ void MetafilePlayer::paintWith(const QPainterPath& path, bool fill, bool stroke,
   }
   if (!stroke || pen.style() == Qt::NoPen) return;
   const double width = strokeWidth(t);
+  setGdiDashes(pen, width > 0);
   if (width <= kMaxQtPenWidth) {
     pen.setWidthF(width);
     painter_.strokePath(path, pen);

@@ -206,6 +206,9 @@ class MetafilePlayer {
   void paintWith(const QPainterPath& path, bool fill, bool stroke, QPen pen, const QBrush& brush,
                  const QTransform& t);
   void applyClip();
+  // `pen`'s dashes as the format's renderer draws them, for a pen one device
+  // pixel wide or (`wide`) wider.
+  static void setGdiDashes(QPen& pen, bool wide);
   // The pen's width in logical units under `t` (0: one device pixel), at most
   // about twice the target's size.
   double strokeWidth(const QTransform& t) const;
