@@ -364,6 +364,16 @@ struct TextCase {
   QRect inkArea;  // where all the ink must be
 };
 
+// An EMR_EXTTEXTOUTA/W record (libuemf's, whose offDx field follows the
+// rectangle) without its spacing array: the offset points past the record,
+// so the face lays the characters out.
+char* withoutSpacing(char* record) {
+  uint32_t size;
+  std::memcpy(&size, record + 4, 4);
+  std::memcpy(record + offsetof(U_EMREXTTEXTOUTW, emrtext) + sizeof(U_EMRTEXT) + sizeof(U_RECTL), &size, 4);
+  return record;
+}
+
 QByteArray textEmf(const TextCase& c) {
   EmfBuilder e;
   int x = 50, y = 50, height = 40;
@@ -383,7 +393,7 @@ QByteArray textEmf(const TextCase& c) {
   uint16_t text[1] = {'T'};
   uint32_t dx[1] = {static_cast<uint32_t>(height / 2)};
   char* et = emrtext_set(point32_set(x, y), 1, 2, text, U_ETO_NONE, U_RCL_DEF, dx);
-  e.add(U_EMREXTTEXTOUTW_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et)));
+  e.add(withoutSpacing(U_EMREXTTEXTOUTW_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et))));
   std::free(et);
   return e.finish();
 }
@@ -443,15 +453,18 @@ void font(EmfBuilder& e, uint32_t index, int height) {
   e.add(U_EMRSELECTOBJECT_set(index));
 }
 
-char* textW(int x, int y, const char* utf8, uint32_t options = U_ETO_NONE) {
+// Text with the spacing array `dx` (one distance a character), or without one.
+char* textW(int x, int y, const char* utf8, uint32_t options = U_ETO_NONE, std::vector<uint32_t> dx = {},
+            U_RECTL rect = U_RCL_DEF) {
   size_t n = 0;
   uint16_t* text = U_Utf8ToUtf16le(utf8, 0, &n);
-  std::vector<uint32_t> dx(n, 20);
-  char* et = emrtext_set(point32_set(x, y), uint32_t(n), 2, text, options, U_RCL_DEF, dx.data());
+  const bool spaced = !dx.empty();
+  dx.resize(n, 20);
+  char* et = emrtext_set(point32_set(x, y), uint32_t(n), 2, text, options, rect, dx.data());
   std::free(text);
   char* record = U_EMREXTTEXTOUTW_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et));
   std::free(et);
-  return record;
+  return spaced ? record : withoutSpacing(record);
 }
 
 // Pixels of the image that match `pick`, as a bounding box and a count.
@@ -654,7 +667,7 @@ char* textA(int x, int y, const QByteArray& bytes) {
                          U_ETO_NONE, U_RCL_DEF, dx.data());
   char* record = U_EMREXTTEXTOUTA_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et));
   std::free(et);
-  return record;
+  return withoutSpacing(record);
 }
 
 // 8-bit text in a font of a charset, and the same text written as 16-bit
@@ -1289,5 +1302,67 @@ const DashCase kDashCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Pens, Dashes, ::testing::ValuesIn(kDashCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Text by its spacing array: each character at the distance the array gives
+// from the one before, whatever the face's own widths; the alignment by the
+// array's sum. The same picture as its characters drawn one by one.
+TEST(SpacedText, CharactersLieWhereTheSpacingArrayPutsThem) {
+  struct Case {
+    const char* label;
+    uint32_t align;
+    int x;
+  };
+  for (const Case c : {Case{"left", U_TA_LEFT | U_TA_TOP, 10}, Case{"right", U_TA_RIGHT | U_TA_TOP, 90},
+                       Case{"centre", U_TA_CENTER | U_TA_TOP, 50}}) {
+    SCOPED_TRACE(c.label);
+    EmfBuilder spaced;
+    font(spaced, 1, 30);
+    spaced.add(U_EMRSETBKMODE_set(U_TRANSPARENT)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    spaced.add(U_EMRSETTEXTALIGN_set(c.align));
+    spaced.add(textW(c.x, 20, "IH", U_ETO_NONE, {50, 30}));
+    EmfBuilder apart;
+    font(apart, 1, 30);
+    apart.add(U_EMRSETBKMODE_set(U_TRANSPARENT)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    apart.add(U_EMRSETTEXTALIGN_set(U_TA_LEFT | U_TA_TOP));
+    apart.add(textW(10, 20, "I")).add(textW(60, 20, "H"));
+    const QImage expected = drawEmf(apart.finish());
+    ASSERT_GT(inkOf(expected, reddish).count, 50);
+    EXPECT_EQ(drawEmf(spaced.finish()), expected);
+  }
+}
+
+TEST(SpacedText, WmfCharactersLieWhereTheSpacingArrayPutsThem) {
+  auto wmf = [](std::vector<char*> text) {
+    U_FONT* font = U_FONT_set(-30, 0, 0, 0, U_FW_BOLD, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
+                              U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH,
+                              const_cast<char*>("Liberation Sans"));
+    std::vector<char*> records = {U_WMRCREATEFONTINDIRECT_set(font), U_WMRSELECTOBJECT_set(0),
+                                  U_WMRSETBKMODE_set(U_TRANSPARENT), U_WMRSETTEXTCOLOR_set(kRed)};
+    std::free(font);
+    records.insert(records.end(), text.begin(), text.end());
+    return render(*Picture::fromBytes(placeableWmf(records, 1), QStringLiteral("wmf"), QStringLiteral("t.wmf")));
+  };
+  int16_t dx[] = {50, 30};
+  const U_RECT16 none = U_RECT16_set(point16_set(0, 0), point16_set(0, 0));
+  const QImage spaced = wmf({U_WMREXTTEXTOUT_set(point16_set(10, 20), 2, 0, "IH", dx, none)});
+  const QImage apart = wmf({U_WMRTEXTOUT_set(point16_set(10, 20), const_cast<char*>("I")),
+                            U_WMRTEXTOUT_set(point16_set(60, 20), const_cast<char*>("H"))});
+  ASSERT_GT(inkOf(apart, reddish).count, 50);
+  EXPECT_EQ(spaced, apart);
+}
+
+// ETO_CLIPPED cuts the text to the record's rectangle.
+TEST(SpacedText, ClippedTextStaysInsideItsRectangle) {
+  for (const bool clipped : {false, true}) {
+    EmfBuilder e;
+    font(e, 1, 60);
+    e.add(U_EMRSETBKMODE_set(U_TRANSPARENT)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    e.add(textW(10, 10, "WW", clipped ? U_ETO_CLIPPED : U_ETO_NONE, {}, R(0, 0, 40, 100)));
+    const Ink ink = inkOf(drawEmf(e.finish()), reddish);
+    EXPECT_GT(ink.count, 100);
+    if (clipped) EXPECT_LE(ink.box.right(), 40);
+    else EXPECT_GT(ink.box.right(), 60);
+  }
+}
 
 }  // namespace

@@ -198,16 +198,28 @@ void EmfPlayer::polyDraw(const ByteView& r, bool wide) {
 
 // EMR_EXTTEXTOUTA and W share their layout: the text's reference point,
 // count, string offset and options, a clipping rectangle unless ETO_NO_RECT,
-// and the offset of a spacing array, which the player does not use (a writer
-// may leave it out: offDx 0). Its layout, when the characters lie inside the
-// record.
+// and the offset of a spacing array (a writer may leave it out: offDx 0).
+// Its layout, when the characters lie inside the record.
 struct ExtText {
   QPointF reference;
   uint32_t chars;
   uint32_t textAt;
   uint32_t options;
   QRectF rect;
+  uint32_t dxAt;  // 0: no spacing array
 };
+
+// The spacing array at `at`: one distance for each of `chars` characters
+// (with ETO_PDY a horizontal and a vertical one, of which the horizontal is
+// taken), or none when it does not lie inside the record.
+std::vector<double> spacingOf(const ByteView& r, uint32_t at, uint32_t chars, uint32_t options) {
+  const uint64_t stride = (options & U_ETO_PDY) ? 8 : 4;
+  std::vector<double> advances;
+  if (at == 0 || chars == 0 || !r.contains(at, uint64_t(chars) * stride)) return advances;
+  advances.reserve(chars);
+  for (uint32_t i = 0; i < chars; ++i) advances.push_back(r.i32(at + size_t(i * stride)));
+  return advances;
+}
 std::optional<ExtText> extTextOf(const ByteView& r, bool wide) {
   constexpr size_t et = AT(U_EMREXTTEXTOUTW, emrtext);
   const uint32_t options = r.u32(et + AT(U_EMRTEXT, fOptions));
@@ -222,6 +234,8 @@ std::optional<ExtText> extTextOf(const ByteView& r, bool wide) {
     const size_t at = et + sizeof(U_EMRTEXT);
     t.rect = QRectF(QPointF(r.i32(at), r.i32(at + 4)), QPointF(r.i32(at + 8), r.i32(at + 12)));
   }
+  const size_t dxField = et + sizeof(U_EMRTEXT) + (hasRect ? sizeof(U_RECTL) : 0);
+  t.dxAt = r.contains(dxField, 4) ? r.u32(dxField) : 0;
   if (r.overrun() || !r.contains(t.textAt, uint64_t(t.chars) * (wide ? 2 : 1))) return std::nullopt;
   return t;
 }
@@ -237,7 +251,7 @@ void EmfPlayer::textOut(const ByteView& r, bool wide) {
     s = eightBitText(r.data() + t->textAt, t->chars);
   }
   if (t->options & U_ETO_GLYPH_INDEX) s.clear();  // glyph numbers of an unknown font
-  text(t->reference, s, t->options, t->rect);
+  text(t->reference, s, t->options, t->rect, spacingOf(r, t->dxAt, t->chars, t->options));
 }
 
 void EmfPlayer::smallTextOut(const ByteView& r) {
@@ -446,7 +460,8 @@ void EmfPlayer::polyTextOut(const ByteView& r, bool wide) {
         s = eightBitText(r.data() + offString, n);
       }
       if (options & U_ETO_GLYPH_INDEX) s.clear();
-      text(pointL(r, at + AT(U_EMRTEXT, ptlReference)), s, options, rect);
+      text(pointL(r, at + AT(U_EMRTEXT, ptlReference)), s, options, rect,
+           spacingOf(r, r.u32(next - 4), n, options));
     }
     at = next;
   }

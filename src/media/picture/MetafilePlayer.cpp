@@ -960,7 +960,8 @@ void MetafilePlayer::setPixel(QPointF p, QColor c) {
   fillRectWith(QRectF(p, QSizeF(1, 1)), QBrush(c));
 }
 
-void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, const QRectF& opaqueRect) {
+void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, const QRectF& opaqueRect,
+                          const std::vector<double>& advances) {
   const QTransform t = fullTransform();
   if (!usable(t)) return;
   if (options & U_ETO_OPAQUE) fillRectWith(opaqueRect, QBrush(dc_.bkColor));
@@ -1000,7 +1001,23 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
   font.setUnderline(dc_.font.underline);
   font.setStrikeOut(dc_.font.strikeOut);
   const QFontMetricsF metrics(font);
-  const double width = metrics.horizontalAdvance(str);
+  // The characters' places along the baseline in the text's own units (the
+  // base font's pixels): by the spacing array when there is one, else as
+  // the face sets them.
+  const bool spaced = !advances.empty() && advances.size() == size_t(str.size()) && dc_.font.height > 0;
+  double width = 0;
+  std::vector<double> places;
+  if (spaced) {
+    const double unit = kBasePixels / dc_.font.height;  // text units per logical unit
+    places.reserve(advances.size());
+    for (double a : advances) {
+      places.push_back(width);
+      width += a * unit;
+    }
+    if (!std::isfinite(width) || std::fabs(width) > 1e6) return;
+  } else {
+    width = metrics.horizontalAdvance(str);
+  }
   double x = 0, y = 0;
   switch (dc_.textAlign & U_TA_CENTER) {
     case U_TA_CENTER: x = -width / 2; break;
@@ -1017,6 +1034,16 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
   if (!std::isfinite(stretch) || emTarget * stretch > 4000) return;
   QTransform textTransform = QTransform::fromScale(k * stretch, k) * QTransform().rotate(angle) *
                              QTransform::fromTranslate(origin.x(), origin.y());
+  const bool clipped = (options & U_ETO_CLIPPED) && !opaqueRect.isEmpty();
+  if (clipped) {
+    // Cut to the record's rectangle as well as to the clipping region.
+    QPainterPath box;
+    box.addPolygon(t.map(QPolygonF(opaqueRect.normalized())));
+    box.closeSubpath();
+    if (!withinBounds(box.boundingRect())) return;
+    painter_.setWorldTransform(QTransform());
+    painter_.setClipPath(box, Qt::IntersectClip);
+  }
   painter_.setWorldTransform(textTransform);
   painter_.setFont(font);
   if (dc_.opaqueBackground && !(options & U_ETO_OPAQUE))
@@ -1030,14 +1057,28 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
   // thousands wide) is filled as outlines: Qt's glyph cache cannot hold such
   // glyphs and its font engine crashes on them.
   constexpr double kMaxStretch = 16;
-  if (stretch > kMaxStretch || stretch < 1 / kMaxStretch) {
-    QPainterPath outline;
-    outline.addText(QPointF(x, y), font, str);
-    painter_.fillPath(outline, dc_.textColor);
+  const bool asOutline = stretch > kMaxStretch || stretch < 1 / kMaxStretch;
+  auto draw = [&](QPointF at, const QString& part) {
+    if (asOutline) {
+      QPainterPath outline;
+      outline.addText(at, font, part);
+      painter_.fillPath(outline, dc_.textColor);
+    } else {
+      painter_.drawText(at, part);
+    }
+  };
+  if (spaced) {
+    // Each character at its own place; a surrogate pair stays together.
+    for (qsizetype i = 0; i < str.size(); ++i) {
+      const qsizetype n = str.at(i).isHighSurrogate() && i + 1 < str.size() ? 2 : 1;
+      draw(QPointF(x + places[size_t(i)], y), str.mid(i, n));
+      i += n - 1;
+    }
   } else {
-    painter_.drawText(QPointF(x, y), str);
+    draw(QPointF(x, y), str);
   }
   painter_.setRenderHint(QPainter::Antialiasing, false);
+  if (clipped) applyClip();
   if (updateCp) {
     const QPointF advance = textTransform.map(QPointF(width, 0));
     dc_.current = t.inverted().map(advance);

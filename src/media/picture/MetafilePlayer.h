@@ -185,7 +185,14 @@ class MetafilePlayer {
   // Whether the DIB whose header starts `dib` is stored bottom-up.
   static bool dibBottomUp(ByteView dib);
   void setPixel(QPointF p, QColor c);
-  void text(QPointF reference, const QString& text, uint32_t options, const QRectF& opaqueRect);
+  // `advances`, when there is one for each UTF-16 unit of `text`, are the
+  // distances in logical units from each character's origin to the next's (the
+  // record's spacing array): the characters are placed by them, and the
+  // alignment and the current position go by their sum, whatever the
+  // widths of the face that draws them. With ETO_CLIPPED the text is cut to
+  // `opaqueRect`.
+  void text(QPointF reference, const QString& text, uint32_t options, const QRectF& opaqueRect,
+            const std::vector<double>& advances = {});
 
   const std::vector<GdiObject>& objects() const { return objects_; }
 

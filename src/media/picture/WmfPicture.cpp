@@ -77,15 +77,21 @@ class WmfPlayer : public metafile::MetafilePlayer {
     return at && dibBottomUp(r.sub(*at, r.size() - *at));
   }
   void drawText(const ByteView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
-                U_RECT16 box);
+                U_RECT16 box, const int16_t* dx = nullptr);
 };
 
 void WmfPlayer::drawText(const ByteView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
-                         U_RECT16 box) {
+                         U_RECT16 box, const int16_t* dx) {
   const auto at = offsetOf(r, string);
   if (!at || length < 0 || !r.contains(*at, static_cast<uint64_t>(length))) return;
   const QString s = eightBitText(r.data() + *at, static_cast<size_t>(length));
-  text(pt(dst), s, options & U_ETO_OPAQUE, rect(box));
+  // The spacing array, one distance a byte, when it lies inside the record.
+  std::vector<double> advances;
+  const auto dxAt = offsetOf(r, reinterpret_cast<const char*>(dx));
+  if (dx && dxAt && length > 0 && r.contains(*dxAt, uint64_t(length) * 2)) {
+    for (int16_t i = 0; i < length; ++i) advances.push_back(r.i16(*dxAt + size_t(i) * 2));
+  }
+  text(pt(dst), s, options & (U_ETO_OPAQUE | U_ETO_CLIPPED), rect(box), advances);
 }
 
 void WmfPlayer::play(const ByteView& r) {
@@ -210,7 +216,7 @@ void WmfPlayer::play(const ByteView& r) {
     }
     case U_WMR_EXTTEXTOUT: {
       const int16_t* dx = nullptr;
-      if (U_WMREXTTEXTOUT_get(c, &p1, &s1, &mode, &data, &dx, &box)) drawText(r, p1, s1, data, mode, box);
+      if (U_WMREXTTEXTOUT_get(c, &p1, &s1, &mode, &data, &dx, &box)) drawText(r, p1, s1, data, mode, box, dx);
       break;
     }
     case U_WMR_SELECTOBJECT:
