@@ -1365,4 +1365,60 @@ TEST(SpacedText, ClippedTextStaysInsideItsRectangle) {
   }
 }
 
+// A bitmap drawn at a quarter of its size: a 40 x 40 white page with a black
+// line down every fourth column, onto 10 x 10 pixels. Each pixel of the
+// picture takes four columns, one of them black; the stretch mode says how
+// they combine.
+struct StretchCase {
+  const char* label;
+  int mode;  // 0: none set
+  int lowestGrey, highestGrey;  // of every pixel drawn
+  bool whole = false;           // each pixel one of the bitmap's, black or white
+};
+void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.label; }
+
+class StretchModes : public ::testing::TestWithParam<StretchCase> {};
+
+TEST_P(StretchModes, CombineThePixelsThatFallTogether) {
+  const StretchCase& c = GetParam();
+  constexpr int side = 40, stride = side * 3;
+  QByteArray px(stride * side, char(255));
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; x += 4) std::memset(px.data() + y * stride + x * 3, 0, 3);
+  U_BITMAPINFOHEADER bih = bitmapinfoheader_set(side, side, 1, 24, U_BI_RGB, px.size(), 0, 0, 0, 0);
+  PU_BITMAPINFO bmi = bitmapinfo_set(bih, nullptr);
+  EmfBuilder e;
+  if (c.mode) e.add(U_EMRSETSTRETCHBLTMODE_set(c.mode));
+  e.add(U_EMRSTRETCHDIBITS_set(R(20, 20, 30, 30), point32_set(20, 20), point32_set(10, 10), point32_set(0, 0),
+                               point32_set(side, side), U_DIB_RGB_COLORS, U_SRCCOPY, bmi, px.size(), px.data()));
+  std::free(bmi);
+  const QImage image = drawEmf(e.finish());
+  int lowest = 255, highest = 0;
+  for (int y = 21; y < 29; ++y)
+    for (int x = 21; x < 29; ++x) {
+      lowest = std::min(lowest, qGray(image.pixel(x, y)));
+      highest = std::max(highest, qGray(image.pixel(x, y)));
+    }
+  EXPECT_GE(lowest, c.lowestGrey);
+  EXPECT_LE(highest, c.highestGrey);
+  if (c.whole)
+    for (int y = 21; y < 29; ++y)
+      for (int x = 21; x < 29; ++x) {
+        const QRgb p = image.pixel(x, y);
+        EXPECT_TRUE(p == qRgb(0, 0, 0) || p == qRgb(255, 255, 255)) << x << "," << y;
+      }
+}
+
+const StretchCase kStretchCases[] = {
+    // Black on white, the default, is averaged as well: the darker-wins rule
+    // makes black blots of scanned pages drawn small.
+    {"black_on_white_by_default", 0, 181, 201},
+    {"black_on_white", U_BLACKONWHITE, 181, 201},
+    {"white_on_black", U_WHITEONBLACK, 245, 255},
+    {"halftone_averages", U_HALFTONE, 181, 201},  // three white columns of four
+    {"colour_on_colour_keeps_one", U_COLORONCOLOR, 0, 255, true},
+};
+INSTANTIATE_TEST_SUITE_P(Bitmaps, StretchModes, ::testing::ValuesIn(kStretchCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace

@@ -706,6 +706,8 @@ const std::array<EmfPlayer::Handler, U_EMR_MAX + 1>& EmfPlayer::handlers() {
     on({U_EMR_OFFSETCLIPRGN}, [](P& p, V r) { p.offsetClip(pointL(r, AT(U_EMROFFSETCLIPRGN, ptlOffset))); });
     on({U_EMR_POLYTEXTOUTW}, [](P& p, V r) { p.polyTextOut(r, true); });
     on({U_EMR_POLYTEXTOUTA}, [](P& p, V r) { p.polyTextOut(r, false); });
+    on({U_EMR_SETSTRETCHBLTMODE},
+       [](P& p, V r) { p.dc().stretchMode = r.i32(AT(U_EMRSETSTRETCHBLTMODE, iMode)); });
     on({U_EMR_SETROP2}, [](P& p, V r) { p.dc().rop2 = r.i32(AT(U_EMRSETROP2, iMode)); });
     on({U_EMR_EXTTEXTOUTW}, [](P& p, V r) { p.textOut(r, true); });
     on({U_EMR_EXTTEXTOUTA}, [](P& p, V r) { p.textOut(r, false); });

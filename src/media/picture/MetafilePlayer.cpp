@@ -814,7 +814,24 @@ void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, QRectF 
     default: break;
   }
   painter_.setOpacity(std::clamp(opacity, 0.0, 1.0));
-  painter_.drawImage(dest, image, src);
+  // Drawn smaller than it is, on axes that stay upright: its pixels are
+  // first combined by the stretch mode down to the size on the device (Qt's
+  // own sampling would skip most of them: thin dark lines of a scanned page
+  // vanish).
+  const QTransform onDevice = t * deviceTransform_;
+  const QRectF deviceRect = onDevice.mapRect(dest.normalized());
+  const QRect part = src.toAlignedRect().intersected(image.rect());
+  const QSize deviceSize(std::max(1, int(std::ceil(deviceRect.width() - 1e-6))),
+                         std::max(1, int(std::ceil(deviceRect.height() - 1e-6))));
+  const bool upright = std::fabs(onDevice.m12()) < 1e-9 && std::fabs(onDevice.m21()) < 1e-9;
+  if (upright && !part.isEmpty() && (deviceSize.width() < part.width() || deviceSize.height() < part.height())) {
+    const QSize size(std::min(deviceSize.width(), part.width()), std::min(deviceSize.height(), part.height()));
+    const QImage small = reduced(image, part, size, dc_.stretchMode);
+    // A reduced bitmap drawn upside down or mirrored keeps that.
+    painter_.drawImage(dest, small, QRectF(small.rect()));
+  } else {
+    painter_.drawImage(dest, image, src);
+  }
   painter_.setOpacity(1.0);
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
@@ -938,6 +955,49 @@ void MetafilePlayer::frameRegion(const std::vector<QRectF>& rects, const QBrush&
   if (frame.isEmpty() || !usable(t) || !withinBounds(t.mapRect(frame.controlPointRect()))) return;
   painter_.setWorldTransform(t);
   painter_.fillPath(frame, effectiveBrush(brush, t));
+}
+
+QImage MetafilePlayer::reduced(const QImage& image, const QRect& part, QSize size, int stretchMode) {
+  const QImage in = image.copy(part).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out(size, QImage::Format_ARGB32_Premultiplied);
+  // Bitmaps with transparency are averaged whatever the mode: the darkest of
+  // a share would be its transparent pixels. U_BLACKONWHITE (the default)
+  // is averaged too: the darker-wins rule turns a scanned page or a
+  // drawing's outlines shown far smaller than their bitmap into black blots
+  // (the readers of these pictures average as well).
+  const int mode = image.hasAlphaChannel() || stretchMode == U_BLACKONWHITE ? U_HALFTONE : stretchMode;
+  const double fx = double(in.width()) / size.width(), fy = double(in.height()) / size.height();
+  for (int oy = 0; oy < size.height(); ++oy) {
+    const int y0 = int(oy * fy), y1 = std::max(y0 + 1, std::min(in.height(), int((oy + 1) * fy)));
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(oy));
+    for (int ox = 0; ox < size.width(); ++ox) {
+      const int x0 = int(ox * fx), x1 = std::max(x0 + 1, std::min(in.width(), int((ox + 1) * fx)));
+      if (mode == U_COLORONCOLOR) {
+        row[ox] = reinterpret_cast<const QRgb*>(in.constScanLine((y0 + y1 - 1) / 2))[(x0 + x1 - 1) / 2];
+        continue;
+      }
+      int a = 0, r = 0, g = 0, b = 0;
+      int64_t sa = 0, sr = 0, sg = 0, sb = 0;
+      for (int y = y0; y < y1; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        for (int x = x0; x < x1; ++x) {
+          const QRgb p = line[x];
+          if (mode != U_WHITEONBLACK) {
+            sa += qAlpha(p), sr += qRed(p), sg += qGreen(p), sb += qBlue(p);
+          } else {
+            a = std::max(a, qAlpha(p)), r = std::max(r, qRed(p)), g = std::max(g, qGreen(p)), b = std::max(b, qBlue(p));
+          }
+        }
+      }
+      if (mode != U_WHITEONBLACK) {
+        const int64_t n = int64_t(y1 - y0) * (x1 - x0);
+        row[ox] = qRgba(int(sr / n), int(sg / n), int(sb / n), int(sa / n));
+      } else {
+        row[ox] = qRgba(r, g, b, a);
+      }
+    }
+  }
+  return out;
 }
 
 // The `part` of `image` as `colour` where it is light and transparent where it

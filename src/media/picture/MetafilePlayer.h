@@ -68,6 +68,10 @@ struct DcState {
   bool opaqueBackground = true;
   uint32_t textAlign = 0;
   int rop2 = U_R2_COPYPEN;  // how pens and brushes combine with what is beneath
+  // How a bitmap drawn smaller than it is combines the pixels that fall
+  // together: U_WHITEONBLACK keeps the lightest, U_COLORONCOLOR one of them,
+  // U_HALFTONE and U_BLACKONWHITE average them.
+  int stretchMode = U_BLACKONWHITE;
   Qt::FillRule fillRule = Qt::OddEvenFill;
   // Logical to page-device mapping (U_MM_*):
   // device = (logical - windowOrg) * scale + viewportOrg.
@@ -220,6 +224,10 @@ class MetafilePlayer {
   // about twice the target's size.
   double strokeWidth(const QTransform& t) const;
   static QImage maskInColour(const QImage& image, const QRect& part, QColor colour);
+  // The `part` of `image` reduced to `size` (no larger than the part) by the
+  // stretch mode: each pixel of the result combines the pixels of its share
+  // of the part.
+  static QImage reduced(const QImage& image, const QRect& part, QSize size, int stretchMode);
   QBrush effectiveBrush(const QBrush& b, const QTransform& t) const;
   void setClip(const QPainterPath& targetPath);
 

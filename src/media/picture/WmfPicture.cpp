@@ -117,6 +117,9 @@ void WmfPlayer::play(const ByteView& r) {
     case U_WMR_SETROP2:
       if (U_WMRSETROP2_get(c, &mode)) dc().rop2 = mode;
       break;
+    case U_WMR_SETSTRETCHBLTMODE:
+      if (U_WMRSETSTRETCHBLTMODE_get(c, &mode)) dc().stretchMode = mode;
+      break;
     case U_WMR_SETPOLYFILLMODE:
       if (U_WMRSETPOLYFILLMODE_get(c, &mode)) dc().fillRule = mode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
       break;
