@@ -1421,4 +1421,25 @@ const StretchCase kStretchCases[] = {
 INSTANTIATE_TEST_SUITE_P(Bitmaps, StretchModes, ::testing::ValuesIn(kStretchCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A font's positive height is its character cell, the face's ascent and
+// descent together (a negative one its em): the opaque box behind a line of
+// text, the cell, is as high as the height asks, whatever the face.
+TEST(FontHeight, APositiveHeightIsTheCellOfTheFace) {
+  for (const char* face : {"Liberation Sans", "Symbola"}) {
+    SCOPED_TRACE(face);
+    uint16_t* name = U_Utf8ToUtf16le(face, 0, nullptr);
+    const U_LOGFONT lf = logfont_set(60, 0, 0, 0, U_FW_NORMAL, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
+                                     U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, name);
+    std::free(name);
+    EmfBuilder e;
+    e.add(U_EMREXTCREATEFONTINDIRECTW_set(1, reinterpret_cast<const char*>(&lf), nullptr));
+    e.add(U_EMRSELECTOBJECT_set(1));
+    e.add(U_EMRSETBKMODE_set(U_OPAQUE)).add(U_EMRSETBKCOLOR_set(kBlue)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    e.add(textW(10, 20, "x"));
+    const Ink box = inkOf(drawEmf(e.finish()), [](QRgb p) { return qGray(p) < 200; });
+    EXPECT_NEAR(box.box.height(), 60, 1);
+    EXPECT_NEAR(box.box.top(), 20, 1);
+  }
+}
+
 }  // namespace

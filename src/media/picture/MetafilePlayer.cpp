@@ -217,9 +217,11 @@ FontSpec MetafilePlayer::makeFont(int32_t height, int32_t escapement, int32_t we
                                   bool strike, const QString& face, uint8_t charset) {
   FontSpec f;
   f.charset = charset;
-  // Negative heights give the em height, positive ones the cell height.
-  const double h = height < 0 ? -static_cast<double>(height) : height / 1.15;
+  // Negative heights give the em height, positive ones the cell height (by
+  // the face's own ascent and descent, when it is drawn).
+  const double h = height < 0 ? -static_cast<double>(height) : height;
   f.height = h > 0 ? std::min(h, kMaxLogical) : 12;
+  f.cellHeight = height > 0;
   f.escapement = (escapement % 3600) / 10.0;
   f.weight = weight > 0 ? std::clamp(weight, 100, 900) : 400;
   f.italic = italic;
@@ -1035,9 +1037,7 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
   const QPointF uy = t.map(QPointF(0, 1)) - t.map(QPointF(0, 0));
   const double sx = std::hypot(ux.x(), ux.y());
   const double sy = std::hypot(uy.x(), uy.y());
-  const double emTarget = dc_.font.height * sy;
-  if (!std::isfinite(emTarget) || emTarget < 0.5 || emTarget > 4000 || !withinBounds(QRectF(origin, QSizeF(1, 1))))
-    return;
+  if (!withinBounds(QRectF(origin, QSizeF(1, 1)))) return;
   const double yDown = t.determinant() > 0 ? 1 : -1;
   const double rad = qDegreesToRadians(dc_.font.escapement);
   const QPointF baseline = t.map(QPointF(std::cos(rad), -yDown * std::sin(rad))) - t.map(QPointF(0, 0));
@@ -1061,14 +1061,20 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
   font.setUnderline(dc_.font.underline);
   font.setStrikeOut(dc_.font.strikeOut);
   const QFontMetricsF metrics(font);
+  // The em height in logical units: a cell height holds the face's ascent
+  // and descent.
+  const double cell = metrics.ascent() + metrics.descent();
+  const double em = dc_.font.cellHeight && cell > 0 ? dc_.font.height * kBasePixels / cell : dc_.font.height;
+  const double emTarget = em * sy;
+  if (!std::isfinite(emTarget) || emTarget < 0.5 || emTarget > 4000) return;
   // The characters' places along the baseline in the text's own units (the
   // base font's pixels): by the spacing array when there is one, else as
   // the face sets them.
-  const bool spaced = !advances.empty() && advances.size() == size_t(str.size()) && dc_.font.height > 0;
+  const bool spaced = !advances.empty() && advances.size() == size_t(str.size());
   double width = 0;
   std::vector<double> places;
   if (spaced) {
-    const double unit = kBasePixels / dc_.font.height;  // text units per logical unit
+    const double unit = kBasePixels / em;  // text units per logical unit
     places.reserve(advances.size());
     for (double a : advances) {
       places.push_back(width);
@@ -1121,19 +1127,29 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
   auto draw = [&](QPointF at, const QString& part) {
     if (asOutline) {
       QPainterPath outline;
-      outline.addText(at, font, part);
+      outline.addText(at, painter_.font(), part);
       painter_.fillPath(outline, dc_.textColor);
     } else {
       painter_.drawText(at, part);
     }
   };
   if (spaced) {
-    // Each character at its own place; a surrogate pair stays together.
+    // Each character at its own place; a surrogate pair stays together. The
+    // underline and strike-out run under the whole string.
+    QFont plain = font;
+    plain.setUnderline(false);
+    plain.setStrikeOut(false);
+    painter_.setFont(plain);
     for (qsizetype i = 0; i < str.size(); ++i) {
       const qsizetype n = str.at(i).isHighSurrogate() && i + 1 < str.size() ? 2 : 1;
       draw(QPointF(x + places[size_t(i)], y), str.mid(i, n));
       i += n - 1;
     }
+    const double line = std::max(metrics.lineWidth(), 1.0);
+    if (dc_.font.underline)
+      painter_.fillRect(QRectF(x, y + metrics.underlinePos() - line / 2, width, line), dc_.textColor);
+    if (dc_.font.strikeOut)
+      painter_.fillRect(QRectF(x, y - metrics.strikeOutPos() - line / 2, width, line), dc_.textColor);
   } else {
     draw(QPointF(x, y), str);
   }

@@ -39,7 +39,8 @@ inline constexpr size_t kMaxFontFamiliesPerDraw = 32;
 
 struct FontSpec {
   QString family = QStringLiteral("Sans Serif");
-  double height = 16;  // em height in logical units (> 0)
+  double height = 16;  // in logical units (> 0): the em, or the cell when cellHeight
+  bool cellHeight = false;  // the height is the character cell's (ascent and descent)
   int weight = 400;
   bool italic = false;
   bool underline = false;
