@@ -1442,4 +1442,20 @@ TEST(FontHeight, APositiveHeightIsTheCellOfTheFace) {
   }
 }
 
+// A sharp mitred corner of a wide pen: its tip reaches 5.6 widths from the
+// inner corner, within the default miter limit (10), past a limit of 4.
+TEST(GeometricPens, AMitredCornerIsBevelledOnlyPastTheMiterLimit) {
+  for (const uint32_t limit : {0u, 4u}) {
+    SCOPED_TRACE(limit);
+    EmfBuilder e;
+    if (limit) e.add(U_EMRSETMITERLIMIT_set(limit));
+    extPen(e, U_PS_GEOMETRIC | U_PS_SOLID | U_PS_JOIN_MITER | U_PS_ENDCAP_FLAT, 10);
+    const U_POINTL corner[] = {point32_set(40, 95), point32_set(50, 40), point32_set(60, 95)};
+    e.add(U_EMRPOLYLINE_set(R(40, 40, 60, 95), 3, corner));
+    const QImage image = drawEmf(e.finish());
+    EXPECT_LT(qGray(image.pixel(50, 45)), 100) << "the corner is drawn";
+    EXPECT_EQ(qGray(image.pixel(50, 20)) < 100, limit == 0) << "the tip";
+  }
+}
+
 }  // namespace

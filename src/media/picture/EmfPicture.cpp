@@ -708,6 +708,10 @@ const std::array<EmfPlayer::Handler, U_EMR_MAX + 1>& EmfPlayer::handlers() {
     on({U_EMR_POLYTEXTOUTA}, [](P& p, V r) { p.polyTextOut(r, false); });
     on({U_EMR_SETSTRETCHBLTMODE},
        [](P& p, V r) { p.dc().stretchMode = r.i32(AT(U_EMRSETSTRETCHBLTMODE, iMode)); });
+    on({U_EMR_SETMITERLIMIT}, [](P& p, V r) {
+      const uint32_t limit = r.u32(AT(U_EMRSETMITERLIMIT, eMiterLimit));
+      if (!r.overrun() && limit >= 1) p.dc().miterLimit = std::min<uint32_t>(limit, 1000);
+    });
     on({U_EMR_SETROP2}, [](P& p, V r) { p.dc().rop2 = r.i32(AT(U_EMRSETROP2, iMode)); });
     on({U_EMR_EXTTEXTOUTW}, [](P& p, V r) { p.textOut(r, true); });
     on({U_EMR_EXTTEXTOUTA}, [](P& p, V r) { p.textOut(r, false); });

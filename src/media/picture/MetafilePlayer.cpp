@@ -180,7 +180,7 @@ GdiObject MetafilePlayer::makePen(uint32_t style, double width, QColor color) {
   }
   switch (style & U_PS_JOIN_MASK) {
     case U_PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
-    case U_PS_JOIN_MITER: pen.setJoinStyle(Qt::MiterJoin); break;
+    case U_PS_JOIN_MITER: pen.setJoinStyle(Qt::SvgMiterJoin); break;  // bevelled past the limit
     default: pen.setJoinStyle(Qt::RoundJoin); break;
   }
   o.pen = pen;
@@ -578,6 +578,9 @@ void MetafilePlayer::paintWith(const QPainterPath& path, bool fill, bool stroke,
   if (!stroke || pen.style() == Qt::NoPen) return;
   const double width = strokeWidth(t);
   setGdiDashes(pen, width > 0);
+  // Qt measures the miter from the line's middle in half widths, the
+  // format from its inner edge in widths: the same ratio.
+  pen.setMiterLimit(dc_.miterLimit);
   if (width <= kMaxQtPenWidth) {
     pen.setWidthF(width);
     painter_.strokePath(path, pen);

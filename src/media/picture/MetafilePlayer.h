@@ -74,6 +74,9 @@ struct DcState {
   // U_HALFTONE and U_BLACKONWHITE average them.
   int stretchMode = U_BLACKONWHITE;
   Qt::FillRule fillRule = Qt::OddEvenFill;
+  // Mitred joins longer than this many pen widths (from the inner corner to
+  // the tip) are bevelled.
+  double miterLimit = 10;
   // Logical to page-device mapping (U_MM_*):
   // device = (logical - windowOrg) * scale + viewportOrg.
   int mapMode = U_MM_TEXT;
