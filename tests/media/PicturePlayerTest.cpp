@@ -1458,4 +1458,22 @@ TEST(GeometricPens, AMitredCornerIsBevelledOnlyPastTheMiterLimit) {
   }
 }
 
+// A wide pen of style PS_INSIDEFRAME draws a rectangle's or an ellipse's
+// outline inside its box; any other pen centres it on the box's edge.
+TEST(GeometricPens, AnInsideFramePenStaysInsideTheBox) {
+  for (const bool inside : {false, true}) {
+    SCOPED_TRACE(inside);
+    for (const bool ellipse : {false, true}) {
+      EmfBuilder e;
+      plainPen(e, inside ? U_PS_INSIDEFRAME : U_PS_SOLID, 10);
+      e.add(U_EMRSELECTOBJECT_set(U_NULL_BRUSH));
+      if (ellipse) e.add(U_EMRELLIPSE_set(R(10, 10, 90, 90)));
+      else e.rect(10, 10, 90, 90);
+      const QImage image = drawEmf(e.finish());
+      EXPECT_EQ(qGray(image.pixel(7, 50)) < 100, !inside) << "outside the box, ellipse " << ellipse;
+      EXPECT_LT(qGray(image.pixel(13, 50)), 100) << "inside it, ellipse " << ellipse;
+    }
+  }
+}
+
 }  // namespace

@@ -185,6 +185,7 @@ GdiObject MetafilePlayer::makePen(uint32_t style, double width, QColor color) {
   }
   o.pen = pen;
   o.penWidth = std::isfinite(width) ? std::clamp(std::fabs(width), 0.0, kMaxLogical) : 0;
+  o.insideFrame = (style & U_PS_STYLE_MASK) == U_PS_INSIDEFRAME;
   return o;
 }
 
@@ -265,6 +266,7 @@ void MetafilePlayer::selectObject(uint32_t index) {
     case GdiObject::Type::Pen:
       dc_.pen = o.pen;
       dc_.penWidth = o.penWidth;
+      dc_.penInsideFrame = o.insideFrame;
       break;
     case GdiObject::Type::Brush: dc_.brush = o.brush; break;
     case GdiObject::Type::Font: dc_.font = o.font; break;
@@ -283,6 +285,7 @@ void MetafilePlayer::selectStockObject(uint32_t stock) {
     case U_WHITE_PEN: case U_BLACK_PEN: case kDcPen:
       dc_.pen = QPen(stock == U_WHITE_PEN ? QColor(Qt::white) : QColor(Qt::black), 0);
       dc_.penWidth = 0;
+      dc_.penInsideFrame = false;
       break;
     case U_NULL_PEN: dc_.pen = QPen(Qt::NoPen); break;
     case U_OEM_FIXED_FONT: case U_ANSI_FIXED_FONT: case U_ANSI_VAR_FONT: case U_SYSTEM_FONT:
@@ -673,23 +676,33 @@ void MetafilePlayer::polyBezier(const QPolygonF& points, bool fromCurrent) {
   if (fromCurrent) dc_.current = p.currentPosition();
 }
 
+QRectF MetafilePlayer::framed(const QRectF& box) const {
+  const QRectF r = box.normalized();
+  if (!dc_.penInsideFrame || dc_.pen.style() == Qt::NoPen) return r;
+  const QTransform t = fullTransform();
+  if (!usable(t)) return r;
+  const double half = strokeWidth(t) / 2;
+  if (half <= 0 || 2 * half >= std::min(r.width(), r.height())) return r;
+  return r.adjusted(half, half, -half, -half);
+}
+
 void MetafilePlayer::rectangle(const QRectF& r) {
   QPainterPath p;
-  p.addRect(r.normalized());
+  p.addRect(framed(r));
   if (inPath_) path_.addPath(p);
   else paint(p, true, true);
 }
 
 void MetafilePlayer::roundRect(const QRectF& r, QSizeF corner) {
   QPainterPath p;
-  p.addRoundedRect(r.normalized(), std::fabs(corner.width()) / 2, std::fabs(corner.height()) / 2);
+  p.addRoundedRect(framed(r), std::fabs(corner.width()) / 2, std::fabs(corner.height()) / 2);
   if (inPath_) path_.addPath(p);
   else paint(p, true, true);
 }
 
 void MetafilePlayer::ellipse(const QRectF& r) {
   QPainterPath p;
-  p.addEllipse(r.normalized());
+  p.addEllipse(framed(r));
   if (inPath_) path_.addPath(p);
   else paint(p, true, true);
 }
@@ -699,7 +712,7 @@ bool MetafilePlayer::mirroredOnDevice() const {
 }
 
 void MetafilePlayer::arc(const QRectF& boxIn, QPointF start, QPointF end, ArcKind kind) {
-  const QRectF box = boxIn.normalized();
+  const QRectF box = framed(boxIn);
   if (box.width() <= 0 || box.height() <= 0) return;
   const QPointF c = box.center();
   auto angle = [&](QPointF p) {

@@ -54,6 +54,7 @@ struct GdiObject {
   Type type = Type::Empty;
   QPen pen;
   double penWidth = 0;  // logical units; 0 means one device pixel
+  bool insideFrame = false;  // PS_INSIDEFRAME: drawn inside the shape's box
   QBrush brush;
   FontSpec font;
 };
@@ -62,6 +63,7 @@ struct GdiObject {
 struct DcState {
   QPen pen{QColor(Qt::black), 0};
   double penWidth = 0;
+  bool penInsideFrame = false;
   QBrush brush{QColor(Qt::white)};
   FontSpec font;
   QColor textColor{Qt::black};
@@ -214,6 +216,9 @@ class MetafilePlayer {
   bool mirroredOnDevice() const;
   bool withinBounds(const QRectF& targetRect) const;
   void paint(const QPainterPath& path, bool fill, bool stroke);
+  // The box of a rectangle, ellipse or arc, shrunk by half the pen's width
+  // when the pen is drawn inside the frame.
+  QRectF framed(const QRectF& box) const;
   // Sets the painter up for the pen and brush mix mode; false when nothing
   // is to be drawn (R2_NOP). `pen` and `brush` are replaced for the modes
   // that draw in black or white.
