@@ -1476,4 +1476,58 @@ TEST(GeometricPens, AnInsideFramePenStaysInsideTheBox) {
   }
 }
 
+// A monochrome pattern brush is drawn in the text colour where its bits are
+// 0 and the background colour where they are 1, not in the bitmap's own
+// colours: an 8 x 8 pattern of stripes, rows of 0 and rows of 1 by turns.
+void expectOnlyRedAndBlue(const QImage& image) {
+  int red = 0, blue = 0, other = 0;
+  for (int y = 20; y < 80; ++y)
+    for (int x = 20; x < 80; ++x) {
+      const QRgb p = image.pixel(x, y);
+      (p == qRgb(255, 0, 0) ? red : p == qRgb(0, 0, 255) ? blue : other)++;
+    }
+  EXPECT_GT(red, 1000);
+  EXPECT_GT(blue, 1000);
+  EXPECT_EQ(other, 0);
+}
+
+TEST(MonochromeBrush, EmfTakesTheTextAndBackgroundColours) {
+  QByteArray px(8 * 4, '\0');  // rows padded to four bytes
+  for (int y = 0; y < 8; y += 2) px[y * 4] = char(0xFF);
+  U_RGBQUAD table[2] = {rgbquad_set(0, 0, 0, 0), rgbquad_set(255, 255, 255, 0)};
+  U_BITMAPINFOHEADER bih = bitmapinfoheader_set(8, 8, 1, 1, U_BI_RGB, px.size(), 0, 0, 2, 0);
+  PU_BITMAPINFO bmi = bitmapinfo_set(bih, table);
+  EmfBuilder e;
+  e.add(U_EMRCREATEMONOBRUSH_set(1, U_DIB_PAL_COLORS, bmi, px.size(), px.constData()));
+  std::free(bmi);
+  e.add(U_EMRSELECTOBJECT_set(1)).noPen();
+  e.add(U_EMRSETTEXTCOLOR_set(kRed)).add(U_EMRSETBKCOLOR_set(kBlue));
+  e.rect(0, 0, 100, 100);
+  expectOnlyRedAndBlue(drawEmf(e.finish()));
+}
+
+TEST(MonochromeBrush, WmfPatternBrushTakesTheTextAndBackgroundColours) {
+  // META_CREATEPATTERNBRUSH laid out by hand: the device bitmap's header
+  // (14 bytes), 18 reserved bytes, the bits (two bytes a row).
+  QByteArray r(6 + 14 + 18 + 16, '\0');
+  auto put16 = [&](int at, uint16_t v) { std::memcpy(r.data() + at, &v, 2); };
+  put16(0, uint16_t(r.size() / 2));
+  put16(4, U_WMR_CREATEPATTERNBRUSH | 0x0100);
+  put16(8, 8), put16(10, 8), put16(12, 2);  // width, height, bytes a row
+  r[14] = 1, r[15] = 1;                     // planes, bits a pixel
+  for (int y = 0; y < 8; y += 2) r[38 + y * 2] = char(0xFF);
+  char* record = static_cast<char*>(std::malloc(size_t(r.size())));
+  std::memcpy(record, r.constData(), size_t(r.size()));
+  const std::vector<char*> records = {
+      record,  // slot 0
+      U_WMRSELECTOBJECT_set(0),
+      U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),  // slot 1
+      U_WMRSELECTOBJECT_set(1),
+      U_WMRSETTEXTCOLOR_set(kRed),
+      U_WMRSETBKCOLOR_set(kBlue),
+      U_WMRRECTANGLE_set(U_RECT16_set(point16_set(0, 0), point16_set(100, 100))),
+  };
+  expectOnlyRedAndBlue(render(*Picture::fromBytes(placeableWmf(records, 2), QStringLiteral("wmf"), QStringLiteral("t.wmf"))));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "media/DibHeader.h"
 #include "media/picture/MetafilePictures.h"
 #include "media/picture/MetafilePlayer.h"
 
@@ -516,7 +517,7 @@ void EmfPlayer::fillRegion(const ByteView& r, uint32_t type) {
   static_assert(AT(U_EMRFILLRGN, cbRgnData) == AT(U_EMRPAINTRGN, cbRgnData));
   region(r, fill ? AT(U_EMRFILLRGN, RgnData) : AT(U_EMRPAINTRGN, RgnData), r.u32(AT(U_EMRFILLRGN, cbRgnData)),
          rects);
-  QBrush brush = dc().brush;
+  QBrush brush = currentBrush();
   if (fill) {
     const uint32_t ih = r.u32(AT(U_EMRFILLRGN, ihBrush));
     if (ih & U_STOCK_OBJECT) brush = QBrush(Qt::NoBrush);
@@ -563,9 +564,15 @@ void EmfPlayer::createDibBrush(const ByteView& r) {
   const uint32_t offBmi = r.u32(AT(R, offBmi)), cbBmi = r.u32(AT(R, cbBmi));
   const uint32_t offBits = r.u32(AT(R, offBits)), cbBits = r.u32(AT(R, cbBits));
   QImage image;
-  if (!r.overrun() && r.contains(offBmi, cbBmi) && r.contains(offBits, cbBits))
+  bool oneBit = false;
+  if (!r.overrun() && r.contains(offBmi, cbBmi) && r.contains(offBits, cbBits)) {
     image = decodeDib(r.sub(offBmi, cbBmi), r.sub(offBits, cbBits));
-  storeObject(r.u32(AT(R, ihBrush)), makePatternBrush(image));
+    const auto header = readDibHeader(r.sub(offBmi, cbBmi));
+    oneBit = header && header->bitCount == 1;
+  }
+  // A monochrome brush takes the text and background colours, not its own.
+  const bool mono = r.u32(0) == U_EMR_CREATEMONOBRUSH && oneBit;
+  storeObject(r.u32(AT(R, ihBrush)), mono ? makeMonoBrush(image) : makePatternBrush(image));
 }
 
 void EmfPlayer::createFont(const ByteView& r) {

@@ -214,6 +214,25 @@ GdiObject MetafilePlayer::makePatternBrush(const QImage& image) {
   return o;
 }
 
+GdiObject MetafilePlayer::makeMonoBrush(const QImage& image) {
+  if (image.isNull()) return makePatternBrush(image);
+  QImage bits(image.size(), QImage::Format_Mono);
+  const bool indexed = image.colorCount() > 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      bits.setPixel(x, y, indexed ? (image.pixelIndex(x, y) ? 1 : 0) : (qGray(image.pixel(x, y)) >= 128 ? 1 : 0));
+  GdiObject o = makePatternBrush(image);
+  o.monoPattern = bits;
+  return o;
+}
+
+QBrush MetafilePlayer::currentBrush() const {
+  if (dc_.monoPattern.isNull() || dc_.brush.style() == Qt::NoBrush) return dc_.brush;
+  QImage pattern = dc_.monoPattern;
+  pattern.setColorTable({dc_.textColor.rgb(), dc_.bkColor.rgb()});
+  return QBrush(pattern);
+}
+
 FontSpec MetafilePlayer::makeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, bool underline,
                                   bool strike, const QString& face, uint8_t charset) {
   FontSpec f;
@@ -268,13 +287,18 @@ void MetafilePlayer::selectObject(uint32_t index) {
       dc_.penWidth = o.penWidth;
       dc_.penInsideFrame = o.insideFrame;
       break;
-    case GdiObject::Type::Brush: dc_.brush = o.brush; break;
+    case GdiObject::Type::Brush:
+      dc_.brush = o.brush;
+      dc_.monoPattern = o.monoPattern;
+      break;
     case GdiObject::Type::Font: dc_.font = o.font; break;
     default: break;
   }
 }
 
 void MetafilePlayer::selectStockObject(uint32_t stock) {
+  if (stock == U_WHITE_BRUSH || stock == kDcBrush || (stock >= U_LTGRAY_BRUSH && stock <= U_NULL_BRUSH))
+    dc_.monoPattern = QImage();
   switch (stock) {
     case U_WHITE_BRUSH: case kDcBrush: dc_.brush = QBrush(QColor(255, 255, 255)); break;
     case U_LTGRAY_BRUSH: dc_.brush = QBrush(QColor(192, 192, 192)); break;
@@ -543,7 +567,7 @@ void MetafilePlayer::paint(const QPainterPath& path, bool fill, bool stroke) {
   if (!usable(t)) return;
   if (!withinBounds(t.mapRect(path.controlPointRect()))) return;
   QPen pen = dc_.pen;
-  QBrush brush = dc_.brush;
+  QBrush brush = currentBrush();
   if (!applyRop2(pen, brush)) return;
   painter_.setWorldTransform(t);
   painter_.setBackgroundMode(dc_.opaqueBackground ? Qt::OpaqueMode : Qt::TransparentMode);
@@ -798,7 +822,7 @@ void MetafilePlayer::patBlt(const QRectF& logical, uint32_t rop) {
       painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
       break;
     default:
-      if (dc_.brush.style() != Qt::NoBrush) fillRectWith(logical, dc_.brush);
+      if (dc_.brush.style() != Qt::NoBrush) fillRectWith(logical, currentBrush());
       break;
   }
 }

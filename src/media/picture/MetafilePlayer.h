@@ -56,6 +56,9 @@ struct GdiObject {
   double penWidth = 0;  // logical units; 0 means one device pixel
   bool insideFrame = false;  // PS_INSIDEFRAME: drawn inside the shape's box
   QBrush brush;
+  // A monochrome pattern brush (one bit a pixel, the bits as indices 0 and
+  // 1): drawn in the text colour where 0, the background colour where 1.
+  QImage monoPattern;
   FontSpec font;
 };
 
@@ -65,6 +68,7 @@ struct DcState {
   double penWidth = 0;
   bool penInsideFrame = false;
   QBrush brush{QColor(Qt::white)};
+  QImage monoPattern;  // of the brush, when it is a monochrome pattern
   FontSpec font;
   QColor textColor{Qt::black};
   QColor bkColor{Qt::white};
@@ -120,6 +124,10 @@ class MetafilePlayer {
   static GdiObject makePen(uint32_t style, double width, QColor color);
   static GdiObject makeBrush(uint32_t style, QColor color, uint32_t hatch);
   static GdiObject makePatternBrush(const QImage& image);
+  // A monochrome pattern brush of `image`'s pixels: index 0 (or dark) and 1.
+  static GdiObject makeMonoBrush(const QImage& image);
+  // The brush selected, a monochrome pattern in the colours of the moment.
+  QBrush currentBrush() const;
   static FontSpec makeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, bool underline,
                            bool strike, const QString& face, uint8_t charset);
   // 8-bit text by the character set of the selected font.
