@@ -1530,4 +1530,36 @@ TEST(MonochromeBrush, WmfPatternBrushTakesTheTextAndBackgroundColours) {
   expectOnlyRedAndBlue(render(*Picture::fromBytes(placeableWmf(records, 2), QStringLiteral("wmf"), QStringLiteral("t.wmf"))));
 }
 
+// A font's average character width: glyphs as wide as it says in logical
+// units across; without one, as wide as the face draws them, whatever the
+// ratio of the window's and viewport's extents.
+TEST(FontWidth, GlyphsAreAsWideAsTheFontsAverageWidthOrTheFacesOwn) {
+  auto inkWidth = [](int lfWidth, bool squeezedMapping) {
+    uint16_t* name = U_Utf8ToUtf16le("Liberation Sans", 0, nullptr);
+    const U_LOGFONT lf = logfont_set(-30, lfWidth, 0, 0, U_FW_NORMAL, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
+                                     U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, name);
+    std::free(name);
+    EmfBuilder e;
+    int x = 5;
+    if (squeezedMapping) {  // x in half pixels
+      e.add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+      e.add(U_EMRSETWINDOWEXTEX_set(sizel_set(200, 100)));
+      e.add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(100, 100)));
+      x = 10;
+    }
+    e.add(U_EMREXTCREATEFONTINDIRECTW_set(1, reinterpret_cast<const char*>(&lf), nullptr));
+    e.add(U_EMRSELECTOBJECT_set(1));
+    e.add(U_EMRSETBKMODE_set(U_TRANSPARENT)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    e.add(textW(x, 20, "HH"));
+    return inkOf(drawEmf(e.finish()), reddish).box.width();
+  };
+  // Liberation Sans at 30 pixels: 0.441 em, as its tables of the time said.
+  const int average = 13;
+  const int own = inkWidth(0, false);
+  ASSERT_GT(own, 20);
+  EXPECT_NEAR(inkWidth(2 * average, false), 2 * own, own * 0.15) << "twice the average width";
+  EXPECT_NEAR(inkWidth(average, false), own, own * 0.1) << "the face's own average";
+  EXPECT_NEAR(inkWidth(0, true), own, own * 0.1) << "a squeezing mapping leaves the glyphs as they are";
+}
+
 }  // namespace

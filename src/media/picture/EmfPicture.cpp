@@ -585,7 +585,8 @@ void EmfPlayer::createFont(const ByteView& r) {
   }
   metafile::GdiObject font;
   font.type = metafile::GdiObject::Type::Font;
-  font.font = makeFont(r.i32(lf + AT(U_LOGFONT, lfHeight)), r.i32(lf + AT(U_LOGFONT, lfEscapement)),
+  font.font = makeFont(r.i32(lf + AT(U_LOGFONT, lfHeight)), r.i32(lf + AT(U_LOGFONT, lfWidth)),
+                       r.i32(lf + AT(U_LOGFONT, lfEscapement)),
                        r.i32(lf + AT(U_LOGFONT, lfWeight)), r.u8(lf + AT(U_LOGFONT, lfItalic)),
                        r.u8(lf + AT(U_LOGFONT, lfUnderline)), r.u8(lf + AT(U_LOGFONT, lfStrikeOut)), face,
                        r.u8(lf + AT(U_LOGFONT, lfCharSet)));

@@ -233,7 +233,7 @@ QBrush MetafilePlayer::currentBrush() const {
   return QBrush(pattern);
 }
 
-FontSpec MetafilePlayer::makeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, bool underline,
+FontSpec MetafilePlayer::makeFont(int32_t height, int32_t width, int32_t escapement, int32_t weight, bool italic, bool underline,
                                   bool strike, const QString& face, uint8_t charset) {
   FontSpec f;
   f.charset = charset;
@@ -242,6 +242,7 @@ FontSpec MetafilePlayer::makeFont(int32_t height, int32_t escapement, int32_t we
   const double h = height < 0 ? -static_cast<double>(height) : height;
   f.height = h > 0 ? std::min(h, kMaxLogical) : 12;
   f.cellHeight = height > 0;
+  f.width = width > 0 ? std::min<double>(width, kMaxLogical) : 0;
   f.escapement = (escapement % 3600) / 10.0;
   f.weight = weight > 0 ? std::clamp(weight, 100, 900) : 400;
   f.italic = italic;
@@ -1062,6 +1063,18 @@ void MetafilePlayer::setPixel(QPointF p, QColor c) {
   fillRectWith(QRectF(p, QSizeF(1, 1)), QBrush(c));
 }
 
+// A face's average character width by the classic weighting of the letters
+// of English text and the space (that of the fonts' own tables of the time):
+// it is the same for faces of the same widths, where the tables' newer
+// average over all their glyphs is not.
+double MetafilePlayer::averageWidth(const QFontMetricsF& metrics) {
+  static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6,  35, 20, 56,
+                                       56, 17, 4,  49, 56,  71, 31, 10, 18, 3,  18, 2,  166};
+  double sum = 0;
+  for (int i = 0; i < 27; ++i) sum += kWeights[i] * metrics.horizontalAdvance(QChar(i < 26 ? 'a' + i : ' '));
+  return sum / 1000;
+}
+
 void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, const QRectF& opaqueRect,
                           const std::vector<double>& advances) {
   const QTransform t = fullTransform();
@@ -1110,11 +1123,24 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
   // The characters' places along the baseline in the text's own units (the
   // base font's pixels): by the spacing array when there is one, else as
   // the face sets them.
+  // How much wider than the face's own the glyphs are drawn. The mapping's
+  // own stretch (window and viewport extents of different ratios) leaves
+  // them as the face draws them; the picture's stretch onto its box and the
+  // world transform widen them; a font's average character width makes them
+  // as wide as it says, in logical units across.
+  const double average = averageWidth(metrics) / kBasePixels;  // in ems
+  const QTransform page = pageTransform();
+  const double pageX = std::hypot(page.m11(), page.m12()), pageY = std::hypot(page.m21(), page.m22());
+  double stretch = sy > 0 ? sx / sy : 1;
+  if (dc_.font.width > 0 && average > 0) stretch *= dc_.font.width / (average * em);
+  else if (pageX > 0 && pageY > 0) stretch *= pageY / pageX;
+  if (!std::isfinite(stretch) || stretch <= 0 || emTarget * stretch > 4000) return;
   const bool spaced = !advances.empty() && advances.size() == size_t(str.size());
   double width = 0;
   std::vector<double> places;
   if (spaced) {
-    const double unit = kBasePixels / em;  // text units per logical unit
+    // Text units per logical unit along the baseline.
+    const double unit = kBasePixels / em * (sy > 0 ? sx / sy : 1) / stretch;
     places.reserve(advances.size());
     for (double a : advances) {
       places.push_back(width);
@@ -1136,8 +1162,6 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
     default: y = metrics.ascent(); break;  // U_TA_TOP
   }
   const double k = emTarget / kBasePixels;
-  const double stretch = sy > 0 ? sx / sy : 1;
-  if (!std::isfinite(stretch) || emTarget * stretch > 4000) return;
   QTransform textTransform = QTransform::fromScale(k * stretch, k) * QTransform().rotate(angle) *
                              QTransform::fromTranslate(origin.x(), origin.y());
   const bool clipped = (options & U_ETO_CLIPPED) && !opaqueRect.isEmpty();

@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -41,6 +42,7 @@ struct FontSpec {
   QString family = QStringLiteral("Sans Serif");
   double height = 16;  // in logical units (> 0): the em, or the cell when cellHeight
   bool cellHeight = false;  // the height is the character cell's (ascent and descent)
+  double width = 0;  // the average character width in logical units; 0: the face's own
   int weight = 400;
   bool italic = false;
   bool underline = false;
@@ -128,7 +130,7 @@ class MetafilePlayer {
   static GdiObject makeMonoBrush(const QImage& image);
   // The brush selected, a monochrome pattern in the colours of the moment.
   QBrush currentBrush() const;
-  static FontSpec makeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, bool underline,
+  static FontSpec makeFont(int32_t height, int32_t width, int32_t escapement, int32_t weight, bool italic, bool underline,
                            bool strike, const QString& face, uint8_t charset);
   // 8-bit text by the character set of the selected font.
   QString eightBitText(const uint8_t* bytes, size_t count) const;
@@ -240,6 +242,7 @@ class MetafilePlayer {
   // The pen's width in logical units under `t` (0: one device pixel), at most
   // about twice the target's size.
   double strokeWidth(const QTransform& t) const;
+  static double averageWidth(const QFontMetricsF& metrics);
   static QImage maskInColour(const QImage& image, const QRect& part, QColor colour);
   // The `part` of `image` reduced to `size` (no larger than the part) by the
   // stretch mode: each pixel of the result combines the pixels of its share

@@ -277,7 +277,8 @@ void WmfPlayer::play(const ByteView& r) {
           if (ch == 0) break;
           face.append(QChar(ch));
         }
-        font.font = makeFont(r.i16(*at + offsetof(U_FONT, Height)), r.i16(*at + offsetof(U_FONT, Escapement)),
+        font.font = makeFont(r.i16(*at + offsetof(U_FONT, Height)), r.i16(*at + offsetof(U_FONT, Width)),
+                             r.i16(*at + offsetof(U_FONT, Escapement)),
                              r.i16(*at + offsetof(U_FONT, Weight)), r.u8(*at + offsetof(U_FONT, Italic)),
                              r.u8(*at + offsetof(U_FONT, Underline)), r.u8(*at + offsetof(U_FONT, StrikeOut)), face,
                              r.u8(*at + offsetof(U_FONT, CharSet)));
