@@ -1562,4 +1562,40 @@ TEST(FontWidth, GlyphsAreAsWideAsTheFontsAverageWidthOrTheFacesOwn) {
   EXPECT_NEAR(inkWidth(0, true), own, own * 0.1) << "a squeezing mapping leaves the glyphs as they are";
 }
 
+// SRCAND, SRCPAINT and SRCINVERT combine a bitmap with what lies beneath bit
+// by bit: a light grey bitmap (0xC0) over a grey field (0x80) and over white.
+// Over the transparent cache a picture is drawn into, the bitmap is drawn as
+// it is.
+TEST(BitmapRasterOps, CombineBitByBit) {
+  struct Case {
+    const char* label;
+    uint32_t rop;
+    int overGrey, overWhite;
+  };
+  for (const Case c : {Case{"and", U_SRCAND, 0x80, 0xC0}, Case{"or", U_SRCPAINT, 0xC0, 0xFF},
+                       Case{"xor", U_SRCINVERT, 0x40, 0x3F}}) {
+    SCOPED_TRACE(c.label);
+    constexpr int side = 4, stride = 12;
+    QByteArray px(stride * side, char(0xC0));
+    U_BITMAPINFOHEADER bih = bitmapinfoheader_set(side, side, 1, 24, U_BI_RGB, px.size(), 0, 0, 0, 0);
+    PU_BITMAPINFO bmi = bitmapinfo_set(bih, nullptr);
+    EmfBuilder e;
+    e.noPen().brush(1, U_RGB(0x80, 0x80, 0x80)).rect(0, 0, 50, 100);
+    e.add(U_EMRSTRETCHDIBITS_set(R(20, 20, 80, 80), point32_set(20, 20), point32_set(60, 60), point32_set(0, 0),
+                                 point32_set(side, side), U_DIB_RGB_COLORS, c.rop, bmi, px.size(), px.data()));
+    std::free(bmi);
+    const auto picture = Picture::fromBytes(e.finish(), QStringLiteral("emf"), QStringLiteral("t.emf"));
+    const QImage onWhite = render(*picture);
+    EXPECT_EQ(qRed(onWhite.pixel(30, 50)), c.overGrey);
+    EXPECT_EQ(qRed(onWhite.pixel(70, 50)), c.overWhite);
+    QImage cache(100, 100, QImage::Format_ARGB32_Premultiplied);
+    cache.fill(Qt::transparent);
+    QPainter painter(&cache);
+    picture->draw(painter, QRectF(0, 0, 100, 100));
+    painter.end();
+    EXPECT_EQ(cache.pixel(70, 50), qRgb(0xC0, 0xC0, 0xC0)) << "over nothing";
+    EXPECT_EQ(qAlpha(cache.pixel(90, 50)), 0) << "beside it, nothing";
+  }
+}
+
 }  // namespace

@@ -850,11 +850,31 @@ void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, QRectF 
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
     return;
   }
-  switch (rop & 0x00FFFFFF) {
-    case U_SRCAND: painter_.setCompositionMode(QPainter::CompositionMode_Multiply); break;
-    case U_SRCPAINT: painter_.setCompositionMode(QPainter::CompositionMode_Screen); break;
-    case U_SRCINVERT: painter_.setCompositionMode(QPainter::CompositionMode_Difference); break;
+  // AND, OR and XOR with what lies beneath: bit by bit, as the format's
+  // renderer does, where the painter can (a picture's greys ANDed together
+  // stay as light as the lighter); elsewhere the nearest blend.
+  const uint32_t op = rop & 0x00FFFFFF;
+  const QPaintEngine* engine = painter_.paintEngine();
+  const bool bitwise = (op == U_SRCAND || op == U_SRCPAINT || op == U_SRCINVERT) && engine &&
+                       engine->hasFeature(QPaintEngine::RasterOpModes);
+  switch (op) {
+    case U_SRCAND:
+      painter_.setCompositionMode(bitwise ? QPainter::RasterOp_SourceAndDestination
+                                          : QPainter::CompositionMode_Multiply);
+      break;
+    case U_SRCPAINT:
+      painter_.setCompositionMode(bitwise ? QPainter::RasterOp_SourceOrDestination : QPainter::CompositionMode_Screen);
+      break;
+    case U_SRCINVERT:
+      painter_.setCompositionMode(bitwise ? QPainter::RasterOp_SourceXorDestination
+                                          : QPainter::CompositionMode_Difference);
+      break;
     default: break;
+  }
+  if (bitwise) {
+    // Whole pixels only: a smoothed edge's partial alpha has no bitwise meaning.
+    rasterOpsUsed_ = true;
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
   }
   painter_.setOpacity(std::clamp(opacity, 0.0, 1.0));
   // Drawn smaller than it is, on axes that stay upright: its pixels are
@@ -869,14 +889,29 @@ void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, QRectF 
   const bool upright = std::fabs(onDevice.m12()) < 1e-9 && std::fabs(onDevice.m21()) < 1e-9;
   if (upright && !part.isEmpty() && (deviceSize.width() < part.width() || deviceSize.height() < part.height())) {
     const QSize size(std::min(deviceSize.width(), part.width()), std::min(deviceSize.height(), part.height()));
-    const QImage small = reduced(image, part, size, dc_.stretchMode);
     // A reduced bitmap drawn upside down or mirrored keeps that.
-    painter_.drawImage(dest, small, QRectF(small.rect()));
+    drawRasterOp(dest, reduced(image, part, size, dc_.stretchMode), QRectF(QPointF(0, 0), QSizeF(size)),
+                 bitwise && op == U_SRCAND);
   } else {
-    painter_.drawImage(dest, image, src);
+    drawRasterOp(dest, image, src, bitwise && op == U_SRCAND);
   }
   painter_.setOpacity(1.0);
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+void MetafilePlayer::drawRasterOp(const QRectF& dest, const QImage& image, const QRectF& src, bool andOverNothing) {
+  if (andOverNothing) {
+    // Qt's raster operations make every pixel they touch opaque: ANDed with
+    // the transparent pixels of a cache, the bitmap would turn them black.
+    // There it is first drawn as it is (as over a white page), then ANDed
+    // with itself.
+    const QPainter::CompositionMode mode = painter_.compositionMode();
+    painter_.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter_.drawImage(dest, image, src);
+    painter_.setCompositionMode(mode);
+  }
+  painter_.drawImage(dest, image, src);
 }
 
 void MetafilePlayer::drawBitmapOnto(QPointF a, QPointF b, QPointF c, const QImage& image, QRectF source) {

@@ -243,6 +243,10 @@ class MetafilePlayer {
   // about twice the target's size.
   double strokeWidth(const QTransform& t) const;
   static double averageWidth(const QFontMetricsF& metrics);
+  // Draws `src` of `image` onto `dest` in the painter's composition mode;
+  // `andOverNothing`: the mode is a bitwise AND, which leaves transparent
+  // pixels with the bitmap as it is.
+  void drawRasterOp(const QRectF& dest, const QImage& image, const QRectF& src, bool andOverNothing);
   static QImage maskInColour(const QImage& image, const QRect& part, QColor colour);
   // The `part` of `image` reduced to `size` (no larger than the part) by the
   // stretch mode: each pixel of the result combines the pixels of its share
