@@ -1598,4 +1598,25 @@ TEST(BitmapRasterOps, CombineBitByBit) {
   }
 }
 
+// Text that updates the current position: aligned left, each piece starts
+// where the one before ended; aligned right, each ends where the one before
+// started; centred, all are centred on the same point.
+TEST(SpacedText, TheCurrentPositionMovesByTheAlignment) {
+  auto inkOfTwo = [](uint32_t align) {
+    EmfBuilder e;
+    font(e, 1, 30);
+    e.add(U_EMRSETBKMODE_set(U_TRANSPARENT)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    e.add(U_EMRSETTEXTALIGN_set(align | U_TA_UPDATECP | U_TA_TOP));
+    e.add(U_EMRMOVETOEX_set(point32_set(50, 20)));
+    e.add(textW(0, 0, "H")).add(textW(0, 0, "H"));
+    return inkOf(drawEmf(e.finish()), reddish).box;
+  };
+  const QRect left = inkOfTwo(U_TA_LEFT), right = inkOfTwo(U_TA_RIGHT), centre = inkOfTwo(U_TA_CENTER);
+  EXPECT_GE(left.left(), 50);
+  EXPECT_GT(left.width(), 30) << "two letters side by side";
+  EXPECT_LE(right.right(), 50);
+  EXPECT_GT(right.width(), 30) << "two letters side by side";
+  EXPECT_LT(centre.width(), 25) << "one over the other";
+}
+
 }  // namespace

@@ -1254,8 +1254,11 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
   }
   painter_.setRenderHint(QPainter::Antialiasing, false);
   if (clipped) applyClip();
-  if (updateCp) {
-    const QPointF advance = textTransform.map(QPointF(width, 0));
+  // The current position moves past the text: to its end when it is
+  // aligned left, to its start when aligned right; centred text leaves it.
+  const uint32_t horizontal = dc_.textAlign & U_TA_CENTER;
+  if (updateCp && horizontal != U_TA_CENTER) {
+    const QPointF advance = textTransform.map(QPointF(horizontal == U_TA_RIGHT ? -width : width, 0));
     dc_.current = t.inverted().map(advance);
   }
 }
