@@ -1236,8 +1236,9 @@ INSTANTIATE_TEST_SUITE_P(Pies, ArcDirection, ::testing::ValuesIn(kPieCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // Dashed pens: one pixel wide, dashes of fixed pixel lengths (18 on, 6 off;
-// dots 3 and 3; ...); wider, in multiples of the width; a pattern of the
-// pen's own in logical units. Measured along a line across the picture.
+// dots 3 and 3; ...); wider, an extended geometric pen's in multiples of the
+// width, a plain pen's solid; a pattern of the pen's own in logical units.
+// Measured along a line across the picture.
 struct DashCase {
   const char* label;
   std::function<void(EmfBuilder&)> pen;
@@ -1295,6 +1296,7 @@ const DashCase kDashCases[] = {
      {9, 6, 3, 6, 9}},
     {"cosmetic_dash_dot_dot", [](EmfBuilder& e) { extPen(e, U_PS_COSMETIC | U_PS_DASHDOTDOT, 1); },
      {9, 3, 3, 3, 3, 3, 9}},
+    {"plain_dash_4_wide_is_solid", [](EmfBuilder& e) { plainPen(e, U_PS_DASH, 4); }, {100}},
     {"geometric_dash_4_wide", [](EmfBuilder& e) { extPen(e, U_PS_GEOMETRIC | U_PS_DASH | U_PS_ENDCAP_FLAT, 4); },
      {12, 4, 12, 4}},
     {"geometric_own_pattern", [](EmfBuilder& e) { extPen(e, U_PS_GEOMETRIC | U_PS_USERSTYLE | U_PS_ENDCAP_FLAT, 2, {10, 4, 2, 4}); },

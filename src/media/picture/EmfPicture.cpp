@@ -536,6 +536,7 @@ void EmfPlayer::extCreatePen(const ByteView& r) {
   const bool geometric = style & U_PS_GEOMETRIC;
   metafile::GdiObject pen =
       makePen(style, geometric ? double(width) : 0.0, colorRef(r.u32(elp + AT(U_EXTLOGPEN, elpColor))));
+  pen.wideDashes = geometric;
   if (brushStyle == U_BS_NULL) pen.pen.setStyle(Qt::NoPen);
   // A pattern of its own: dash and gap lengths, in logical units for a
   // geometric pen (Qt counts them in pen widths), in pixels for a cosmetic one.

@@ -287,6 +287,7 @@ void MetafilePlayer::selectObject(uint32_t index) {
       dc_.pen = o.pen;
       dc_.penWidth = o.penWidth;
       dc_.penInsideFrame = o.insideFrame;
+      dc_.penWideDashes = o.wideDashes;
       break;
     case GdiObject::Type::Brush:
       dc_.brush = o.brush;
@@ -311,6 +312,7 @@ void MetafilePlayer::selectStockObject(uint32_t stock) {
       dc_.pen = QPen(stock == U_WHITE_PEN ? QColor(Qt::white) : QColor(Qt::black), 0);
       dc_.penWidth = 0;
       dc_.penInsideFrame = false;
+      dc_.penWideDashes = false;
       break;
     case U_NULL_PEN: dc_.pen = QPen(Qt::NoPen); break;
     case U_OEM_FIXED_FONT: case U_ANSI_FIXED_FONT: case U_ANSI_VAR_FONT: case U_SYSTEM_FONT:
@@ -577,7 +579,7 @@ void MetafilePlayer::paint(const QPainterPath& path, bool fill, bool stroke) {
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-void MetafilePlayer::setGdiDashes(QPen& pen, bool wide) {
+void MetafilePlayer::setGdiDashes(QPen& pen, bool wide, bool wideDashes) {
   // The format's renderer dashes a one-pixel pen in fixed pixel lengths and a
   // wider one in multiples of its width (Qt's own patterns are shorter: a
   // dash of 4 and a gap of 2 widths).
@@ -590,6 +592,10 @@ void MetafilePlayer::setGdiDashes(QPen& pen, bool wide) {
     case Qt::DashDotLine: kind = 2; break;
     case Qt::DashDotDotLine: kind = 3; break;
     default: return;  // solid, none, or a pattern of its own
+  }
+  if (wide && !wideDashes) {
+    pen.setStyle(Qt::SolidLine);
+    return;
   }
   pen.setDashPattern(wide ? thick[kind] : thin[kind]);
   // Thin dashes have no caps; wide ones keep the pen's.
@@ -605,7 +611,7 @@ void MetafilePlayer::paintWith(const QPainterPath& path, bool fill, bool stroke,
   }
   if (!stroke || pen.style() == Qt::NoPen) return;
   const double width = strokeWidth(t);
-  setGdiDashes(pen, width > 0);
+  setGdiDashes(pen, width > 0, dc_.penWideDashes);
   // Qt measures the miter from the line's middle in half widths, the
   // format from its inner edge in widths: the same ratio.
   pen.setMiterLimit(dc_.miterLimit);

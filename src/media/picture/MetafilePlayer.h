@@ -57,6 +57,9 @@ struct GdiObject {
   QPen pen;
   double penWidth = 0;  // logical units; 0 means one device pixel
   bool insideFrame = false;  // PS_INSIDEFRAME: drawn inside the shape's box
+  // Dashed also when wider than a pixel: only an extended geometric pen is;
+  // a plain pen's dashes hold for one pixel, a wider one is solid.
+  bool wideDashes = false;
   QBrush brush;
   // A monochrome pattern brush (one bit a pixel, the bits as indices 0 and
   // 1): drawn in the text colour where 0, the background colour where 1.
@@ -69,6 +72,7 @@ struct DcState {
   QPen pen{QColor(Qt::black), 0};
   double penWidth = 0;
   bool penInsideFrame = false;
+  bool penWideDashes = false;
   QBrush brush{QColor(Qt::white)};
   QImage monoPattern;  // of the brush, when it is a monochrome pattern
   FontSpec font;
@@ -237,8 +241,8 @@ class MetafilePlayer {
                  const QTransform& t);
   void applyClip();
   // `pen`'s dashes as the format's renderer draws them, for a pen one device
-  // pixel wide or (`wide`) wider.
-  static void setGdiDashes(QPen& pen, bool wide);
+  // pixel wide or (`wide`) wider; a wide pen without `wideDashes` is solid.
+  static void setGdiDashes(QPen& pen, bool wide, bool wideDashes);
   // The pen's width in logical units under `t` (0: one device pixel), at most
   // about twice the target's size.
   double strokeWidth(const QTransform& t) const;
