@@ -1176,7 +1176,8 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
   if (dc_.font.width > 0 && average > 0) stretch *= dc_.font.width / (average * em);
   else if (pageX > 0 && pageY > 0) stretch *= pageY / pageX;
   if (!std::isfinite(stretch) || stretch <= 0 || emTarget * stretch > 4000) return;
-  const bool spaced = !advances.empty() && advances.size() == size_t(str.size());
+  const bool spaced = !advances.empty() && advances.size() == size_t(str.size()) &&
+                      (spacedCharacters_ += str.size()) <= kMaxSpacedCharactersPerDraw;
   double width = 0;
   std::vector<double> places;
   if (spaced) {

@@ -36,6 +36,9 @@ inline constexpr int kMaxClipElements = 4000;
 // are dropped, and text uses at most so many font families.
 inline constexpr int64_t kMaxOperationsPerDraw = 500000;
 inline constexpr int64_t kMaxTextRunsPerDraw = 50000;
+// Characters placed one by one (by a spacing array); beyond, runs are drawn
+// as the face lays them out.
+inline constexpr int64_t kMaxSpacedCharactersPerDraw = 200000;
 inline constexpr size_t kMaxFontFamiliesPerDraw = 32;
 
 struct FontSpec {
@@ -275,6 +278,7 @@ class MetafilePlayer {
   int64_t bitmapPixels_ = 0;
   int64_t operations_ = 0;
   int64_t textRuns_ = 0;
+  int64_t spacedCharacters_ = 0;
   std::vector<QString> fontFamilies_;
   bool spend() { return ++operations_ <= kMaxOperationsPerDraw; }
   bool canDrawText_ = false;
