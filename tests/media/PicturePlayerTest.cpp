@@ -3,6 +3,7 @@
 // square lands; and hostile records, after which drawing goes on unharmed.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -1619,6 +1620,35 @@ TEST(SpacedText, TheCurrentPositionMovesByTheAlignment) {
   EXPECT_LE(right.right(), 50);
   EXPECT_GT(right.width(), 30) << "two letters side by side";
   EXPECT_LT(centre.width(), 25) << "one over the other";
+}
+
+// A face that is not installed is stood in for by one of the kind its pitch
+// and family name: a serif face for a roman one, a fixed-pitch face for a
+// modern one. Each draws as that kind's own face does.
+TEST(FontFallback, AMissingFaceIsStoodInForByOneOfItsKind) {
+  auto draw = [](const char* face, uint8_t pitchAndFamily) {
+    uint16_t* name = U_Utf8ToUtf16le(face, 0, nullptr);
+    const U_LOGFONT lf = logfont_set(-30, 0, 0, 0, U_FW_NORMAL, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
+                                     U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, pitchAndFamily, name);
+    std::free(name);
+    EmfBuilder e;
+    e.add(U_EMREXTCREATEFONTINDIRECTW_set(1, reinterpret_cast<const char*>(&lf), nullptr));
+    e.add(U_EMRSELECTOBJECT_set(1));
+    e.add(U_EMRSETBKMODE_set(U_TRANSPARENT)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    e.add(textW(5, 20, "Hail"));
+    return drawEmf(e.finish());
+  };
+  auto faceOf = [](QFont::StyleHint hint) {
+    QFont font(QStringLiteral("No Such Face"));
+    font.setStyleHint(hint);
+    return QFontInfo(font).family().toUtf8();
+  };
+  const QByteArray serif = faceOf(QFont::Serif), mono = faceOf(QFont::Monospace);
+  if (serif == faceOf(QFont::SansSerif) || mono == faceOf(QFont::SansSerif))
+    GTEST_SKIP() << "no serif or fixed-pitch face apart from the sans-serif one here";
+  EXPECT_EQ(draw("No Such Face", U_FF_ROMAN | U_VARIABLE_PITCH), draw(serif.constData(), 0));
+  EXPECT_EQ(draw("No Such Face", U_FF_MODERN | U_FIXED_PITCH), draw(mono.constData(), 0));
+  EXPECT_NE(draw("No Such Face", U_FF_ROMAN), draw("No Such Face", U_FF_SWISS));
 }
 
 }  // namespace

@@ -591,6 +591,7 @@ void EmfPlayer::createFont(const ByteView& r) {
                        r.i32(lf + AT(U_LOGFONT, lfWeight)), r.u8(lf + AT(U_LOGFONT, lfItalic)),
                        r.u8(lf + AT(U_LOGFONT, lfUnderline)), r.u8(lf + AT(U_LOGFONT, lfStrikeOut)), face,
                        r.u8(lf + AT(U_LOGFONT, lfCharSet)));
+  font.font.pitchAndFamily = r.u8(lf + AT(U_LOGFONT, lfPitchAndFamily));
   storeObject(r.u32(AT(U_EMREXTCREATEFONTINDIRECTW, ihFont)), font);
 }
 

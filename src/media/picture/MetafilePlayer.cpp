@@ -1149,6 +1149,17 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
     else family = FontSpec().family;
   }
   QFont font(family);
+  // A face that is not installed is stood in for by one of its kind.
+  switch (dc_.font.pitchAndFamily & 0xF0) {
+    case U_FF_ROMAN: font.setStyleHint(QFont::Serif); break;
+    case U_FF_MODERN: font.setStyleHint(QFont::Monospace); break;
+    case U_FF_SCRIPT: font.setStyleHint(QFont::Cursive); break;
+    case U_FF_DECORATIVE: font.setStyleHint(QFont::Decorative); break;
+    default:
+      if (dc_.font.pitchAndFamily & U_FIXED_PITCH) font.setStyleHint(QFont::Monospace);
+      else font.setStyleHint(QFont::SansSerif);
+      break;
+  }
   font.setPixelSize(kBasePixels);
   font.setWeight(static_cast<QFont::Weight>(dc_.font.weight));
   font.setItalic(dc_.font.italic);

@@ -52,6 +52,9 @@ struct FontSpec {
   bool strikeOut = false;
   double escapement = 0;  // degrees, counter-clockwise
   uint8_t charset = U_DEFAULT_CHARSET;  // how its 8-bit text reads
+  // Pitch and family (U_FF_*, U_FIXED_PITCH): the kind of face that stands
+  // in when the named one is not installed.
+  uint8_t pitchAndFamily = 0;
 };
 
 struct GdiObject {

@@ -282,6 +282,7 @@ void WmfPlayer::play(const ByteView& r) {
                              r.i16(*at + offsetof(U_FONT, Weight)), r.u8(*at + offsetof(U_FONT, Italic)),
                              r.u8(*at + offsetof(U_FONT, Underline)), r.u8(*at + offsetof(U_FONT, StrikeOut)), face,
                              r.u8(*at + offsetof(U_FONT, CharSet)));
+        font.font.pitchAndFamily = r.u8(*at + offsetof(U_FONT, PitchAndFamily));
       }
       storeObjectInFreeSlot(font);
       break;
