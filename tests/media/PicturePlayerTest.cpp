@@ -3,6 +3,7 @@
 // square lands; and hostile records, after which drawing goes on unharmed.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -364,6 +365,16 @@ struct TextCase {
   QRect inkArea;  // where all the ink must be
 };
 
+// An EMR_EXTTEXTOUTA/W record (libuemf's, whose offDx field follows the
+// rectangle) without its spacing array: the offset points past the record,
+// so the face lays the characters out.
+char* withoutSpacing(char* record) {
+  uint32_t size;
+  std::memcpy(&size, record + 4, 4);
+  std::memcpy(record + offsetof(U_EMREXTTEXTOUTW, emrtext) + sizeof(U_EMRTEXT) + sizeof(U_RECTL), &size, 4);
+  return record;
+}
+
 QByteArray textEmf(const TextCase& c) {
   EmfBuilder e;
   int x = 50, y = 50, height = 40;
@@ -383,7 +394,7 @@ QByteArray textEmf(const TextCase& c) {
   uint16_t text[1] = {'T'};
   uint32_t dx[1] = {static_cast<uint32_t>(height / 2)};
   char* et = emrtext_set(point32_set(x, y), 1, 2, text, U_ETO_NONE, U_RCL_DEF, dx);
-  e.add(U_EMREXTTEXTOUTW_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et)));
+  e.add(withoutSpacing(U_EMREXTTEXTOUTW_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et))));
   std::free(et);
   return e.finish();
 }
@@ -443,15 +454,18 @@ void font(EmfBuilder& e, uint32_t index, int height) {
   e.add(U_EMRSELECTOBJECT_set(index));
 }
 
-char* textW(int x, int y, const char* utf8, uint32_t options = U_ETO_NONE) {
+// Text with the spacing array `dx` (one distance a character), or without one.
+char* textW(int x, int y, const char* utf8, uint32_t options = U_ETO_NONE, std::vector<uint32_t> dx = {},
+            U_RECTL rect = U_RCL_DEF) {
   size_t n = 0;
   uint16_t* text = U_Utf8ToUtf16le(utf8, 0, &n);
-  std::vector<uint32_t> dx(n, 20);
-  char* et = emrtext_set(point32_set(x, y), uint32_t(n), 2, text, options, U_RCL_DEF, dx.data());
+  const bool spaced = !dx.empty();
+  dx.resize(n, 20);
+  char* et = emrtext_set(point32_set(x, y), uint32_t(n), 2, text, options, rect, dx.data());
   std::free(text);
   char* record = U_EMREXTTEXTOUTW_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et));
   std::free(et);
-  return record;
+  return spaced ? record : withoutSpacing(record);
 }
 
 // Pixels of the image that match `pick`, as a bounding box and a count.
@@ -654,7 +668,7 @@ char* textA(int x, int y, const QByteArray& bytes) {
                          U_ETO_NONE, U_RCL_DEF, dx.data());
   char* record = U_EMREXTTEXTOUTA_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et));
   std::free(et);
-  return record;
+  return withoutSpacing(record);
 }
 
 // 8-bit text in a font of a charset, and the same text written as 16-bit
@@ -1157,6 +1171,484 @@ TEST(OtherRecords, PolyTextWithAStringPastItsEndDrawsTheOthers) {
   const Ink ink = inkOf(drawEmf(e.finish()), reddish);
   EXPECT_GT(ink.count, 10);
   EXPECT_LT(ink.box.bottom(), 50) << "only the first string";
+}
+
+// ---- GDI's own rules ------------------------------------------------------
+
+// Pies turn by their direction as seen on the device: counter-clockwise from
+// the right (3 o'clock) to the top (12 o'clock) is the upper right quarter,
+// whether logical y runs down or up.
+struct PieCase {
+  const char* label;
+  bool wmf;
+  bool yUp;
+  bool clockwise;
+};
+void PrintTo(const PieCase& c, std::ostream* os) { *os << c.label; }
+
+QImage pie(const PieCase& c) {
+  // Box (10,10)-(90,90) of a 100 x 100 picture; logical y up is 100 - y.
+  auto y = [&](int v) { return c.yUp ? 100 - v : v; };
+  if (c.wmf) {
+    std::vector<char*> records = {
+        U_WMRSETWINDOWORG_set(point16_set(0, c.yUp ? 100 : 0)),
+        U_WMRSETWINDOWEXT_set(point16_set(100, c.yUp ? -100 : 100)),
+        U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),
+        U_WMRSELECTOBJECT_set(0),
+        U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kRed, 0)),
+        U_WMRSELECTOBJECT_set(1),
+        U_WMRPIE_set(point16_set(90, y(50)), point16_set(50, y(10)),
+                     U_RECT16_set(point16_set(10, y(10)), point16_set(90, y(90)))),
+    };
+    return render(*Picture::fromBytes(placeableWmf(records, 2), QStringLiteral("wmf"), QStringLiteral("t.wmf")));
+  }
+  EmfBuilder e;
+  if (c.yUp) {
+    e.add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+    e.add(U_EMRSETWINDOWORGEX_set(point32_set(0, 100)));
+    e.add(U_EMRSETWINDOWEXTEX_set(sizel_set(100, -100)));
+    e.add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(100, 100)));
+  }
+  if (c.clockwise) e.add(U_EMRSETARCDIRECTION_set(U_AD_CLOCKWISE));
+  e.noPen().brush(1, kRed);
+  e.add(U_EMRPIE_set(R(10, y(10), 90, y(90)), point32_set(90, y(50)), point32_set(50, y(10))));
+  return drawEmf(e.finish());
+}
+
+class ArcDirection : public ::testing::TestWithParam<PieCase> {};
+
+TEST_P(ArcDirection, IsTheDirectionSeenOnTheDevice) {
+  const PieCase c = GetParam();
+  const QImage image = pie(c);
+  // Counter-clockwise: only the upper right quarter; clockwise: all but it.
+  EXPECT_EQ(reddish(image.pixel(70, 30)), !c.clockwise) << "upper right";
+  for (const QPoint p : {QPoint(30, 30), QPoint(30, 70), QPoint(70, 70)})
+    EXPECT_EQ(reddish(image.pixel(p)), c.clockwise) << p.x() << "," << p.y();
+}
+
+const PieCase kPieCases[] = {
+    {"emf_y_down", false, false, false},
+    {"emf_y_up", false, true, false},
+    {"emf_y_up_clockwise", false, true, true},
+    {"wmf_y_down", true, false, false},
+    {"wmf_y_up", true, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Pies, ArcDirection, ::testing::ValuesIn(kPieCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Dashed pens: one pixel wide, dashes of fixed pixel lengths (18 on, 6 off;
+// dots 3 and 3; ...); wider, an extended geometric pen's in multiples of the
+// width, a plain pen's solid; a pattern of the pen's own in logical units.
+// Measured along a line across the picture.
+struct DashCase {
+  const char* label;
+  std::function<void(EmfBuilder&)> pen;
+  std::vector<int> runs;  // the first lengths, on and off by turns
+};
+void PrintTo(const DashCase& c, std::ostream* os) { *os << c.label; }
+
+void extPen(EmfBuilder& e, uint32_t style, uint32_t width, std::vector<uint32_t> entries = {}) {
+  PU_EXTLOGPEN elp = extlogpen_set(style, width, U_BS_SOLID, U_RGB(0, 0, 0), 0, entries.size(),
+                                     entries.empty() ? nullptr : entries.data());
+  e.add(U_EMREXTCREATEPEN_set(1, nullptr, 0, nullptr, elp));
+  std::free(elp);
+  e.add(U_EMRSELECTOBJECT_set(1));
+}
+
+void plainPen(EmfBuilder& e, uint32_t style, int width) {
+  e.add(U_EMRCREATEPEN_set(1, logpen_set(style, point32_set(width, 0), U_RGB(0, 0, 0))));
+  e.add(U_EMRSELECTOBJECT_set(1));
+}
+
+class Dashes : public ::testing::TestWithParam<DashCase> {};
+
+TEST_P(Dashes, AreAsLongAsTheFormatsRendererDrawsThem) {
+  const DashCase& c = GetParam();
+  EmfBuilder e;
+  c.pen(e);
+  e.add(U_EMRMOVETOEX_set(point32_set(0, 50)));
+  e.add(U_EMRLINETO_set(point32_set(100, 50)));
+  const QImage image = drawEmf(e.finish());
+  std::vector<int> runs;
+  bool on = true;
+  int length = 0;
+  for (int x = 0; x < 100 && runs.size() < c.runs.size(); ++x) {
+    const bool dark = qGray(image.pixel(x, 50)) < 128;
+    if (dark == on) {
+      ++length;
+    } else {
+      runs.push_back(length);
+      on = dark;
+      length = 1;
+    }
+  }
+  if (runs.size() < c.runs.size()) runs.push_back(length);
+  EXPECT_EQ(runs, c.runs);
+}
+
+const DashCase kDashCases[] = {
+    {"solid", [](EmfBuilder& e) { plainPen(e, U_PS_SOLID, 0); },
+     {100}},
+    {"dash", [](EmfBuilder& e) { plainPen(e, U_PS_DASH, 0); },
+     {18, 6, 18, 6}},
+    {"dot", [](EmfBuilder& e) { plainPen(e, U_PS_DOT, 1); },
+     {3, 3, 3, 3}},
+    {"dash_dot", [](EmfBuilder& e) { plainPen(e, U_PS_DASHDOT, 0); },
+     {9, 6, 3, 6, 9}},
+    {"cosmetic_dash_dot_dot", [](EmfBuilder& e) { extPen(e, U_PS_COSMETIC | U_PS_DASHDOTDOT, 1); },
+     {9, 3, 3, 3, 3, 3, 9}},
+    {"plain_dash_4_wide_is_solid", [](EmfBuilder& e) { plainPen(e, U_PS_DASH, 4); }, {100}},
+    {"geometric_dash_4_wide", [](EmfBuilder& e) { extPen(e, U_PS_GEOMETRIC | U_PS_DASH | U_PS_ENDCAP_FLAT, 4); },
+     {12, 4, 12, 4}},
+    {"geometric_own_pattern", [](EmfBuilder& e) { extPen(e, U_PS_GEOMETRIC | U_PS_USERSTYLE | U_PS_ENDCAP_FLAT, 2, {10, 4, 2, 4}); },
+     {10, 4, 2, 4, 10}},
+};
+INSTANTIATE_TEST_SUITE_P(Pens, Dashes, ::testing::ValuesIn(kDashCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Text by its spacing array: each character at the distance the array gives
+// from the one before, whatever the face's own widths; the alignment by the
+// array's sum. The same picture as its characters drawn one by one.
+TEST(SpacedText, CharactersLieWhereTheSpacingArrayPutsThem) {
+  struct Case {
+    const char* label;
+    uint32_t align;
+    int x;
+  };
+  for (const Case c : {Case{"left", U_TA_LEFT | U_TA_TOP, 10}, Case{"right", U_TA_RIGHT | U_TA_TOP, 90},
+                       Case{"centre", U_TA_CENTER | U_TA_TOP, 50}}) {
+    SCOPED_TRACE(c.label);
+    EmfBuilder spaced;
+    font(spaced, 1, 30);
+    spaced.add(U_EMRSETBKMODE_set(U_TRANSPARENT)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    spaced.add(U_EMRSETTEXTALIGN_set(c.align));
+    spaced.add(textW(c.x, 20, "IH", U_ETO_NONE, {50, 30}));
+    EmfBuilder apart;
+    font(apart, 1, 30);
+    apart.add(U_EMRSETBKMODE_set(U_TRANSPARENT)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    apart.add(U_EMRSETTEXTALIGN_set(U_TA_LEFT | U_TA_TOP));
+    apart.add(textW(10, 20, "I")).add(textW(60, 20, "H"));
+    const QImage expected = drawEmf(apart.finish());
+    ASSERT_GT(inkOf(expected, reddish).count, 50);
+    EXPECT_EQ(drawEmf(spaced.finish()), expected);
+  }
+}
+
+TEST(SpacedText, WmfCharactersLieWhereTheSpacingArrayPutsThem) {
+  auto wmf = [](std::vector<char*> text) {
+    U_FONT* font = U_FONT_set(-30, 0, 0, 0, U_FW_BOLD, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
+                              U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH,
+                              const_cast<char*>("Liberation Sans"));
+    std::vector<char*> records = {U_WMRCREATEFONTINDIRECT_set(font), U_WMRSELECTOBJECT_set(0),
+                                  U_WMRSETBKMODE_set(U_TRANSPARENT), U_WMRSETTEXTCOLOR_set(kRed)};
+    std::free(font);
+    records.insert(records.end(), text.begin(), text.end());
+    return render(*Picture::fromBytes(placeableWmf(records, 1), QStringLiteral("wmf"), QStringLiteral("t.wmf")));
+  };
+  int16_t dx[] = {50, 30};
+  const U_RECT16 none = U_RECT16_set(point16_set(0, 0), point16_set(0, 0));
+  const QImage spaced = wmf({U_WMREXTTEXTOUT_set(point16_set(10, 20), 2, 0, "IH", dx, none)});
+  const QImage apart = wmf({U_WMRTEXTOUT_set(point16_set(10, 20), const_cast<char*>("I")),
+                            U_WMRTEXTOUT_set(point16_set(60, 20), const_cast<char*>("H"))});
+  ASSERT_GT(inkOf(apart, reddish).count, 50);
+  EXPECT_EQ(spaced, apart);
+}
+
+// ETO_CLIPPED cuts the text to the record's rectangle.
+TEST(SpacedText, ClippedTextStaysInsideItsRectangle) {
+  for (const bool clipped : {false, true}) {
+    EmfBuilder e;
+    font(e, 1, 60);
+    e.add(U_EMRSETBKMODE_set(U_TRANSPARENT)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    e.add(textW(10, 10, "WW", clipped ? U_ETO_CLIPPED : U_ETO_NONE, {}, R(0, 0, 40, 100)));
+    const Ink ink = inkOf(drawEmf(e.finish()), reddish);
+    EXPECT_GT(ink.count, 100);
+    if (clipped) EXPECT_LE(ink.box.right(), 40);
+    else EXPECT_GT(ink.box.right(), 60);
+  }
+}
+
+// A bitmap drawn at a quarter of its size: a 40 x 40 white page with a black
+// line down every fourth column, onto 10 x 10 pixels. Each pixel of the
+// picture takes four columns, one of them black; the stretch mode says how
+// they combine.
+struct StretchCase {
+  const char* label;
+  int mode;  // 0: none set
+  int lowestGrey, highestGrey;  // of every pixel drawn
+  bool whole = false;           // each pixel one of the bitmap's, black or white
+};
+void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.label; }
+
+class StretchModes : public ::testing::TestWithParam<StretchCase> {};
+
+TEST_P(StretchModes, CombineThePixelsThatFallTogether) {
+  const StretchCase& c = GetParam();
+  constexpr int side = 40, stride = side * 3;
+  QByteArray px(stride * side, char(255));
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; x += 4) std::memset(px.data() + y * stride + x * 3, 0, 3);
+  U_BITMAPINFOHEADER bih = bitmapinfoheader_set(side, side, 1, 24, U_BI_RGB, px.size(), 0, 0, 0, 0);
+  PU_BITMAPINFO bmi = bitmapinfo_set(bih, nullptr);
+  EmfBuilder e;
+  if (c.mode) e.add(U_EMRSETSTRETCHBLTMODE_set(c.mode));
+  e.add(U_EMRSTRETCHDIBITS_set(R(20, 20, 30, 30), point32_set(20, 20), point32_set(10, 10), point32_set(0, 0),
+                               point32_set(side, side), U_DIB_RGB_COLORS, U_SRCCOPY, bmi, px.size(), px.data()));
+  std::free(bmi);
+  const QImage image = drawEmf(e.finish());
+  int lowest = 255, highest = 0;
+  for (int y = 21; y < 29; ++y)
+    for (int x = 21; x < 29; ++x) {
+      lowest = std::min(lowest, qGray(image.pixel(x, y)));
+      highest = std::max(highest, qGray(image.pixel(x, y)));
+    }
+  EXPECT_GE(lowest, c.lowestGrey);
+  EXPECT_LE(highest, c.highestGrey);
+  if (c.whole)
+    for (int y = 21; y < 29; ++y)
+      for (int x = 21; x < 29; ++x) {
+        const QRgb p = image.pixel(x, y);
+        EXPECT_TRUE(p == qRgb(0, 0, 0) || p == qRgb(255, 255, 255)) << x << "," << y;
+      }
+}
+
+const StretchCase kStretchCases[] = {
+    // Black on white, the default, is averaged as well: the darker-wins rule
+    // makes black blots of scanned pages drawn small.
+    {"black_on_white_by_default", 0, 181, 201},
+    {"black_on_white", U_BLACKONWHITE, 181, 201},
+    {"white_on_black", U_WHITEONBLACK, 245, 255},
+    {"halftone_averages", U_HALFTONE, 181, 201},  // three white columns of four
+    {"colour_on_colour_keeps_one", U_COLORONCOLOR, 0, 255, true},
+};
+INSTANTIATE_TEST_SUITE_P(Bitmaps, StretchModes, ::testing::ValuesIn(kStretchCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A font's positive height is its character cell, the face's ascent and
+// descent together (a negative one its em): the opaque box behind a line of
+// text, the cell, is as high as the height asks, whatever the face.
+TEST(FontHeight, APositiveHeightIsTheCellOfTheFace) {
+  for (const char* face : {"Liberation Sans", "Symbola"}) {
+    SCOPED_TRACE(face);
+    uint16_t* name = U_Utf8ToUtf16le(face, 0, nullptr);
+    const U_LOGFONT lf = logfont_set(60, 0, 0, 0, U_FW_NORMAL, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
+                                     U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, name);
+    std::free(name);
+    EmfBuilder e;
+    e.add(U_EMREXTCREATEFONTINDIRECTW_set(1, reinterpret_cast<const char*>(&lf), nullptr));
+    e.add(U_EMRSELECTOBJECT_set(1));
+    e.add(U_EMRSETBKMODE_set(U_OPAQUE)).add(U_EMRSETBKCOLOR_set(kBlue)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    e.add(textW(10, 20, "x"));
+    const Ink box = inkOf(drawEmf(e.finish()), [](QRgb p) { return qGray(p) < 200; });
+    EXPECT_NEAR(box.box.height(), 60, 1);
+    EXPECT_NEAR(box.box.top(), 20, 1);
+  }
+}
+
+// A sharp mitred corner of a wide pen: its tip reaches 5.6 widths from the
+// inner corner, within the default miter limit (10), past a limit of 4.
+TEST(GeometricPens, AMitredCornerIsBevelledOnlyPastTheMiterLimit) {
+  for (const uint32_t limit : {0u, 4u}) {
+    SCOPED_TRACE(limit);
+    EmfBuilder e;
+    if (limit) e.add(U_EMRSETMITERLIMIT_set(limit));
+    extPen(e, U_PS_GEOMETRIC | U_PS_SOLID | U_PS_JOIN_MITER | U_PS_ENDCAP_FLAT, 10);
+    const U_POINTL corner[] = {point32_set(40, 95), point32_set(50, 40), point32_set(60, 95)};
+    e.add(U_EMRPOLYLINE_set(R(40, 40, 60, 95), 3, corner));
+    const QImage image = drawEmf(e.finish());
+    EXPECT_LT(qGray(image.pixel(50, 45)), 100) << "the corner is drawn";
+    EXPECT_EQ(qGray(image.pixel(50, 20)) < 100, limit == 0) << "the tip";
+  }
+}
+
+// A wide pen of style PS_INSIDEFRAME draws a rectangle's or an ellipse's
+// outline inside its box; any other pen centres it on the box's edge.
+TEST(GeometricPens, AnInsideFramePenStaysInsideTheBox) {
+  for (const bool inside : {false, true}) {
+    SCOPED_TRACE(inside);
+    for (const bool ellipse : {false, true}) {
+      EmfBuilder e;
+      plainPen(e, inside ? U_PS_INSIDEFRAME : U_PS_SOLID, 10);
+      e.add(U_EMRSELECTOBJECT_set(U_NULL_BRUSH));
+      if (ellipse) e.add(U_EMRELLIPSE_set(R(10, 10, 90, 90)));
+      else e.rect(10, 10, 90, 90);
+      const QImage image = drawEmf(e.finish());
+      EXPECT_EQ(qGray(image.pixel(7, 50)) < 100, !inside) << "outside the box, ellipse " << ellipse;
+      EXPECT_LT(qGray(image.pixel(13, 50)), 100) << "inside it, ellipse " << ellipse;
+    }
+  }
+}
+
+// A monochrome pattern brush is drawn in the text colour where its bits are
+// 0 and the background colour where they are 1, not in the bitmap's own
+// colours: an 8 x 8 pattern of stripes, rows of 0 and rows of 1 by turns.
+void expectOnlyRedAndBlue(const QImage& image) {
+  int red = 0, blue = 0, other = 0;
+  for (int y = 20; y < 80; ++y)
+    for (int x = 20; x < 80; ++x) {
+      const QRgb p = image.pixel(x, y);
+      (p == qRgb(255, 0, 0) ? red : p == qRgb(0, 0, 255) ? blue : other)++;
+    }
+  EXPECT_GT(red, 1000);
+  EXPECT_GT(blue, 1000);
+  EXPECT_EQ(other, 0);
+}
+
+TEST(MonochromeBrush, EmfTakesTheTextAndBackgroundColours) {
+  QByteArray px(8 * 4, '\0');  // rows padded to four bytes
+  for (int y = 0; y < 8; y += 2) px[y * 4] = char(0xFF);
+  U_RGBQUAD table[2] = {rgbquad_set(0, 0, 0, 0), rgbquad_set(255, 255, 255, 0)};
+  U_BITMAPINFOHEADER bih = bitmapinfoheader_set(8, 8, 1, 1, U_BI_RGB, px.size(), 0, 0, 2, 0);
+  PU_BITMAPINFO bmi = bitmapinfo_set(bih, table);
+  EmfBuilder e;
+  e.add(U_EMRCREATEMONOBRUSH_set(1, U_DIB_PAL_COLORS, bmi, px.size(), px.constData()));
+  std::free(bmi);
+  e.add(U_EMRSELECTOBJECT_set(1)).noPen();
+  e.add(U_EMRSETTEXTCOLOR_set(kRed)).add(U_EMRSETBKCOLOR_set(kBlue));
+  e.rect(0, 0, 100, 100);
+  expectOnlyRedAndBlue(drawEmf(e.finish()));
+}
+
+TEST(MonochromeBrush, WmfPatternBrushTakesTheTextAndBackgroundColours) {
+  // META_CREATEPATTERNBRUSH laid out by hand: the device bitmap's header
+  // (14 bytes), 18 reserved bytes, the bits (two bytes a row).
+  QByteArray r(6 + 14 + 18 + 16, '\0');
+  auto put16 = [&](int at, uint16_t v) { std::memcpy(r.data() + at, &v, 2); };
+  put16(0, uint16_t(r.size() / 2));
+  put16(4, U_WMR_CREATEPATTERNBRUSH | 0x0100);
+  put16(8, 8), put16(10, 8), put16(12, 2);  // width, height, bytes a row
+  r[14] = 1, r[15] = 1;                     // planes, bits a pixel
+  for (int y = 0; y < 8; y += 2) r[38 + y * 2] = char(0xFF);
+  char* record = static_cast<char*>(std::malloc(size_t(r.size())));
+  std::memcpy(record, r.constData(), size_t(r.size()));
+  const std::vector<char*> records = {
+      record,  // slot 0
+      U_WMRSELECTOBJECT_set(0),
+      U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),  // slot 1
+      U_WMRSELECTOBJECT_set(1),
+      U_WMRSETTEXTCOLOR_set(kRed),
+      U_WMRSETBKCOLOR_set(kBlue),
+      U_WMRRECTANGLE_set(U_RECT16_set(point16_set(0, 0), point16_set(100, 100))),
+  };
+  expectOnlyRedAndBlue(render(*Picture::fromBytes(placeableWmf(records, 2), QStringLiteral("wmf"), QStringLiteral("t.wmf"))));
+}
+
+// A font's average character width: glyphs as wide as it says in logical
+// units across; without one, as wide as the face draws them, whatever the
+// ratio of the window's and viewport's extents.
+TEST(FontWidth, GlyphsAreAsWideAsTheFontsAverageWidthOrTheFacesOwn) {
+  auto inkWidth = [](int lfWidth, bool squeezedMapping) {
+    uint16_t* name = U_Utf8ToUtf16le("Liberation Sans", 0, nullptr);
+    const U_LOGFONT lf = logfont_set(-30, lfWidth, 0, 0, U_FW_NORMAL, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
+                                     U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, name);
+    std::free(name);
+    EmfBuilder e;
+    int x = 5;
+    if (squeezedMapping) {  // x in half pixels
+      e.add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+      e.add(U_EMRSETWINDOWEXTEX_set(sizel_set(200, 100)));
+      e.add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(100, 100)));
+      x = 10;
+    }
+    e.add(U_EMREXTCREATEFONTINDIRECTW_set(1, reinterpret_cast<const char*>(&lf), nullptr));
+    e.add(U_EMRSELECTOBJECT_set(1));
+    e.add(U_EMRSETBKMODE_set(U_TRANSPARENT)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    e.add(textW(x, 20, "HH"));
+    return inkOf(drawEmf(e.finish()), reddish).box.width();
+  };
+  // Liberation Sans at 30 pixels: 0.441 em, as its tables of the time said.
+  const int average = 13;
+  const int own = inkWidth(0, false);
+  ASSERT_GT(own, 20);
+  EXPECT_NEAR(inkWidth(2 * average, false), 2 * own, own * 0.15) << "twice the average width";
+  EXPECT_NEAR(inkWidth(average, false), own, own * 0.1) << "the face's own average";
+  EXPECT_NEAR(inkWidth(0, true), own, own * 0.1) << "a squeezing mapping leaves the glyphs as they are";
+}
+
+// SRCAND, SRCPAINT and SRCINVERT combine a bitmap with what lies beneath bit
+// by bit: a light grey bitmap (0xC0) over a grey field (0x80) and over white.
+// Over the transparent cache a picture is drawn into, the bitmap is drawn as
+// it is.
+TEST(BitmapRasterOps, CombineBitByBit) {
+  struct Case {
+    const char* label;
+    uint32_t rop;
+    int overGrey, overWhite;
+  };
+  for (const Case c : {Case{"and", U_SRCAND, 0x80, 0xC0}, Case{"or", U_SRCPAINT, 0xC0, 0xFF},
+                       Case{"xor", U_SRCINVERT, 0x40, 0x3F}}) {
+    SCOPED_TRACE(c.label);
+    constexpr int side = 4, stride = 12;
+    QByteArray px(stride * side, char(0xC0));
+    U_BITMAPINFOHEADER bih = bitmapinfoheader_set(side, side, 1, 24, U_BI_RGB, px.size(), 0, 0, 0, 0);
+    PU_BITMAPINFO bmi = bitmapinfo_set(bih, nullptr);
+    EmfBuilder e;
+    e.noPen().brush(1, U_RGB(0x80, 0x80, 0x80)).rect(0, 0, 50, 100);
+    e.add(U_EMRSTRETCHDIBITS_set(R(20, 20, 80, 80), point32_set(20, 20), point32_set(60, 60), point32_set(0, 0),
+                                 point32_set(side, side), U_DIB_RGB_COLORS, c.rop, bmi, px.size(), px.data()));
+    std::free(bmi);
+    const auto picture = Picture::fromBytes(e.finish(), QStringLiteral("emf"), QStringLiteral("t.emf"));
+    const QImage onWhite = render(*picture);
+    EXPECT_EQ(qRed(onWhite.pixel(30, 50)), c.overGrey);
+    EXPECT_EQ(qRed(onWhite.pixel(70, 50)), c.overWhite);
+    QImage cache(100, 100, QImage::Format_ARGB32_Premultiplied);
+    cache.fill(Qt::transparent);
+    QPainter painter(&cache);
+    picture->draw(painter, QRectF(0, 0, 100, 100));
+    painter.end();
+    EXPECT_EQ(cache.pixel(70, 50), qRgb(0xC0, 0xC0, 0xC0)) << "over nothing";
+    EXPECT_EQ(qAlpha(cache.pixel(90, 50)), 0) << "beside it, nothing";
+  }
+}
+
+// Text that updates the current position: aligned left, each piece starts
+// where the one before ended; aligned right, each ends where the one before
+// started; centred, all are centred on the same point.
+TEST(SpacedText, TheCurrentPositionMovesByTheAlignment) {
+  auto inkOfTwo = [](uint32_t align) {
+    EmfBuilder e;
+    font(e, 1, 30);
+    e.add(U_EMRSETBKMODE_set(U_TRANSPARENT)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    e.add(U_EMRSETTEXTALIGN_set(align | U_TA_UPDATECP | U_TA_TOP));
+    e.add(U_EMRMOVETOEX_set(point32_set(50, 20)));
+    e.add(textW(0, 0, "H")).add(textW(0, 0, "H"));
+    return inkOf(drawEmf(e.finish()), reddish).box;
+  };
+  const QRect left = inkOfTwo(U_TA_LEFT), right = inkOfTwo(U_TA_RIGHT), centre = inkOfTwo(U_TA_CENTER);
+  EXPECT_GE(left.left(), 50);
+  EXPECT_GT(left.width(), 30) << "two letters side by side";
+  EXPECT_LE(right.right(), 50);
+  EXPECT_GT(right.width(), 30) << "two letters side by side";
+  EXPECT_LT(centre.width(), 25) << "one over the other";
+}
+
+// A face that is not installed is stood in for by one of the kind its pitch
+// and family name: a serif face for a roman one, a fixed-pitch face for a
+// modern one. Each draws as that kind's own face does.
+TEST(FontFallback, AMissingFaceIsStoodInForByOneOfItsKind) {
+  auto draw = [](const char* face, uint8_t pitchAndFamily) {
+    uint16_t* name = U_Utf8ToUtf16le(face, 0, nullptr);
+    const U_LOGFONT lf = logfont_set(-30, 0, 0, 0, U_FW_NORMAL, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
+                                     U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, pitchAndFamily, name);
+    std::free(name);
+    EmfBuilder e;
+    e.add(U_EMREXTCREATEFONTINDIRECTW_set(1, reinterpret_cast<const char*>(&lf), nullptr));
+    e.add(U_EMRSELECTOBJECT_set(1));
+    e.add(U_EMRSETBKMODE_set(U_TRANSPARENT)).add(U_EMRSETTEXTCOLOR_set(kRed));
+    e.add(textW(5, 20, "Hail"));
+    return drawEmf(e.finish());
+  };
+  auto faceOf = [](QFont::StyleHint hint) {
+    QFont font(QStringLiteral("No Such Face"));
+    font.setStyleHint(hint);
+    return QFontInfo(font).family().toUtf8();
+  };
+  const QByteArray serif = faceOf(QFont::Serif), mono = faceOf(QFont::Monospace);
+  if (serif == faceOf(QFont::SansSerif) || mono == faceOf(QFont::SansSerif))
+    GTEST_SKIP() << "no serif or fixed-pitch face apart from the sans-serif one here";
+  EXPECT_EQ(draw("No Such Face", U_FF_ROMAN | U_VARIABLE_PITCH), draw(serif.constData(), 0));
+  EXPECT_EQ(draw("No Such Face", U_FF_MODERN | U_FIXED_PITCH), draw(mono.constData(), 0));
+  EXPECT_NE(draw("No Such Face", U_FF_ROMAN), draw("No Such Face", U_FF_SWISS));
 }
 
 }  // namespace

@@ -122,8 +122,9 @@ TEST(CorpusFidelity, PicturesAreCloseToTheIndependentReaders) {
   RecordProperty("close", close);
   RecordProperty("measured", measured);
   // As many as when the player last changed (docs/RELIABILITY.md); fewer
-  // means a change drew some picture further from the readers. (The mix
-  // modes, which the readers ignore, took test-175 just past the measure.)
+  // means a change drew some picture further from the readers. (129 were
+  // measured last; test-175 lies 0.1 inside the measure, so a machine with
+  // other fonts may find it just outside: the floor stays at 128.)
   constexpr int kCloseWhenMeasured = 128;
   EXPECT_GE(close, kCloseWhenMeasured) << "figures in " << table.fileName().toStdString();
 }

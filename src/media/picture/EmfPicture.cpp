@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "media/DibHeader.h"
 #include "media/picture/MetafilePictures.h"
 #include "media/picture/MetafilePlayer.h"
 
@@ -198,16 +199,28 @@ void EmfPlayer::polyDraw(const ByteView& r, bool wide) {
 
 // EMR_EXTTEXTOUTA and W share their layout: the text's reference point,
 // count, string offset and options, a clipping rectangle unless ETO_NO_RECT,
-// and the offset of a spacing array, which the player does not use (a writer
-// may leave it out: offDx 0). Its layout, when the characters lie inside the
-// record.
+// and the offset of a spacing array (a writer may leave it out: offDx 0).
+// Its layout, when the characters lie inside the record.
 struct ExtText {
   QPointF reference;
   uint32_t chars;
   uint32_t textAt;
   uint32_t options;
   QRectF rect;
+  uint32_t dxAt;  // 0: no spacing array
 };
+
+// The spacing array at `at`: one distance for each of `chars` characters
+// (with ETO_PDY a horizontal and a vertical one, of which the horizontal is
+// taken), or none when it does not lie inside the record.
+std::vector<double> spacingOf(const ByteView& r, uint32_t at, uint32_t chars, uint32_t options) {
+  const uint64_t stride = (options & U_ETO_PDY) ? 8 : 4;
+  std::vector<double> advances;
+  if (at == 0 || chars == 0 || !r.contains(at, uint64_t(chars) * stride)) return advances;
+  advances.reserve(chars);
+  for (uint32_t i = 0; i < chars; ++i) advances.push_back(r.i32(at + size_t(i * stride)));
+  return advances;
+}
 std::optional<ExtText> extTextOf(const ByteView& r, bool wide) {
   constexpr size_t et = AT(U_EMREXTTEXTOUTW, emrtext);
   const uint32_t options = r.u32(et + AT(U_EMRTEXT, fOptions));
@@ -222,6 +235,8 @@ std::optional<ExtText> extTextOf(const ByteView& r, bool wide) {
     const size_t at = et + sizeof(U_EMRTEXT);
     t.rect = QRectF(QPointF(r.i32(at), r.i32(at + 4)), QPointF(r.i32(at + 8), r.i32(at + 12)));
   }
+  const size_t dxField = et + sizeof(U_EMRTEXT) + (hasRect ? sizeof(U_RECTL) : 0);
+  t.dxAt = r.contains(dxField, 4) ? r.u32(dxField) : 0;
   if (r.overrun() || !r.contains(t.textAt, uint64_t(t.chars) * (wide ? 2 : 1))) return std::nullopt;
   return t;
 }
@@ -237,7 +252,7 @@ void EmfPlayer::textOut(const ByteView& r, bool wide) {
     s = eightBitText(r.data() + t->textAt, t->chars);
   }
   if (t->options & U_ETO_GLYPH_INDEX) s.clear();  // glyph numbers of an unknown font
-  text(t->reference, s, t->options, t->rect);
+  text(t->reference, s, t->options, t->rect, spacingOf(r, t->dxAt, t->chars, t->options));
 }
 
 void EmfPlayer::smallTextOut(const ByteView& r) {
@@ -446,7 +461,8 @@ void EmfPlayer::polyTextOut(const ByteView& r, bool wide) {
         s = eightBitText(r.data() + offString, n);
       }
       if (options & U_ETO_GLYPH_INDEX) s.clear();
-      text(pointL(r, at + AT(U_EMRTEXT, ptlReference)), s, options, rect);
+      text(pointL(r, at + AT(U_EMRTEXT, ptlReference)), s, options, rect,
+           spacingOf(r, r.u32(next - 4), n, options));
     }
     at = next;
   }
@@ -501,7 +517,7 @@ void EmfPlayer::fillRegion(const ByteView& r, uint32_t type) {
   static_assert(AT(U_EMRFILLRGN, cbRgnData) == AT(U_EMRPAINTRGN, cbRgnData));
   region(r, fill ? AT(U_EMRFILLRGN, RgnData) : AT(U_EMRPAINTRGN, RgnData), r.u32(AT(U_EMRFILLRGN, cbRgnData)),
          rects);
-  QBrush brush = dc().brush;
+  QBrush brush = currentBrush();
   if (fill) {
     const uint32_t ih = r.u32(AT(U_EMRFILLRGN, ihBrush));
     if (ih & U_STOCK_OBJECT) brush = QBrush(Qt::NoBrush);
@@ -520,7 +536,26 @@ void EmfPlayer::extCreatePen(const ByteView& r) {
   const bool geometric = style & U_PS_GEOMETRIC;
   metafile::GdiObject pen =
       makePen(style, geometric ? double(width) : 0.0, colorRef(r.u32(elp + AT(U_EXTLOGPEN, elpColor))));
+  pen.wideDashes = geometric;
   if (brushStyle == U_BS_NULL) pen.pen.setStyle(Qt::NoPen);
+  // A pattern of its own: dash and gap lengths, in logical units for a
+  // geometric pen (Qt counts them in pen widths), in pixels for a cosmetic one.
+  const uint32_t entries = r.u32(elp + AT(U_EXTLOGPEN, elpNumEntries));
+  const size_t entryAt = elp + AT(U_EXTLOGPEN, elpStyleEntry);
+  constexpr uint32_t kMaxEntries = 32;
+  if ((style & U_PS_STYLE_MASK) == U_PS_USERSTYLE && pen.pen.style() != Qt::NoPen && entries > 0 &&
+      entries <= kMaxEntries && r.contains(entryAt, uint64_t(entries) * 4)) {
+    const double unit = geometric && width > 0 ? double(width) : 1.0;
+    QList<qreal> pattern;
+    double total = 0;
+    for (uint32_t i = 0; i < entries; ++i) {
+      const double length = std::min<double>(r.u32(entryAt + size_t(i) * 4), 1e6) / unit;
+      pattern.append(std::max(length, 0.01));
+      total += length;
+    }
+    if (pattern.size() % 2) pattern += pattern;  // an odd count repeats with dash and gap swapped
+    if (total > 0) pen.pen.setDashPattern(pattern);
+  }
   storeObject(r.u32(AT(U_EMREXTCREATEPEN, ihPen)), pen);
 }
 
@@ -530,9 +565,15 @@ void EmfPlayer::createDibBrush(const ByteView& r) {
   const uint32_t offBmi = r.u32(AT(R, offBmi)), cbBmi = r.u32(AT(R, cbBmi));
   const uint32_t offBits = r.u32(AT(R, offBits)), cbBits = r.u32(AT(R, cbBits));
   QImage image;
-  if (!r.overrun() && r.contains(offBmi, cbBmi) && r.contains(offBits, cbBits))
+  bool oneBit = false;
+  if (!r.overrun() && r.contains(offBmi, cbBmi) && r.contains(offBits, cbBits)) {
     image = decodeDib(r.sub(offBmi, cbBmi), r.sub(offBits, cbBits));
-  storeObject(r.u32(AT(R, ihBrush)), makePatternBrush(image));
+    const auto header = readDibHeader(r.sub(offBmi, cbBmi));
+    oneBit = header && header->bitCount == 1;
+  }
+  // A monochrome brush takes the text and background colours, not its own.
+  const bool mono = r.u32(0) == U_EMR_CREATEMONOBRUSH && oneBit;
+  storeObject(r.u32(AT(R, ihBrush)), mono ? makeMonoBrush(image) : makePatternBrush(image));
 }
 
 void EmfPlayer::createFont(const ByteView& r) {
@@ -545,10 +586,12 @@ void EmfPlayer::createFont(const ByteView& r) {
   }
   metafile::GdiObject font;
   font.type = metafile::GdiObject::Type::Font;
-  font.font = makeFont(r.i32(lf + AT(U_LOGFONT, lfHeight)), r.i32(lf + AT(U_LOGFONT, lfEscapement)),
+  font.font = makeFont(r.i32(lf + AT(U_LOGFONT, lfHeight)), r.i32(lf + AT(U_LOGFONT, lfWidth)),
+                       r.i32(lf + AT(U_LOGFONT, lfEscapement)),
                        r.i32(lf + AT(U_LOGFONT, lfWeight)), r.u8(lf + AT(U_LOGFONT, lfItalic)),
                        r.u8(lf + AT(U_LOGFONT, lfUnderline)), r.u8(lf + AT(U_LOGFONT, lfStrikeOut)), face,
                        r.u8(lf + AT(U_LOGFONT, lfCharSet)));
+  font.font.pitchAndFamily = r.u8(lf + AT(U_LOGFONT, lfPitchAndFamily));
   storeObject(r.u32(AT(U_EMREXTCREATEFONTINDIRECTW, ihFont)), font);
 }
 
@@ -673,6 +716,12 @@ const std::array<EmfPlayer::Handler, U_EMR_MAX + 1>& EmfPlayer::handlers() {
     on({U_EMR_OFFSETCLIPRGN}, [](P& p, V r) { p.offsetClip(pointL(r, AT(U_EMROFFSETCLIPRGN, ptlOffset))); });
     on({U_EMR_POLYTEXTOUTW}, [](P& p, V r) { p.polyTextOut(r, true); });
     on({U_EMR_POLYTEXTOUTA}, [](P& p, V r) { p.polyTextOut(r, false); });
+    on({U_EMR_SETSTRETCHBLTMODE},
+       [](P& p, V r) { p.dc().stretchMode = r.i32(AT(U_EMRSETSTRETCHBLTMODE, iMode)); });
+    on({U_EMR_SETMITERLIMIT}, [](P& p, V r) {
+      const uint32_t limit = r.u32(AT(U_EMRSETMITERLIMIT, eMiterLimit));
+      if (!r.overrun() && limit >= 1) p.dc().miterLimit = std::min<uint32_t>(limit, 1000);
+    });
     on({U_EMR_SETROP2}, [](P& p, V r) { p.dc().rop2 = r.i32(AT(U_EMRSETROP2, iMode)); });
     on({U_EMR_EXTTEXTOUTW}, [](P& p, V r) { p.textOut(r, true); });
     on({U_EMR_EXTTEXTOUTA}, [](P& p, V r) { p.textOut(r, false); });

@@ -170,7 +170,7 @@ GdiObject MetafilePlayer::makePen(uint32_t style, double width, QColor color) {
     case U_PS_DASHDOT: pen.setStyle(Qt::DashDotLine); break;
     case U_PS_DASHDOTDOT: pen.setStyle(Qt::DashDotDotLine); break;
     case U_PS_NULL: pen.setStyle(Qt::NoPen); break;
-    case U_PS_ALTERNATE: pen.setStyle(Qt::DotLine); break;
+    case U_PS_ALTERNATE: pen.setDashPattern({1, 1}); break;  // every other pixel
     default: pen.setStyle(Qt::SolidLine); break;
   }
   switch (style & U_PS_ENDCAP_MASK) {
@@ -180,11 +180,12 @@ GdiObject MetafilePlayer::makePen(uint32_t style, double width, QColor color) {
   }
   switch (style & U_PS_JOIN_MASK) {
     case U_PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
-    case U_PS_JOIN_MITER: pen.setJoinStyle(Qt::MiterJoin); break;
+    case U_PS_JOIN_MITER: pen.setJoinStyle(Qt::SvgMiterJoin); break;  // bevelled past the limit
     default: pen.setJoinStyle(Qt::RoundJoin); break;
   }
   o.pen = pen;
   o.penWidth = std::isfinite(width) ? std::clamp(std::fabs(width), 0.0, kMaxLogical) : 0;
+  o.insideFrame = (style & U_PS_STYLE_MASK) == U_PS_INSIDEFRAME;
   return o;
 }
 
@@ -213,13 +214,35 @@ GdiObject MetafilePlayer::makePatternBrush(const QImage& image) {
   return o;
 }
 
-FontSpec MetafilePlayer::makeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, bool underline,
+GdiObject MetafilePlayer::makeMonoBrush(const QImage& image) {
+  if (image.isNull()) return makePatternBrush(image);
+  QImage bits(image.size(), QImage::Format_Mono);
+  const bool indexed = image.colorCount() > 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      bits.setPixel(x, y, indexed ? (image.pixelIndex(x, y) ? 1 : 0) : (qGray(image.pixel(x, y)) >= 128 ? 1 : 0));
+  GdiObject o = makePatternBrush(image);
+  o.monoPattern = bits;
+  return o;
+}
+
+QBrush MetafilePlayer::currentBrush() const {
+  if (dc_.monoPattern.isNull() || dc_.brush.style() == Qt::NoBrush) return dc_.brush;
+  QImage pattern = dc_.monoPattern;
+  pattern.setColorTable({dc_.textColor.rgb(), dc_.bkColor.rgb()});
+  return QBrush(pattern);
+}
+
+FontSpec MetafilePlayer::makeFont(int32_t height, int32_t width, int32_t escapement, int32_t weight, bool italic, bool underline,
                                   bool strike, const QString& face, uint8_t charset) {
   FontSpec f;
   f.charset = charset;
-  // Negative heights give the em height, positive ones the cell height.
-  const double h = height < 0 ? -static_cast<double>(height) : height / 1.15;
+  // Negative heights give the em height, positive ones the cell height (by
+  // the face's own ascent and descent, when it is drawn).
+  const double h = height < 0 ? -static_cast<double>(height) : height;
   f.height = h > 0 ? std::min(h, kMaxLogical) : 12;
+  f.cellHeight = height > 0;
+  f.width = width > 0 ? std::min<double>(width, kMaxLogical) : 0;
   f.escapement = (escapement % 3600) / 10.0;
   f.weight = weight > 0 ? std::clamp(weight, 100, 900) : 400;
   f.italic = italic;
@@ -263,14 +286,21 @@ void MetafilePlayer::selectObject(uint32_t index) {
     case GdiObject::Type::Pen:
       dc_.pen = o.pen;
       dc_.penWidth = o.penWidth;
+      dc_.penInsideFrame = o.insideFrame;
+      dc_.penWideDashes = o.wideDashes;
       break;
-    case GdiObject::Type::Brush: dc_.brush = o.brush; break;
+    case GdiObject::Type::Brush:
+      dc_.brush = o.brush;
+      dc_.monoPattern = o.monoPattern;
+      break;
     case GdiObject::Type::Font: dc_.font = o.font; break;
     default: break;
   }
 }
 
 void MetafilePlayer::selectStockObject(uint32_t stock) {
+  if (stock == U_WHITE_BRUSH || stock == kDcBrush || (stock >= U_LTGRAY_BRUSH && stock <= U_NULL_BRUSH))
+    dc_.monoPattern = QImage();
   switch (stock) {
     case U_WHITE_BRUSH: case kDcBrush: dc_.brush = QBrush(QColor(255, 255, 255)); break;
     case U_LTGRAY_BRUSH: dc_.brush = QBrush(QColor(192, 192, 192)); break;
@@ -281,6 +311,8 @@ void MetafilePlayer::selectStockObject(uint32_t stock) {
     case U_WHITE_PEN: case U_BLACK_PEN: case kDcPen:
       dc_.pen = QPen(stock == U_WHITE_PEN ? QColor(Qt::white) : QColor(Qt::black), 0);
       dc_.penWidth = 0;
+      dc_.penInsideFrame = false;
+      dc_.penWideDashes = false;
       break;
     case U_NULL_PEN: dc_.pen = QPen(Qt::NoPen); break;
     case U_OEM_FIXED_FONT: case U_ANSI_FIXED_FONT: case U_ANSI_VAR_FONT: case U_SYSTEM_FONT:
@@ -538,13 +570,36 @@ void MetafilePlayer::paint(const QPainterPath& path, bool fill, bool stroke) {
   if (!usable(t)) return;
   if (!withinBounds(t.mapRect(path.controlPointRect()))) return;
   QPen pen = dc_.pen;
-  QBrush brush = dc_.brush;
+  QBrush brush = currentBrush();
   if (!applyRop2(pen, brush)) return;
   painter_.setWorldTransform(t);
   painter_.setBackgroundMode(dc_.opaqueBackground ? Qt::OpaqueMode : Qt::TransparentMode);
   painter_.setBackground(dc_.bkColor);
   paintWith(path, fill, stroke, pen, brush, t);
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void MetafilePlayer::setGdiDashes(QPen& pen, bool wide, bool wideDashes) {
+  // The format's renderer dashes a one-pixel pen in fixed pixel lengths and a
+  // wider one in multiples of its width (Qt's own patterns are shorter: a
+  // dash of 4 and a gap of 2 widths).
+  static const QList<qreal> thin[] = {{18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
+  static const QList<qreal> thick[] = {{3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+  int kind = -1;
+  switch (pen.style()) {
+    case Qt::DashLine: kind = 0; break;
+    case Qt::DotLine: kind = 1; break;
+    case Qt::DashDotLine: kind = 2; break;
+    case Qt::DashDotDotLine: kind = 3; break;
+    default: return;  // solid, none, or a pattern of its own
+  }
+  if (wide && !wideDashes) {
+    pen.setStyle(Qt::SolidLine);
+    return;
+  }
+  pen.setDashPattern(wide ? thick[kind] : thin[kind]);
+  // Thin dashes have no caps; wide ones keep the pen's.
+  if (!wide) pen.setCapStyle(Qt::FlatCap);
 }
 
 void MetafilePlayer::paintWith(const QPainterPath& path, bool fill, bool stroke, QPen pen, const QBrush& brush,
@@ -556,6 +611,10 @@ void MetafilePlayer::paintWith(const QPainterPath& path, bool fill, bool stroke,
   }
   if (!stroke || pen.style() == Qt::NoPen) return;
   const double width = strokeWidth(t);
+  setGdiDashes(pen, width > 0, dc_.penWideDashes);
+  // Qt measures the miter from the line's middle in half widths, the
+  // format from its inner edge in widths: the same ratio.
+  pen.setMiterLimit(dc_.miterLimit);
   if (width <= kMaxQtPenWidth) {
     pen.setWidthF(width);
     painter_.strokePath(path, pen);
@@ -648,29 +707,43 @@ void MetafilePlayer::polyBezier(const QPolygonF& points, bool fromCurrent) {
   if (fromCurrent) dc_.current = p.currentPosition();
 }
 
+QRectF MetafilePlayer::framed(const QRectF& box) const {
+  const QRectF r = box.normalized();
+  if (!dc_.penInsideFrame || dc_.pen.style() == Qt::NoPen) return r;
+  const QTransform t = fullTransform();
+  if (!usable(t)) return r;
+  const double half = strokeWidth(t) / 2;
+  if (half <= 0 || 2 * half >= std::min(r.width(), r.height())) return r;
+  return r.adjusted(half, half, -half, -half);
+}
+
 void MetafilePlayer::rectangle(const QRectF& r) {
   QPainterPath p;
-  p.addRect(r.normalized());
+  p.addRect(framed(r));
   if (inPath_) path_.addPath(p);
   else paint(p, true, true);
 }
 
 void MetafilePlayer::roundRect(const QRectF& r, QSizeF corner) {
   QPainterPath p;
-  p.addRoundedRect(r.normalized(), std::fabs(corner.width()) / 2, std::fabs(corner.height()) / 2);
+  p.addRoundedRect(framed(r), std::fabs(corner.width()) / 2, std::fabs(corner.height()) / 2);
   if (inPath_) path_.addPath(p);
   else paint(p, true, true);
 }
 
 void MetafilePlayer::ellipse(const QRectF& r) {
   QPainterPath p;
-  p.addEllipse(r.normalized());
+  p.addEllipse(framed(r));
   if (inPath_) path_.addPath(p);
   else paint(p, true, true);
 }
 
+bool MetafilePlayer::mirroredOnDevice() const {
+  return fullTransform().determinant() < 0;
+}
+
 void MetafilePlayer::arc(const QRectF& boxIn, QPointF start, QPointF end, ArcKind kind) {
-  const QRectF box = boxIn.normalized();
+  const QRectF box = framed(boxIn);
   if (box.width() <= 0 || box.height() <= 0) return;
   const QPointF c = box.center();
   auto angle = [&](QPointF p) {
@@ -678,7 +751,7 @@ void MetafilePlayer::arc(const QRectF& boxIn, QPointF start, QPointF end, ArcKin
   };
   const double a0 = angle(start), a1 = angle(end);
   double sweep = a1 - a0;
-  if (dc_.clockwiseArcs) {
+  if (dc_.clockwiseArcs != mirroredOnDevice()) {
     while (sweep >= 0) sweep -= 360;
   } else {
     while (sweep <= 0) sweep += 360;
@@ -715,6 +788,8 @@ void MetafilePlayer::angleArc(QPointF center, double radius, double startDeg, do
   if (!finite(radius) || !finite(startDeg) || !finite(sweepDeg)) return;
   const QRectF box(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
   sweepDeg = std::clamp(sweepDeg, -3600.0, 3600.0);
+  // A positive sweep turns counter-clockwise as seen on the device.
+  if (mirroredOnDevice()) sweepDeg = -sweepDeg;
   QPainterPath p(dc_.current);
   QPainterPath probe;
   probe.arcMoveTo(box, startDeg);
@@ -754,7 +829,7 @@ void MetafilePlayer::patBlt(const QRectF& logical, uint32_t rop) {
       painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
       break;
     default:
-      if (dc_.brush.style() != Qt::NoBrush) fillRectWith(logical, dc_.brush);
+      if (dc_.brush.style() != Qt::NoBrush) fillRectWith(logical, currentBrush());
       break;
   }
 }
@@ -781,16 +856,68 @@ void MetafilePlayer::drawBitmap(const QRectF& dest, const QImage& image, QRectF 
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
     return;
   }
-  switch (rop & 0x00FFFFFF) {
-    case U_SRCAND: painter_.setCompositionMode(QPainter::CompositionMode_Multiply); break;
-    case U_SRCPAINT: painter_.setCompositionMode(QPainter::CompositionMode_Screen); break;
-    case U_SRCINVERT: painter_.setCompositionMode(QPainter::CompositionMode_Difference); break;
+  // AND, OR and XOR with what lies beneath: bit by bit, as the format's
+  // renderer does, where the painter can (a picture's greys ANDed together
+  // stay as light as the lighter); elsewhere the nearest blend.
+  const uint32_t op = rop & 0x00FFFFFF;
+  const QPaintEngine* engine = painter_.paintEngine();
+  const bool bitwise = (op == U_SRCAND || op == U_SRCPAINT || op == U_SRCINVERT) && engine &&
+                       engine->hasFeature(QPaintEngine::RasterOpModes);
+  switch (op) {
+    case U_SRCAND:
+      painter_.setCompositionMode(bitwise ? QPainter::RasterOp_SourceAndDestination
+                                          : QPainter::CompositionMode_Multiply);
+      break;
+    case U_SRCPAINT:
+      painter_.setCompositionMode(bitwise ? QPainter::RasterOp_SourceOrDestination : QPainter::CompositionMode_Screen);
+      break;
+    case U_SRCINVERT:
+      painter_.setCompositionMode(bitwise ? QPainter::RasterOp_SourceXorDestination
+                                          : QPainter::CompositionMode_Difference);
+      break;
     default: break;
   }
+  if (bitwise) {
+    // Whole pixels only: a smoothed edge's partial alpha has no bitwise meaning.
+    rasterOpsUsed_ = true;
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  }
   painter_.setOpacity(std::clamp(opacity, 0.0, 1.0));
-  painter_.drawImage(dest, image, src);
+  // Drawn smaller than it is, on axes that stay upright: its pixels are
+  // first combined by the stretch mode down to the size on the device (Qt's
+  // own sampling would skip most of them: thin dark lines of a scanned page
+  // vanish).
+  const QTransform onDevice = t * deviceTransform_;
+  const QRectF deviceRect = onDevice.mapRect(dest.normalized());
+  const QRect part = src.toAlignedRect().intersected(image.rect());
+  const QSize deviceSize(std::max(1, int(std::ceil(deviceRect.width() - 1e-6))),
+                         std::max(1, int(std::ceil(deviceRect.height() - 1e-6))));
+  const bool upright = std::fabs(onDevice.m12()) < 1e-9 && std::fabs(onDevice.m21()) < 1e-9;
+  if (upright && !part.isEmpty() && (deviceSize.width() < part.width() || deviceSize.height() < part.height())) {
+    const QSize size(std::min(deviceSize.width(), part.width()), std::min(deviceSize.height(), part.height()));
+    // A reduced bitmap drawn upside down or mirrored keeps that.
+    drawRasterOp(dest, reduced(image, part, size, dc_.stretchMode), QRectF(QPointF(0, 0), QSizeF(size)),
+                 bitwise && op == U_SRCAND);
+  } else {
+    drawRasterOp(dest, image, src, bitwise && op == U_SRCAND);
+  }
   painter_.setOpacity(1.0);
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+void MetafilePlayer::drawRasterOp(const QRectF& dest, const QImage& image, const QRectF& src, bool andOverNothing) {
+  if (andOverNothing) {
+    // Qt's raster operations make every pixel they touch opaque: ANDed with
+    // the transparent pixels of a cache, the bitmap would turn them black.
+    // There it is first drawn as it is (as over a white page), then ANDed
+    // with itself.
+    const QPainter::CompositionMode mode = painter_.compositionMode();
+    painter_.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter_.drawImage(dest, image, src);
+    painter_.setCompositionMode(mode);
+  }
+  painter_.drawImage(dest, image, src);
 }
 
 void MetafilePlayer::drawBitmapOnto(QPointF a, QPointF b, QPointF c, const QImage& image, QRectF source) {
@@ -914,6 +1041,49 @@ void MetafilePlayer::frameRegion(const std::vector<QRectF>& rects, const QBrush&
   painter_.fillPath(frame, effectiveBrush(brush, t));
 }
 
+QImage MetafilePlayer::reduced(const QImage& image, const QRect& part, QSize size, int stretchMode) {
+  const QImage in = image.copy(part).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out(size, QImage::Format_ARGB32_Premultiplied);
+  // Bitmaps with transparency are averaged whatever the mode: the darkest of
+  // a share would be its transparent pixels. U_BLACKONWHITE (the default)
+  // is averaged too: the darker-wins rule turns a scanned page or a
+  // drawing's outlines shown far smaller than their bitmap into black blots
+  // (the readers of these pictures average as well).
+  const int mode = image.hasAlphaChannel() || stretchMode == U_BLACKONWHITE ? U_HALFTONE : stretchMode;
+  const double fx = double(in.width()) / size.width(), fy = double(in.height()) / size.height();
+  for (int oy = 0; oy < size.height(); ++oy) {
+    const int y0 = int(oy * fy), y1 = std::max(y0 + 1, std::min(in.height(), int((oy + 1) * fy)));
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(oy));
+    for (int ox = 0; ox < size.width(); ++ox) {
+      const int x0 = int(ox * fx), x1 = std::max(x0 + 1, std::min(in.width(), int((ox + 1) * fx)));
+      if (mode == U_COLORONCOLOR) {
+        row[ox] = reinterpret_cast<const QRgb*>(in.constScanLine((y0 + y1 - 1) / 2))[(x0 + x1 - 1) / 2];
+        continue;
+      }
+      int a = 0, r = 0, g = 0, b = 0;
+      int64_t sa = 0, sr = 0, sg = 0, sb = 0;
+      for (int y = y0; y < y1; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        for (int x = x0; x < x1; ++x) {
+          const QRgb p = line[x];
+          if (mode != U_WHITEONBLACK) {
+            sa += qAlpha(p), sr += qRed(p), sg += qGreen(p), sb += qBlue(p);
+          } else {
+            a = std::max(a, qAlpha(p)), r = std::max(r, qRed(p)), g = std::max(g, qGreen(p)), b = std::max(b, qBlue(p));
+          }
+        }
+      }
+      if (mode != U_WHITEONBLACK) {
+        const int64_t n = int64_t(y1 - y0) * (x1 - x0);
+        row[ox] = qRgba(int(sr / n), int(sg / n), int(sb / n), int(sa / n));
+      } else {
+        row[ox] = qRgba(r, g, b, a);
+      }
+    }
+  }
+  return out;
+}
+
 // The `part` of `image` as `colour` where it is light and transparent where it
 // is dark (exact for one-bit bitmaps: white pixels take the colour).
 QImage MetafilePlayer::maskInColour(const QImage& image, const QRect& part, QColor colour) {
@@ -934,7 +1104,20 @@ void MetafilePlayer::setPixel(QPointF p, QColor c) {
   fillRectWith(QRectF(p, QSizeF(1, 1)), QBrush(c));
 }
 
-void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, const QRectF& opaqueRect) {
+// A face's average character width by the classic weighting of the letters
+// of English text and the space (that of the fonts' own tables of the time):
+// it is the same for faces of the same widths, where the tables' newer
+// average over all their glyphs is not.
+double MetafilePlayer::averageWidth(const QFontMetricsF& metrics) {
+  static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6,  35, 20, 56,
+                                       56, 17, 4,  49, 56,  71, 31, 10, 18, 3,  18, 2,  166};
+  double sum = 0;
+  for (int i = 0; i < 27; ++i) sum += kWeights[i] * metrics.horizontalAdvance(QChar(i < 26 ? 'a' + i : ' '));
+  return sum / 1000;
+}
+
+void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, const QRectF& opaqueRect,
+                          const std::vector<double>& advances) {
   const QTransform t = fullTransform();
   if (!usable(t)) return;
   if (options & U_ETO_OPAQUE) fillRectWith(opaqueRect, QBrush(dc_.bkColor));
@@ -948,9 +1131,7 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
   const QPointF uy = t.map(QPointF(0, 1)) - t.map(QPointF(0, 0));
   const double sx = std::hypot(ux.x(), ux.y());
   const double sy = std::hypot(uy.x(), uy.y());
-  const double emTarget = dc_.font.height * sy;
-  if (!std::isfinite(emTarget) || emTarget < 0.5 || emTarget > 4000 || !withinBounds(QRectF(origin, QSizeF(1, 1))))
-    return;
+  if (!withinBounds(QRectF(origin, QSizeF(1, 1)))) return;
   const double yDown = t.determinant() > 0 ? 1 : -1;
   const double rad = qDegreesToRadians(dc_.font.escapement);
   const QPointF baseline = t.map(QPointF(std::cos(rad), -yDown * std::sin(rad))) - t.map(QPointF(0, 0));
@@ -968,13 +1149,60 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
     else family = FontSpec().family;
   }
   QFont font(family);
+  // A face that is not installed is stood in for by one of its kind.
+  switch (dc_.font.pitchAndFamily & 0xF0) {
+    case U_FF_ROMAN: font.setStyleHint(QFont::Serif); break;
+    case U_FF_MODERN: font.setStyleHint(QFont::Monospace); break;
+    case U_FF_SCRIPT: font.setStyleHint(QFont::Cursive); break;
+    case U_FF_DECORATIVE: font.setStyleHint(QFont::Decorative); break;
+    default:
+      if (dc_.font.pitchAndFamily & U_FIXED_PITCH) font.setStyleHint(QFont::Monospace);
+      else font.setStyleHint(QFont::SansSerif);
+      break;
+  }
   font.setPixelSize(kBasePixels);
   font.setWeight(static_cast<QFont::Weight>(dc_.font.weight));
   font.setItalic(dc_.font.italic);
   font.setUnderline(dc_.font.underline);
   font.setStrikeOut(dc_.font.strikeOut);
   const QFontMetricsF metrics(font);
-  const double width = metrics.horizontalAdvance(str);
+  // The em height in logical units: a cell height holds the face's ascent
+  // and descent.
+  const double cell = metrics.ascent() + metrics.descent();
+  const double em = dc_.font.cellHeight && cell > 0 ? dc_.font.height * kBasePixels / cell : dc_.font.height;
+  const double emTarget = em * sy;
+  if (!std::isfinite(emTarget) || emTarget < 0.5 || emTarget > 4000) return;
+  // The characters' places along the baseline in the text's own units (the
+  // base font's pixels): by the spacing array when there is one, else as
+  // the face sets them.
+  // How much wider than the face's own the glyphs are drawn. The mapping's
+  // own stretch (window and viewport extents of different ratios) leaves
+  // them as the face draws them; the picture's stretch onto its box and the
+  // world transform widen them; a font's average character width makes them
+  // as wide as it says, in logical units across.
+  const double average = averageWidth(metrics) / kBasePixels;  // in ems
+  const QTransform page = pageTransform();
+  const double pageX = std::hypot(page.m11(), page.m12()), pageY = std::hypot(page.m21(), page.m22());
+  double stretch = sy > 0 ? sx / sy : 1;
+  if (dc_.font.width > 0 && average > 0) stretch *= dc_.font.width / (average * em);
+  else if (pageX > 0 && pageY > 0) stretch *= pageY / pageX;
+  if (!std::isfinite(stretch) || stretch <= 0 || emTarget * stretch > 4000) return;
+  const bool spaced = !advances.empty() && advances.size() == size_t(str.size()) &&
+                      (spacedCharacters_ += str.size()) <= kMaxSpacedCharactersPerDraw;
+  double width = 0;
+  std::vector<double> places;
+  if (spaced) {
+    // Text units per logical unit along the baseline.
+    const double unit = kBasePixels / em * (sy > 0 ? sx / sy : 1) / stretch;
+    places.reserve(advances.size());
+    for (double a : advances) {
+      places.push_back(width);
+      width += a * unit;
+    }
+    if (!std::isfinite(width) || std::fabs(width) > 1e6) return;
+  } else {
+    width = metrics.horizontalAdvance(str);
+  }
   double x = 0, y = 0;
   switch (dc_.textAlign & U_TA_CENTER) {
     case U_TA_CENTER: x = -width / 2; break;
@@ -987,10 +1215,18 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
     default: y = metrics.ascent(); break;  // U_TA_TOP
   }
   const double k = emTarget / kBasePixels;
-  const double stretch = sy > 0 ? sx / sy : 1;
-  if (!std::isfinite(stretch) || emTarget * stretch > 4000) return;
   QTransform textTransform = QTransform::fromScale(k * stretch, k) * QTransform().rotate(angle) *
                              QTransform::fromTranslate(origin.x(), origin.y());
+  const bool clipped = (options & U_ETO_CLIPPED) && !opaqueRect.isEmpty();
+  if (clipped) {
+    // Cut to the record's rectangle as well as to the clipping region.
+    QPainterPath box;
+    box.addPolygon(t.map(QPolygonF(opaqueRect.normalized())));
+    box.closeSubpath();
+    if (!withinBounds(box.boundingRect())) return;
+    painter_.setWorldTransform(QTransform());
+    painter_.setClipPath(box, Qt::IntersectClip);
+  }
   painter_.setWorldTransform(textTransform);
   painter_.setFont(font);
   if (dc_.opaqueBackground && !(options & U_ETO_OPAQUE))
@@ -1004,16 +1240,43 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
   // thousands wide) is filled as outlines: Qt's glyph cache cannot hold such
   // glyphs and its font engine crashes on them.
   constexpr double kMaxStretch = 16;
-  if (stretch > kMaxStretch || stretch < 1 / kMaxStretch) {
-    QPainterPath outline;
-    outline.addText(QPointF(x, y), font, str);
-    painter_.fillPath(outline, dc_.textColor);
+  const bool asOutline = stretch > kMaxStretch || stretch < 1 / kMaxStretch;
+  auto draw = [&](QPointF at, const QString& part) {
+    if (asOutline) {
+      QPainterPath outline;
+      outline.addText(at, painter_.font(), part);
+      painter_.fillPath(outline, dc_.textColor);
+    } else {
+      painter_.drawText(at, part);
+    }
+  };
+  if (spaced) {
+    // Each character at its own place; a surrogate pair stays together. The
+    // underline and strike-out run under the whole string.
+    QFont plain = font;
+    plain.setUnderline(false);
+    plain.setStrikeOut(false);
+    painter_.setFont(plain);
+    for (qsizetype i = 0; i < str.size(); ++i) {
+      const qsizetype n = str.at(i).isHighSurrogate() && i + 1 < str.size() ? 2 : 1;
+      draw(QPointF(x + places[size_t(i)], y), str.mid(i, n));
+      i += n - 1;
+    }
+    const double line = std::max(metrics.lineWidth(), 1.0);
+    if (dc_.font.underline)
+      painter_.fillRect(QRectF(x, y + metrics.underlinePos() - line / 2, width, line), dc_.textColor);
+    if (dc_.font.strikeOut)
+      painter_.fillRect(QRectF(x, y - metrics.strikeOutPos() - line / 2, width, line), dc_.textColor);
   } else {
-    painter_.drawText(QPointF(x, y), str);
+    draw(QPointF(x, y), str);
   }
   painter_.setRenderHint(QPainter::Antialiasing, false);
-  if (updateCp) {
-    const QPointF advance = textTransform.map(QPointF(width, 0));
+  if (clipped) applyClip();
+  // The current position moves past the text: to its end when it is
+  // aligned left, to its start when aligned right; centred text leaves it.
+  const uint32_t horizontal = dc_.textAlign & U_TA_CENTER;
+  if (updateCp && horizontal != U_TA_CENTER) {
+    const QPointF advance = textTransform.map(QPointF(horizontal == U_TA_RIGHT ? -width : width, 0));
     dc_.current = t.inverted().map(advance);
   }
 }

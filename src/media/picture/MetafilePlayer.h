@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,17 +36,25 @@ inline constexpr int kMaxClipElements = 4000;
 // are dropped, and text uses at most so many font families.
 inline constexpr int64_t kMaxOperationsPerDraw = 500000;
 inline constexpr int64_t kMaxTextRunsPerDraw = 50000;
+// Characters placed one by one (by a spacing array); beyond, runs are drawn
+// as the face lays them out.
+inline constexpr int64_t kMaxSpacedCharactersPerDraw = 200000;
 inline constexpr size_t kMaxFontFamiliesPerDraw = 32;
 
 struct FontSpec {
   QString family = QStringLiteral("Sans Serif");
-  double height = 16;  // em height in logical units (> 0)
+  double height = 16;  // in logical units (> 0): the em, or the cell when cellHeight
+  bool cellHeight = false;  // the height is the character cell's (ascent and descent)
+  double width = 0;  // the average character width in logical units; 0: the face's own
   int weight = 400;
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;
   double escapement = 0;  // degrees, counter-clockwise
   uint8_t charset = U_DEFAULT_CHARSET;  // how its 8-bit text reads
+  // Pitch and family (U_FF_*, U_FIXED_PITCH): the kind of face that stands
+  // in when the named one is not installed.
+  uint8_t pitchAndFamily = 0;
 };
 
 struct GdiObject {
@@ -53,7 +62,14 @@ struct GdiObject {
   Type type = Type::Empty;
   QPen pen;
   double penWidth = 0;  // logical units; 0 means one device pixel
+  bool insideFrame = false;  // PS_INSIDEFRAME: drawn inside the shape's box
+  // Dashed also when wider than a pixel: only an extended geometric pen is;
+  // a plain pen's dashes hold for one pixel, a wider one is solid.
+  bool wideDashes = false;
   QBrush brush;
+  // A monochrome pattern brush (one bit a pixel, the bits as indices 0 and
+  // 1): drawn in the text colour where 0, the background colour where 1.
+  QImage monoPattern;
   FontSpec font;
 };
 
@@ -61,14 +77,24 @@ struct GdiObject {
 struct DcState {
   QPen pen{QColor(Qt::black), 0};
   double penWidth = 0;
+  bool penInsideFrame = false;
+  bool penWideDashes = false;
   QBrush brush{QColor(Qt::white)};
+  QImage monoPattern;  // of the brush, when it is a monochrome pattern
   FontSpec font;
   QColor textColor{Qt::black};
   QColor bkColor{Qt::white};
   bool opaqueBackground = true;
   uint32_t textAlign = 0;
   int rop2 = U_R2_COPYPEN;  // how pens and brushes combine with what is beneath
+  // How a bitmap drawn smaller than it is combines the pixels that fall
+  // together: U_WHITEONBLACK keeps the lightest, U_COLORONCOLOR one of them,
+  // U_HALFTONE and U_BLACKONWHITE average them.
+  int stretchMode = U_BLACKONWHITE;
   Qt::FillRule fillRule = Qt::OddEvenFill;
+  // Mitred joins longer than this many pen widths (from the inner corner to
+  // the tip) are bevelled.
+  double miterLimit = 10;
   // Logical to page-device mapping (U_MM_*):
   // device = (logical - windowOrg) * scale + viewportOrg.
   int mapMode = U_MM_TEXT;
@@ -110,7 +136,11 @@ class MetafilePlayer {
   static GdiObject makePen(uint32_t style, double width, QColor color);
   static GdiObject makeBrush(uint32_t style, QColor color, uint32_t hatch);
   static GdiObject makePatternBrush(const QImage& image);
-  static FontSpec makeFont(int32_t height, int32_t escapement, int32_t weight, bool italic, bool underline,
+  // A monochrome pattern brush of `image`'s pixels: index 0 (or dark) and 1.
+  static GdiObject makeMonoBrush(const QImage& image);
+  // The brush selected, a monochrome pattern in the colours of the moment.
+  QBrush currentBrush() const;
+  static FontSpec makeFont(int32_t height, int32_t width, int32_t escapement, int32_t weight, bool italic, bool underline,
                            bool strike, const QString& face, uint8_t charset);
   // 8-bit text by the character set of the selected font.
   QString eightBitText(const uint8_t* bytes, size_t count) const;
@@ -185,7 +215,14 @@ class MetafilePlayer {
   // Whether the DIB whose header starts `dib` is stored bottom-up.
   static bool dibBottomUp(ByteView dib);
   void setPixel(QPointF p, QColor c);
-  void text(QPointF reference, const QString& text, uint32_t options, const QRectF& opaqueRect);
+  // `advances`, when there is one for each UTF-16 unit of `text`, are the
+  // distances in logical units from each character's origin to the next's (the
+  // record's spacing array): the characters are placed by them, and the
+  // alignment and the current position go by their sum, whatever the
+  // widths of the face that draws them. With ETO_CLIPPED the text is cut to
+  // `opaqueRect`.
+  void text(QPointF reference, const QString& text, uint32_t options, const QRectF& opaqueRect,
+            const std::vector<double>& advances = {});
 
   const std::vector<GdiObject>& objects() const { return objects_; }
 
@@ -193,8 +230,15 @@ class MetafilePlayer {
   QTransform fullTransform() const;
   QTransform pageTransform() const;
   bool usable(const QTransform& t) const;
+  // Whether the mapping mirrors the picture (y up, or x to the left): arcs
+  // turn by their direction as seen on the device, so in logical space they
+  // turn the other way.
+  bool mirroredOnDevice() const;
   bool withinBounds(const QRectF& targetRect) const;
   void paint(const QPainterPath& path, bool fill, bool stroke);
+  // The box of a rectangle, ellipse or arc, shrunk by half the pen's width
+  // when the pen is drawn inside the frame.
+  QRectF framed(const QRectF& box) const;
   // Sets the painter up for the pen and brush mix mode; false when nothing
   // is to be drawn (R2_NOP). `pen` and `brush` are replaced for the modes
   // that draw in black or white.
@@ -202,10 +246,22 @@ class MetafilePlayer {
   void paintWith(const QPainterPath& path, bool fill, bool stroke, QPen pen, const QBrush& brush,
                  const QTransform& t);
   void applyClip();
+  // `pen`'s dashes as the format's renderer draws them, for a pen one device
+  // pixel wide or (`wide`) wider; a wide pen without `wideDashes` is solid.
+  static void setGdiDashes(QPen& pen, bool wide, bool wideDashes);
   // The pen's width in logical units under `t` (0: one device pixel), at most
   // about twice the target's size.
   double strokeWidth(const QTransform& t) const;
+  static double averageWidth(const QFontMetricsF& metrics);
+  // Draws `src` of `image` onto `dest` in the painter's composition mode;
+  // `andOverNothing`: the mode is a bitwise AND, which leaves transparent
+  // pixels with the bitmap as it is.
+  void drawRasterOp(const QRectF& dest, const QImage& image, const QRectF& src, bool andOverNothing);
   static QImage maskInColour(const QImage& image, const QRect& part, QColor colour);
+  // The `part` of `image` reduced to `size` (no larger than the part) by the
+  // stretch mode: each pixel of the result combines the pixels of its share
+  // of the part.
+  static QImage reduced(const QImage& image, const QRect& part, QSize size, int stretchMode);
   QBrush effectiveBrush(const QBrush& b, const QTransform& t) const;
   void setClip(const QPainterPath& targetPath);
 
@@ -225,6 +281,7 @@ class MetafilePlayer {
   int64_t bitmapPixels_ = 0;
   int64_t operations_ = 0;
   int64_t textRuns_ = 0;
+  int64_t spacedCharacters_ = 0;
   std::vector<QString> fontFamilies_;
   bool spend() { return ++operations_ <= kMaxOperationsPerDraw; }
   bool canDrawText_ = false;

@@ -76,16 +76,42 @@ class WmfPlayer : public metafile::MetafilePlayer {
     const auto at = offsetOf(r, dib);
     return at && dibBottomUp(r.sub(*at, r.size() - *at));
   }
+  // A monochrome pattern brush of the Bitmap16 at `bitmap` (its bits `bitsAfter`
+  // bytes on, top row first), or a grey brush when it is not one bit a pixel
+  // or lies past the record.
+  metafile::GdiObject monoBrushAt(const ByteView& r, const char* bitmap, size_t bitsAfter) {
+    const auto at = offsetOf(r, bitmap);
+    if (!at || !r.contains(*at, sizeof(U_BITMAP16))) return makePatternBrush(QImage());
+    const int width = r.i16(*at + offsetof(U_BITMAP16, Width)), height = r.i16(*at + offsetof(U_BITMAP16, Height));
+    const int stride = r.i16(*at + offsetof(U_BITMAP16, WidthBytes));
+    const int planes = r.u8(*at + offsetof(U_BITMAP16, Planes)), bits = r.u8(*at + offsetof(U_BITMAP16, BitsPixel));
+    constexpr int kMaxSide = 256;
+    if (planes != 1 || bits != 1 || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        stride < (width + 7) / 8 || !r.contains(*at + bitsAfter, uint64_t(stride) * height))
+      return makePatternBrush(QImage());
+    QImage image(width, height, QImage::Format_Mono);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        image.setPixel(x, y, (r.u8(*at + bitsAfter + size_t(y) * stride + x / 8) >> (7 - x % 8)) & 1);
+    return makeMonoBrush(image);
+  }
   void drawText(const ByteView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
-                U_RECT16 box);
+                U_RECT16 box, const int16_t* dx = nullptr);
 };
 
 void WmfPlayer::drawText(const ByteView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
-                         U_RECT16 box) {
+                         U_RECT16 box, const int16_t* dx) {
   const auto at = offsetOf(r, string);
   if (!at || length < 0 || !r.contains(*at, static_cast<uint64_t>(length))) return;
   const QString s = eightBitText(r.data() + *at, static_cast<size_t>(length));
-  text(pt(dst), s, options & U_ETO_OPAQUE, rect(box));
+  // The spacing array, one distance a byte, when it lies inside the record.
+  std::vector<double> advances;
+  const auto dxAt = offsetOf(r, reinterpret_cast<const char*>(dx));
+  if (dx && dxAt && length > 0 && r.contains(*dxAt, uint64_t(length) * 2)) {
+    for (int16_t i = 0; i < length; ++i) advances.push_back(r.i16(*dxAt + size_t(i) * 2));
+  }
+  text(pt(dst), s, options & (U_ETO_OPAQUE | U_ETO_CLIPPED), rect(box), advances);
 }
 
 void WmfPlayer::play(const ByteView& r) {
@@ -110,6 +136,9 @@ void WmfPlayer::play(const ByteView& r) {
       break;
     case U_WMR_SETROP2:
       if (U_WMRSETROP2_get(c, &mode)) dc().rop2 = mode;
+      break;
+    case U_WMR_SETSTRETCHBLTMODE:
+      if (U_WMRSETSTRETCHBLTMODE_get(c, &mode)) dc().stretchMode = mode;
       break;
     case U_WMR_SETPOLYFILLMODE:
       if (U_WMRSETPOLYFILLMODE_get(c, &mode)) dc().fillRule = mode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
@@ -210,7 +239,7 @@ void WmfPlayer::play(const ByteView& r) {
     }
     case U_WMR_EXTTEXTOUT: {
       const int16_t* dx = nullptr;
-      if (U_WMREXTTEXTOUT_get(c, &p1, &s1, &mode, &data, &dx, &box)) drawText(r, p1, s1, data, mode, box);
+      if (U_WMREXTTEXTOUT_get(c, &p1, &s1, &mode, &data, &dx, &box)) drawText(r, p1, s1, data, mode, box, dx);
       break;
     }
     case U_WMR_SELECTOBJECT:
@@ -248,10 +277,12 @@ void WmfPlayer::play(const ByteView& r) {
           if (ch == 0) break;
           face.append(QChar(ch));
         }
-        font.font = makeFont(r.i16(*at + offsetof(U_FONT, Height)), r.i16(*at + offsetof(U_FONT, Escapement)),
+        font.font = makeFont(r.i16(*at + offsetof(U_FONT, Height)), r.i16(*at + offsetof(U_FONT, Width)),
+                             r.i16(*at + offsetof(U_FONT, Escapement)),
                              r.i16(*at + offsetof(U_FONT, Weight)), r.u8(*at + offsetof(U_FONT, Italic)),
                              r.u8(*at + offsetof(U_FONT, Underline)), r.u8(*at + offsetof(U_FONT, StrikeOut)), face,
                              r.u8(*at + offsetof(U_FONT, CharSet)));
+        font.font.pitchAndFamily = r.u8(*at + offsetof(U_FONT, PitchAndFamily));
       }
       storeObjectInFreeSlot(font);
       break;
@@ -259,12 +290,25 @@ void WmfPlayer::play(const ByteView& r) {
     case U_WMR_DIBCREATEPATTERNBRUSH: {
       const char* bm16 = nullptr;
       QImage image;
-      if (U_WMRDIBCREATEPATTERNBRUSH_get(c, &u1, &u2, &bm16, &data) && data) image = dibAt(r, data);
+      // Whatever its style says (libuemf takes BS_PATTERN's for a device
+      // bitmap), what follows is a DIB with its own colours.
+      if (U_WMRDIBCREATEPATTERNBRUSH_get(c, &u1, &u2, &bm16, &data) && (data || bm16))
+        image = dibAt(r, data ? data : bm16);
       storeObjectInFreeSlot(makePatternBrush(image));
       break;
     }
+    case U_WMR_CREATEPATTERNBRUSH: {
+      // A device bitmap's header (14 bytes with its unused bits pointer), 18
+      // bytes the format leaves unused, then the bits, drawn in the text and
+      // background colours.
+      constexpr size_t headerAt = 6;
+      if (r.contains(headerAt, sizeof(U_BITMAP16)))
+        storeObjectInFreeSlot(monoBrushAt(r, c + headerAt, sizeof(U_BITMAP16) + 4 + 18));
+      else
+        storeObjectInFreeSlot(makePatternBrush(QImage()));
+      break;
+    }
     case U_WMR_CREATEPALETTE:
-    case U_WMR_CREATEPATTERNBRUSH:
     case U_WMR_CREATEREGION:
     case U_WMR_CREATEBITMAPINDIRECT:
     case U_WMR_CREATEBITMAP: {
