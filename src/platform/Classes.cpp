@@ -84,18 +84,43 @@ struct Substitute {
   QFont::Weight minWeight; // a heavy design face maps to a heavy weight
   int cellExtra = 0;       // pixels the design's line height has over the face's ascent + descent
   bool metricCompatible = false;  // the face's hinted advances are the design face's
+  // A monospaced design face whose installed face is wider or narrower: the
+  // design face's advance and line height in 1/1000 em, each rounded to
+  // whole pixels at the pixel size (0: the installed face's own).
+  int advance = 0;
+  int lineHeight = 0;
 };
 
 // fonts-liberation2 has Arial's metrics, hinted advances included; MS Sans
 // Serif is a narrow bitmap sans for which Liberation Sans is the closest
 // installed outline face; Arial Black is a very heavy sans; OCR-A BT is the
-// OCR-A face of fonts-ocr-a.
+// OCR-A face of fonts-ocr-a, whose advance is 715/1000 em against the
+// Bitstream face's 625/1000 (20 px a character at 32 px, a line 35 px high:
+// the title as designed), so it is measured and drawn to those.
 constexpr std::array<Substitute, 5> kSubstitutes{{
     {"MS Sans Serif", "Liberation Sans", QFont::Normal},
     {"Arial", "Liberation Sans", QFont::Normal, 1, true},
     {"Arial Black", "DejaVu Sans", QFont::Black},
-    {"OCR-A BT", "OCRA", QFont::Normal},
-    {"OCR A", "OCRA", QFont::Normal},
+    {"OCR-A BT", "OCRA", QFont::Normal, 0, false, 625, 1094},
+    {"OCR A", "OCRA", QFont::Normal, 0, false, 625, 1094},
+}};
+
+// Line heights that a design face's hinting makes other than its scaled
+// ascent and descent: Windows takes a TrueType face's line height from the
+// face's vertical device metrics (the hinted glyphs' extremes at each pixel
+// size), which the metric-compatible face does not carry. Arial Bold's, as
+// the screens' labels were laid out with them; other sizes take the rule.
+struct LineHeight {
+  const char* family;
+  bool bold;
+  int pixels;
+  int height;
+};
+constexpr std::array<LineHeight, 4> kLineHeights{{
+    {"Arial", true, 15, 18},
+    {"Arial", true, 16, 19},
+    {"Arial", true, 19, 22},
+    {"Arial", true, 24, 29},
 }};
 
 const Substitute* Find(const QString& family) {
@@ -239,6 +264,9 @@ int HintedWidth(const QFontMetricsF& metrics, const QString& text) {
   return width;
 }
 
+// A length of `milli`/1000 em at `pixels` per em, rounded to whole pixels.
+int EmPixels(int milli, int pixels) { return (milli * std::max(pixels, 1) + 500) / 1000; }
+
 }  // namespace
 
 TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), height_(11) {}
@@ -295,9 +323,14 @@ QFont TFont::ToQFont() const {
 int TFont::CellHeight() const {
   if (IsSansSerif(name_))
     if (const int strike = SansSerifStrikeFor(height_); strike >= 0) return kSansSerifStrikes[size_t(strike)].cell;
+  const bool bold = style_ & fsBold;
+  for (const LineHeight& l : kLineHeights)
+    if (l.bold == bold && l.pixels == height_ && name_.compare(QLatin1String(l.family), Qt::CaseInsensitive) == 0)
+      return l.height;
+  const Substitute* s = Find(name_);
+  if (s && s->lineHeight > 0) return EmPixels(s->lineHeight, height_);
   AwaitFontConfiguration();
   const QFontMetrics metrics(ToQFont());
-  const Substitute* s = Find(name_);
   return metrics.ascent() + metrics.descent() + (s ? s->cellExtra : 0);
 }
 
@@ -330,6 +363,11 @@ int TFont::StrikeWidth(const QString& text) const {
 int TFont::LineWidth(const QString& text) const {
   if (IsSansSerif(name_)) return StrikeWidth(text);
   const Substitute* s = Find(name_);
+  if (s && s->advance > 0) {
+    for (QChar c : text)
+      if (c.unicode() < 0x20 || c.isSurrogate()) return -1;
+    return int(text.size()) * EmPixels(s->advance, height_);
+  }
   if (!s || !s->metricCompatible) return -1;
   AwaitFontConfiguration();
   QFont::Weight weight = (style_ & fsBold) ? QFont::Bold : QFont::Normal;
