@@ -378,18 +378,25 @@ int TFont::LineWidth(const QString& text) const {
 }
 
 void TFont::DrawLine(QPainter& painter, const QRectF& rect, int flags, const QString& text) const {
+  const QFontMetricsF metrics(painter.font());
+  // Where the design face's line is shorter than the installed face's, the
+  // baseline sits the installed face's descent above the foot of the line,
+  // so that descenders stay whole; the ascent above the capitals gives way.
+  double dy = 0;
+  if (const Substitute* s = Find(name_); s && s->lineHeight > 0 && (flags & Qt::AlignTop))
+    dy = std::min(0.0, CellHeight() - std::ceil(metrics.descent()) - metrics.ascent());
   const int strike = LineWidth(text);
-  const double outline = strike > 0 ? QFontMetricsF(painter.font()).horizontalAdvance(text) : 0;
+  const double outline = strike > 0 ? metrics.horizontalAdvance(text) : 0;
   if (strike <= 0 || outline <= 0 || std::abs(outline - strike) < 0.5) {
-    painter.drawText(rect, flags, text);
+    painter.drawText(rect.adjusted(0, dy, 0, 0), flags, text);
     return;
   }
   double x = rect.left();
   if (flags & Qt::AlignRight) x = rect.right() - strike;
   else if (flags & Qt::AlignHCenter) x = rect.left() + (rect.width() - strike) / 2.0;
   painter.save();
-  painter.translate(x, rect.top());
+  painter.translate(x, rect.top() + dy);
   painter.scale(strike / outline, 1);
-  painter.drawText(QRectF(0, 0, outline, rect.height()), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
+  painter.drawText(QRectF(0, 0, outline, rect.height() - dy), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
   painter.restore();
 }
