@@ -384,7 +384,7 @@ void TFont::DrawLine(QPainter& painter, const QRectF& rect, int flags, const QSt
   // so that descenders stay whole; the ascent above the capitals gives way.
   double dy = 0;
   if (const Substitute* s = Find(name_); s && s->lineHeight > 0 && (flags & Qt::AlignTop))
-    dy = std::min(0.0, CellHeight() - std::ceil(metrics.descent()) - metrics.ascent());
+    dy = std::min(0.0, std::round(CellHeight() - std::ceil(metrics.descent()) - metrics.ascent()));
   const int strike = LineWidth(text);
   const double outline = strike > 0 ? metrics.horizontalAdvance(text) : 0;
   if (strike <= 0 || outline <= 0 || std::abs(outline - strike) < 0.5) {
