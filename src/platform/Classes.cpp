@@ -82,7 +82,6 @@ struct Substitute {
   const char* family;      // as the designs name it (compared case-insensitively)
   const char* face;        // installed face
   QFont::Weight minWeight; // a heavy design face maps to a heavy weight
-  int cellExtra = 0;       // pixels the design's line height has over the face's ascent + descent
   bool metricCompatible = false;  // the face's hinted advances are the design face's
   // A monospaced design face whose installed face is wider or narrower: the
   // design face's advance and line height in 1/1000 em, each rounded to
@@ -99,29 +98,20 @@ struct Substitute {
 // the title as designed), so it is measured and drawn to those.
 constexpr std::array<Substitute, 5> kSubstitutes{{
     {"MS Sans Serif", "Liberation Sans", QFont::Normal},
-    {"Arial", "Liberation Sans", QFont::Normal, 1, true},
+    {"Arial", "Liberation Sans", QFont::Normal, true},
     {"Arial Black", "DejaVu Sans", QFont::Black},
-    {"OCR-A BT", "OCRA", QFont::Normal, 0, false, 625, 1094},
-    {"OCR A", "OCRA", QFont::Normal, 0, false, 625, 1094},
+    {"OCR-A BT", "OCRA", QFont::Normal, false, 625, 1094},
+    {"OCR A", "OCRA", QFont::Normal, false, 625, 1094},
 }};
 
-// Line heights that a design face's hinting makes other than its scaled
-// ascent and descent: Windows takes a TrueType face's line height from the
-// face's vertical device metrics (the hinted glyphs' extremes at each pixel
-// size), which the metric-compatible face does not carry. Arial Bold's, as
-// the screens' labels were laid out with them; other sizes take the rule.
-struct LineHeight {
-  const char* family;
-  bool bold;
-  int pixels;
-  int height;
-};
-constexpr std::array<LineHeight, 4> kLineHeights{{
-    {"Arial", true, 15, 18},
-    {"Arial", true, 16, 19},
-    {"Arial", true, 19, 22},
-    {"Arial", true, 24, 29},
-}};
+// Windows takes a TrueType face's ascent and descent at a pixel size from
+// the face's vertical device metrics (the hinted glyphs' extremes there),
+// where it has them, and a line of text is their sum high; Liberation Sans
+// has Arial's advances but not these. Arial's, by pixel size; an italic
+// line takes its upright face's.
+#include "platform/ArialLineHeights.inc"
+
+bool IsArial(const QString& name) { return name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0; }
 
 const Substitute* Find(const QString& family) {
   for (const Substitute& s : kSubstitutes)
@@ -323,15 +313,15 @@ QFont TFont::ToQFont() const {
 int TFont::CellHeight() const {
   if (IsSansSerif(name_))
     if (const int strike = SansSerifStrikeFor(height_); strike >= 0) return kSansSerifStrikes[size_t(strike)].cell;
-  const bool bold = style_ & fsBold;
-  for (const LineHeight& l : kLineHeights)
-    if (l.bold == bold && l.pixels == height_ && name_.compare(QLatin1String(l.family), Qt::CaseInsensitive) == 0)
-      return l.height;
+  if (IsArial(name_) && height_ >= kArialFirstPixels && height_ < kArialFirstPixels + int(kArialLines.size())) {
+    const auto& line = kArialLines[size_t(height_ - kArialFirstPixels)];
+    return (style_ & fsBold) ? line[2] + line[3] : line[0] + line[1];
+  }
   const Substitute* s = Find(name_);
   if (s && s->lineHeight > 0) return EmPixels(s->lineHeight, height_);
   AwaitFontConfiguration();
   const QFontMetrics metrics(ToQFont());
-  return metrics.ascent() + metrics.descent() + (s ? s->cellExtra : 0);
+  return metrics.ascent() + metrics.descent();
 }
 
 int TFont::StrikeWidth(const QString& text) const {

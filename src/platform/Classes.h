@@ -102,8 +102,9 @@ class TFont {
   QFont ToQFont() const;
   // The height of a line of text as the screens were laid out with it: for
   // MS Sans Serif the cell height of the bitmap strike the size selects, for
-  // Arial the outline face's ascent and descent as rounded there and one
-  // pixel more; otherwise the mapped face's own line height.
+  // Arial the ascent and descent of Arial's vertical device metrics at the
+  // size (regular or bold), for a monospaced face with a design line height
+  // that; otherwise the mapped face's rounded ascent and descent.
   int CellHeight() const;
   // The advance width of one line of `text` in the bitmap strike of
   // MS Sans Serif at this size, or -1 where the size has no strike (and for

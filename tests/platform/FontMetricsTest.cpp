@@ -76,9 +76,9 @@ TEST_F(FontMetricsTest, TheOcrFaceMeasuresALineByTheDesignFacesAdvance) {
   EXPECT_EQ(Font("OCR-A BT", 32, false).LineWidth(QStringLiteral("a\tb")), -1);
 }
 
-// The height of a line: a strike's cell; Arial Bold's line at the sizes where
-// its hinting makes it taller than the rule, the rule (the face's rounded
-// ascent and descent and a pixel) elsewhere; OCR-A's design line height.
+// The height of a line: a strike's cell; Arial's from its vertical device
+// metrics, which Liberation Sans's rounded ascent and descent miss at many
+// sizes (bold 16 and 24, regular 24); OCR-A's design line height.
 TEST_F(FontMetricsTest, EachFaceGivesALineTheHeightTheScreensWereLaidOutWith) {
   const struct {
     const char* family;
@@ -95,6 +95,7 @@ TEST_F(FontMetricsTest, EachFaceGivesALineTheHeightTheScreensWereLaidOutWith) {
       {"Arial", 24, true, 29},
       {"arial", 24, true, 29},
       {"Arial", 19, false, 22},
+      {"Arial", 24, false, 27},
       {"OCR-A BT", 32, false, 35},
   };
   for (const auto& row : rows)
