@@ -93,9 +93,10 @@ struct Substitute {
 // fonts-liberation2 has Arial's metrics, hinted advances included; MS Sans
 // Serif is a narrow bitmap sans for which Liberation Sans is the closest
 // installed outline face; Arial Black is a very heavy sans; OCR-A BT is the
-// OCR-A face of fonts-ocr-a, whose advance is 715/1000 em against the
-// Bitstream face's 625/1000 (20 px a character at 32 px, a line 35 px high:
-// the title as designed), so it is measured and drawn to those.
+// OCR-A face of fonts-ocr-a, whose advance is 715/1000 em. The design face
+// is narrower: the title's 19 characters at 32 px were laid out 380 px wide,
+// 20 px (5/8 em) each, and 35 px high, so OCRA is measured and drawn to
+// those.
 constexpr std::array<Substitute, 5> kSubstitutes{{
     {"MS Sans Serif", "Liberation Sans", QFont::Normal},
     {"Arial", "Liberation Sans", QFont::Normal, true},
