@@ -114,12 +114,16 @@ class TFont {
   // The advance width of one line of `text` as the screens were laid out
   // with it: the strike width for MS Sans Serif; for a family mapped to a
   // metric-compatible face (Arial) the sum of that face's hinted whole-pixel
-  // advances at this size, without kerning; -1 otherwise (other families,
-  // MS Sans Serif at sizes without a strike, control characters).
+  // advances at this size, without kerning; for a monospaced family with a
+  // design advance (OCR-A BT) the characters times that advance in whole
+  // pixels; -1 otherwise (other families, MS Sans Serif at sizes without a
+  // strike, control characters).
   int LineWidth(const QString& text) const;
   // Draws one line of `text` in `rect` by `flags` (Qt alignment) with the
   // painter's font, this font's mapped face: where the line has a line
-  // width, the drawn face is squeezed or widened to it.
+  // width, the drawn face is squeezed or widened to it; where the family's
+  // design line is shorter than the drawn face's, a top-aligned line's
+  // baseline sits the drawn face's descent above the foot of `rect`.
   void DrawLine(QPainter& painter, const QRectF& rect, int flags, const QString& text) const;
   std::function<void()> OnChange;
 
