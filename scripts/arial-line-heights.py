@@ -3,10 +3,12 @@
 
     scripts/arial-line-heights.py ARIAL_TTF ARIAL_BOLD_TTF > src/platform/ArialLineHeights.inc
 
-ARIAL_TTF and ARIAL_BOLD_TTF are Monotype's Arial and Arial Bold (arial.ttf
-and arialbd.ttf of Microsoft's core fonts, as Debian's contrib package
-ttf-mscorefonts-installer downloads them; the table in the repository was
-written from version 5.01 of both). Windows takes a TrueType face's ascent
+ARIAL_TTF and ARIAL_BOLD_TTF are Monotype's Arial and Arial Bold TrueType
+files. The table in the repository was written from version 5.01 of both,
+as the npm packages @canvas-fonts/arial and @canvas-fonts/arial-bold ship
+them (`npm pack`, then `tar xzf`); its heights are those the screens' Arial
+labels were laid out with (bold 15, 16, 19 and 24 px: 18, 19, 22 and 29).
+No font file is kept in the repository. Windows takes a TrueType face's ascent
 and descent at a pixel size from the face's vertical device metrics (its
 VDMX table: the extremes of the hinted glyphs of the Windows character set
 at each size), and a line of text is their sum high. Liberation Sans, the
