@@ -80,21 +80,37 @@ struct Substitute {
   const char* family;      // as the designs name it (compared case-insensitively)
   const char* face;        // installed face
   QFont::Weight minWeight; // a heavy design face maps to a heavy weight
-  int cellExtra = 0;       // pixels the design's line height has over the face's ascent + descent
   bool metricCompatible = false;  // the face's hinted advances are the design face's
+  // A monospaced design face whose installed face is wider or narrower: the
+  // design face's advance and line height in 1/1000 em, each rounded to
+  // whole pixels at the pixel size (0: the installed face's own).
+  int advance = 0;
+  int lineHeight = 0;
 };
 
 // fonts-liberation2 has Arial's metrics, hinted advances included; MS Sans
 // Serif is a narrow bitmap sans for which Liberation Sans is the closest
 // installed outline face; Arial Black is a very heavy sans; OCR-A BT is the
-// OCR-A face of fonts-ocr-a.
+// OCR-A face of fonts-ocr-a, whose advance is 715/1000 em. The design face
+// is narrower: the title's 19 characters at 32 px were laid out 380 px wide,
+// 20 px (5/8 em) each, and 35 px high, so OCRA is measured and drawn to
+// those.
 constexpr std::array<Substitute, 5> kSubstitutes{{
     {"MS Sans Serif", "Liberation Sans", QFont::Normal},
-    {"Arial", "Liberation Sans", QFont::Normal, 1, true},
+    {"Arial", "Liberation Sans", QFont::Normal, true},
     {"Arial Black", "DejaVu Sans", QFont::Black},
-    {"OCR-A BT", "OCRA", QFont::Normal},
-    {"OCR A", "OCRA", QFont::Normal},
+    {"OCR-A BT", "OCRA", QFont::Normal, false, 625, 1094},
+    {"OCR A", "OCRA", QFont::Normal, false, 625, 1094},
 }};
+
+// Windows takes a TrueType face's ascent and descent at a pixel size from
+// the face's vertical device metrics (the hinted glyphs' extremes there),
+// where it has them, and a line of text is their sum high; Liberation Sans
+// has Arial's advances but not these. Arial's, by pixel size; an italic
+// line takes its upright face's.
+#include "platform/ArialLineHeights.inc"
+
+bool IsArial(const QString& name) { return name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0; }
 
 const Substitute* Find(const QString& family) {
   for (const Substitute& s : kSubstitutes)
@@ -220,6 +236,9 @@ int HintedWidth(const QFontMetricsF& metrics, const QString& text) {
   return width;
 }
 
+// A length of `milli`/1000 em at `pixels` per em, rounded to whole pixels.
+int EmPixels(int milli, int pixels) { return (milli * std::max(pixels, 1) + 500) / 1000; }
+
 }  // namespace
 
 TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), height_(11) {}
@@ -276,10 +295,15 @@ QFont TFont::ToQFont() const {
 int TFont::CellHeight() const {
   if (IsSansSerif(name_))
     if (const int strike = SansSerifStrikeFor(height_); strike >= 0) return kSansSerifStrikes[size_t(strike)].cell;
+  if (IsArial(name_) && height_ >= kArialFirstPixels && height_ < kArialFirstPixels + int(kArialLines.size())) {
+    const auto& line = kArialLines[size_t(height_ - kArialFirstPixels)];
+    return (style_ & fsBold) ? line[2] + line[3] : line[0] + line[1];
+  }
+  const Substitute* s = Find(name_);
+  if (s && s->lineHeight > 0) return EmPixels(s->lineHeight, height_);
   startup::RequireFonts();
   const QFontMetrics metrics(ToQFont());
-  const Substitute* s = Find(name_);
-  return metrics.ascent() + metrics.descent() + (s ? s->cellExtra : 0);
+  return metrics.ascent() + metrics.descent();
 }
 
 int TFont::StrikeWidth(const QString& text) const {
@@ -311,6 +335,11 @@ int TFont::StrikeWidth(const QString& text) const {
 int TFont::LineWidth(const QString& text) const {
   if (IsSansSerif(name_)) return StrikeWidth(text);
   const Substitute* s = Find(name_);
+  if (s && s->advance > 0) {
+    for (QChar c : text)
+      if (c.unicode() < 0x20 || c.isSurrogate()) return -1;
+    return int(text.size()) * EmPixels(s->advance, height_);
+  }
   if (!s || !s->metricCompatible) return -1;
   startup::RequireFonts();
   QFont::Weight weight = (style_ & fsBold) ? QFont::Bold : QFont::Normal;
@@ -321,18 +350,25 @@ int TFont::LineWidth(const QString& text) const {
 }
 
 void TFont::DrawLine(QPainter& painter, const QRectF& rect, int flags, const QString& text) const {
+  const QFontMetricsF metrics(painter.font());
+  // Where the design face's line is shorter than the installed face's, the
+  // baseline sits the installed face's descent above the foot of the line,
+  // so that descenders stay whole; the ascent above the capitals gives way.
+  double dy = 0;
+  if (const Substitute* s = Find(name_); s && s->lineHeight > 0 && (flags & Qt::AlignTop))
+    dy = std::min(0.0, std::round(CellHeight() - std::ceil(metrics.descent()) - metrics.ascent()));
   const int strike = LineWidth(text);
-  const double outline = strike > 0 ? QFontMetricsF(painter.font()).horizontalAdvance(text) : 0;
+  const double outline = strike > 0 ? metrics.horizontalAdvance(text) : 0;
   if (strike <= 0 || outline <= 0 || std::abs(outline - strike) < 0.5) {
-    painter.drawText(rect, flags, text);
+    painter.drawText(rect.adjusted(0, dy, 0, 0), flags, text);
     return;
   }
   double x = rect.left();
   if (flags & Qt::AlignRight) x = rect.right() - strike;
   else if (flags & Qt::AlignHCenter) x = rect.left() + (rect.width() - strike) / 2.0;
   painter.save();
-  painter.translate(x, rect.top());
+  painter.translate(x, rect.top() + dy);
   painter.scale(strike / outline, 1);
-  painter.drawText(QRectF(0, 0, outline, rect.height()), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
+  painter.drawText(QRectF(0, 0, outline, rect.height() - dy), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
   painter.restore();
 }

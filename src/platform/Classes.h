@@ -102,8 +102,9 @@ class TFont {
   QFont ToQFont() const;
   // The height of a line of text as the screens were laid out with it: for
   // MS Sans Serif the cell height of the bitmap strike the size selects, for
-  // Arial the outline face's ascent and descent as rounded there and one
-  // pixel more; otherwise the mapped face's own line height.
+  // Arial the ascent and descent of Arial's vertical device metrics at the
+  // size (regular or bold), for a monospaced face with a design line height
+  // that; otherwise the mapped face's rounded ascent and descent.
   int CellHeight() const;
   // The advance width of one line of `text` in the bitmap strike of
   // MS Sans Serif at this size, or -1 where the size has no strike (and for
@@ -113,12 +114,16 @@ class TFont {
   // The advance width of one line of `text` as the screens were laid out
   // with it: the strike width for MS Sans Serif; for a family mapped to a
   // metric-compatible face (Arial) the sum of that face's hinted whole-pixel
-  // advances at this size, without kerning; -1 otherwise (other families,
-  // MS Sans Serif at sizes without a strike, control characters).
+  // advances at this size, without kerning; for a monospaced family with a
+  // design advance (OCR-A BT) the characters times that advance in whole
+  // pixels; -1 otherwise (other families, MS Sans Serif at sizes without a
+  // strike, control characters).
   int LineWidth(const QString& text) const;
   // Draws one line of `text` in `rect` by `flags` (Qt alignment) with the
   // painter's font, this font's mapped face: where the line has a line
-  // width, the drawn face is squeezed or widened to it.
+  // width, the drawn face is squeezed or widened to it; where the family's
+  // design line is shorter than the drawn face's, a top-aligned line's
+  // baseline sits the drawn face's descent above the foot of `rect`.
   void DrawLine(QPainter& painter, const QRectF& rect, int flags, const QString& text) const;
   std::function<void()> OnChange;
 

@@ -15,9 +15,11 @@
 
 #include "support/AppFixture.h"
 
+#include "results/Unit24.h"
 #include "results/Unit25.h"
 #include "screens/Unit11.h"
 #include "screens/Unit2.h"
+#include "screens/Unit3.h"
 #include "series/Unit10.h"
 #include "series/Unit12.h"
 #include "series/Unit15.h"
@@ -284,10 +286,9 @@ std::vector<DesignSize> DesignSizes() {
   }
   // The screens between and around the series: MS Sans Serif 19 px on the
   // title, 24 px on the instructions and the finish, 16 px bold on the
-  // screen that asks for patience. (Form3's question in Arial 16 px bold and
-  // Form24's congratulation in Arial 24 px bold have their widths, 260 and
-  // 529, but come out a pixel shorter than designed, 18 and 28 against 19
-  // and 29.)
+  // screen that asks for patience; Arial 16 px bold (the warm-up question)
+  // and 24 px bold (the congratulation), whose line heights are not the
+  // face's scaled ascent and descent; the OCR-A title.
   const DesignSize others[] = {
       {"Form1", [] { return Form1->Label1; }, "Diese Programm dient der Standortbestimmung im Fach Englisch", 549, 24},
       {"Form1", [] { return Form1->Label3; }, "Der Lernfortschritt soll auf diese Weise gemessen werden:", 486, 24},
@@ -308,6 +309,9 @@ std::vector<DesignSize> DesignSizes() {
        737, 29},
       {"Form25", [] { return Form25->Label6; }, "benötigte Zeit:", 68, 13},
       {"Form25", [] { return Form25->Label5; }, ":", 7, 24},
+      {"Form1", [] { return Form1->Label2; }, "Englisch Einstufung", 380, 35},
+      {"Form3", [] { return Form3->Label2; }, "Wo residiert die englische Queen?", 260, 19},
+      {"Form24", [] { return Form24->Label1; }, "Du hast es geschafft! Deine Punktzahl beträgt:", 529, 29},
   };
   rows.insert(rows.end(), std::begin(others), std::end(others));
   scoreCaption("Form14", [] { return Form14->Label17; }, "erreichte Punktzahl:", 94);
