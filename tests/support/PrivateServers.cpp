@@ -16,7 +16,7 @@ PrivateServers::PrivateServers(std::vector<std::string> options) {
     close(in[1]);
     return;
   }
-  std::vector<std::string> argv = {"python3", EINSTUFUNG_PRIVATE_SERVERS};
+  std::vector<std::string> argv = {EINSTUFUNG_WITH_SERVERS};
   argv.insert(argv.end(), options.begin(), options.end());
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());

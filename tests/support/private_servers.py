@@ -22,20 +22,23 @@ starts the servers, runs COMMAND with DISPLAY, DBUS_SESSION_BUS_ADDRESS (and
 with --a11y the accessibility bus on it) set, stops everything and exits
 with COMMAND's exit code. Without a COMMAND it serves: it writes one line
 `NAME=VALUE` for each variable (and XVFB_PID, the X server's process),
-then `READY`, on its standard output, and
-stops everything when its standard input ends or it gets SIGTERM (the C++
-tests' tests/support/PrivateServers.* use it so). Any start that fails exits
-with 3 and says why on standard error.
+then `READY`, on its standard output, and stops everything when its standard
+input ends or it gets SIGTERM (the C++ tests' tests/support/PrivateServers.*
+use it so). Any start that fails exits with 3 and says why on standard
+error. Each server ends with the helper even when it is killed.
 
 Python 3 standard library only.
 """
 
 import argparse
+import ctypes
 import os
 import select
 import signal
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -56,15 +59,28 @@ def _wait(what, predicate, timeout, interval=0.05):
 # Processes in groups of their own --------------------------------------------
 
 
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _end_with_starter():
+    # In the new process before its program: it gets SIGKILL when the one
+    # that started it ends, even by SIGKILL (a test stopped at its time
+    # limit), so that no server outlives its test. (A process that changes
+    # its user drops this; its group is still stopped by stop_process_group.)
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
 def spawn(argv, env=None, log_path=None, cwd=None, pass_fds=(), stdout=None):
     """Starts argv in a process group of its own (so that what it starts in
-    turn is stopped with it), standard input on /dev/null, its output to
-    log_path (both streams) or to `stdout` or nowhere."""
+    turn is stopped with it), ended with the process that started it,
+    standard input on /dev/null, its output to log_path (both streams) or to
+    `stdout` or nowhere."""
     out = open(log_path, "wb") if log_path else (stdout if stdout is not None else subprocess.DEVNULL)
     try:
         return subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
                                 stderr=subprocess.STDOUT if log_path or stdout is not None else subprocess.DEVNULL,
-                                pass_fds=pass_fds, start_new_session=True)
+                                pass_fds=pass_fds, start_new_session=True, preexec_fn=_end_with_starter)
     finally:
         if log_path:
             out.close()
@@ -206,25 +222,34 @@ class AccessibilityBus(Server):
     and its registry) on a session bus whose environment `env` names; with
     screen_reader, the bus says a screen reader is switched on. The
     launcher keeps that switch in GSettings: in memory here, so that no test
-    writes the user's own settings."""
+    writes the user's own settings. Its socket, which it names after the
+    display, lies in a runtime folder of its own, not in the user's."""
 
     name = "at-spi-bus-launcher"
 
     def __init__(self, env, screen_reader=False):
         self.env = env
         self.screen_reader = screen_reader
+        self.runtime = None
 
     def start(self):
         if not os.path.exists(BUS_LAUNCHER):
             raise ServerError("%s is missing (at-spi2-core)" % BUS_LAUNCHER)
+        self.runtime = tempfile.mkdtemp(prefix="einstufung-a11y-")
         self.proc = spawn([BUS_LAUNCHER, "--launch-immediately", "--screen-reader=%d" % int(self.screen_reader)],
-                          env=dict(self.env, GSETTINGS_BACKEND="memory"))
+                          env=dict(self.env, GSETTINGS_BACKEND="memory", XDG_RUNTIME_DIR=self.runtime))
 
         def up():
             if self.proc.poll() is not None:
                 raise ServerError("at-spi-bus-launcher ended (exit code %d)" % self.proc.returncode)
             return self.address() is not None
         _wait("the accessibility bus", up, 20)
+
+    def stop(self):
+        super().stop()
+        if self.runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)
+            self.runtime = None
 
     def _ask(self, *args):
         return subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus"]

@@ -576,6 +576,13 @@ def run_rows(rows, run, locks=lambda row: "-", cleanup=lambda: None):
             print("%s %d %s" % (r["name"], r.get("timeout", 300), locks(r)))
         return 0
     row = {r["name"]: r for r in rows}[args.row]
+
+    def stopped(signum, frame):
+        raise HarnessError("stopped by signal %d" % signum)
+    # Stopped from outside (ctest, a terminal): the row ends through its
+    # `with` blocks, which stop what it started.
+    signal.signal(signal.SIGTERM, stopped)
+    signal.signal(signal.SIGHUP, stopped)
     try:
         run(row, args)
         cleanup()
