@@ -31,7 +31,6 @@ Python 3 standard library only.
 """
 
 import argparse
-import ctypes
 import os
 import select
 import signal
@@ -59,16 +58,12 @@ def _wait(what, predicate, timeout, interval=0.05):
 # Processes in groups of their own --------------------------------------------
 
 
-_PR_SET_PDEATHSIG = 1
-_libc = ctypes.CDLL(None, use_errno=True)
-
-
-def _end_with_starter():
-    # In the new process before its program: it gets SIGKILL when the one
-    # that started it ends, even by SIGKILL (a test stopped at its time
-    # limit), so that no server outlives its test. (A process that changes
-    # its user drops this; its group is still stopped by stop_process_group.)
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+# Ahead of each process's program: it gets SIGTERM when the process that
+# started it ends, even by SIGKILL (a test stopped at its time limit), so that
+# no server outlives its test. (util-linux's setpriv, in every Debian; a
+# process that changes its user drops this, its group is still stopped by
+# stop_process_group.)
+_END_WITH_STARTER = ["setpriv", "--pdeathsig", "TERM", "--"] if shutil.which("setpriv") else []
 
 
 def spawn(argv, env=None, log_path=None, cwd=None, pass_fds=(), stdout=None):
@@ -78,9 +73,9 @@ def spawn(argv, env=None, log_path=None, cwd=None, pass_fds=(), stdout=None):
     `stdout` or nowhere."""
     out = open(log_path, "wb") if log_path else (stdout if stdout is not None else subprocess.DEVNULL)
     try:
-        return subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
+        return subprocess.Popen(_END_WITH_STARTER + argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
                                 stderr=subprocess.STDOUT if log_path or stdout is not None else subprocess.DEVNULL,
-                                pass_fds=pass_fds, start_new_session=True, preexec_fn=_end_with_starter)
+                                pass_fds=pass_fds, start_new_session=True)
     finally:
         if log_path:
             out.close()
@@ -169,14 +164,16 @@ class XServer(Server):
         self.env = None
 
     def start(self):
+        if not shutil.which("Xvfb"):
+            raise ServerError("Xvfb is not installed (xvfb)")
         rfd, wfd = os.pipe()
         argv = ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (self.width, self.height),
                 "-nolisten", "tcp", "-noreset"] + (["-dpi", str(self.dpi)] if self.dpi else [])
         try:
             self.proc = spawn(argv, env=self.base_env, pass_fds=(wfd,))
-        except FileNotFoundError:
+        except BaseException:
             os.close(rfd)
-            raise ServerError("Xvfb is not installed (xvfb)")
+            raise
         finally:
             os.close(wfd)
         number = read_line(rfd, self.proc, "Xvfb")
@@ -201,15 +198,17 @@ class SessionBus(Server):
         self.address = None
 
     def start(self):
+        if not shutil.which("dbus-daemon"):
+            raise ServerError("dbus-daemon is not installed (dbus)")
         argv = ["dbus-daemon", "--session", "--nofork", "--nopidfile"]
         if self.socket:
             argv.append("--address=unix:path=" + self.socket)
         rfd, wfd = os.pipe()
         try:
             self.proc = spawn(argv + ["--print-address=%d" % wfd], env=self.env, pass_fds=(wfd,))
-        except FileNotFoundError:
+        except BaseException:
             os.close(rfd)
-            raise ServerError("dbus-daemon is not installed (dbus)")
+            raise
         finally:
             os.close(wfd)
         self.address = read_line(rfd, self.proc, "dbus-daemon")
