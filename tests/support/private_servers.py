@@ -81,24 +81,67 @@ def spawn(argv, env=None, log_path=None, cwd=None, pass_fds=(), stdout=None):
             out.close()
 
 
+def _session_members(sid):
+    """The live processes of the session `sid` (a process started by spawn
+    leads a session of its own; what it starts stays in it, even in a
+    process group of its own, as GNOME Shell's input method daemon does)."""
+    members = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                state, _ppid, _pgrp, session = f.read().rsplit(")", 1)[1].split()[:4]
+        except (OSError, ValueError):
+            continue
+        if int(session) == sid and state != "Z":
+            members.append(int(name))
+    return members
+
+
+def _signal(pids, sig):
+    for pid in pids:
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            pass
+
+
 def stop_process_group(proc, name, log=None, kill_after=10):
-    """Ends a process started by spawn (or with start_new_session) and
-    everything in its group: SIGTERM, SIGKILL after kill_after seconds (at
-    once with 0). Only that group: never a process found by its name."""
-    if proc is None or proc.poll() is not None:
+    """Ends a process started by spawn and everything it started: its group,
+    and the rest of its session: SIGTERM, SIGKILL after kill_after seconds
+    (at once with 0). Only those: never a process found by its name. (Its
+    session is read while the process is not yet waited for, so that its
+    number cannot be another's.)"""
+    if proc is None or proc.returncode is not None:
         return
-    try:
-        os.killpg(proc.pid, signal.SIGKILL if kill_after == 0 else signal.SIGTERM)
-    except ProcessLookupError:
-        proc.wait()
-        return
+    sig = signal.SIGKILL if kill_after == 0 else signal.SIGTERM
+    others = [p for p in _session_members(proc.pid) if p != proc.pid]
+    if proc.poll() is None:
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            pass
+    _signal(others, sig)
     try:
         proc.wait(kill_after or None)
     except subprocess.TimeoutExpired:
         if log:
             log("%s did not end on SIGTERM; killed" % name)
-        os.killpg(proc.pid, signal.SIGKILL)
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         proc.wait()
+    # The rest of the session: a moment to end, then SIGKILL.
+    deadline = time.monotonic() + (2 if kill_after else 0)
+    while True:
+        members = set(_session_members(proc.pid)) if others else set()
+        left = [p for p in others if p in members]
+        if not left or time.monotonic() >= deadline:
+            break
+        time.sleep(0.05)
+    _signal(left, signal.SIGKILL)
 
 
 def read_line(fd, proc, what, timeout=30):

@@ -25,8 +25,8 @@ import private_servers as servers  # noqa: E402
 
 
 class HarnessError(servers.ServerError):
-    """A check of the system test failed (a server that could not be
-    started is one too)."""
+    """A check of the system test failed. (A row fails as well on the
+    helper's own ServerError, a server that could not be started.)"""
 
 
 def log(*args):
