@@ -2,8 +2,8 @@
 """The tests' private servers, the one place that starts them: an X server
 (Xvfb), a session bus (dbus-daemon), an accessibility bus (at-spi2-core's
 launcher) and the processes of a desktop (window managers, compositors,
-panels), each in a process group of its own, stopped with what it started
-and never anything else. Nothing of the machine's is used or changed: each
+panels, the screen reader), each leading a session and process group of its
+own, stopped with everything in them and never anything else. Nothing of the machine's is used or changed: each
 server picks a free display or address itself and says it, so that tests
 running beside each other, and other X servers starting and stopping beside
 them, never share one.
@@ -55,7 +55,7 @@ def _wait(what, predicate, timeout, interval=0.05):
         time.sleep(interval)
 
 
-# Processes in groups of their own --------------------------------------------
+# Processes in sessions of their own --------------------------------------------
 
 
 # Ahead of each process's program: it gets SIGTERM when the process that
