@@ -5,8 +5,10 @@ set -eu
 
 TITLE_COLOUR=FFD2FF
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/einstufung-test.XXXXXX")
-XVFB_PID=""
+SERVERS_PID=""
 PROGRAM_PID=""
+# The tests' one server helper (tests/support/private_servers.py).
+WITH_SERVERS=$(cd "$(dirname "$0")/../../tests/support" && pwd)/with-servers
 CLEANUP_HOOKS=""
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -25,37 +27,37 @@ cleanup() {
     trap - EXIT
     stop_program
     eval "$CLEANUP_HOOKS" || true
-    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+    if [ -n "$SERVERS_PID" ]; then exec 9>&-; wait "$SERVERS_PID" 2>/dev/null || true; fi
     rm -rf "$WORK"
     exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# start_xvfb: a 1024x768 X server of the test's own on a display number it
-# picks itself (-displayfd: the number is read up to its newline, written when
-# the server accepts connections); sets DISPLAY. Tests running beside each
-# other never meet on one display.
+# start_xvfb: a 1024x768 X server of the test's own, from the tests' server
+# helper, which picks a free display itself; sets DISPLAY. The helper serves
+# while its input (descriptor 9 here) is open, and stops the X server when it
+# is closed, at exit. Tests running beside each other never meet on one
+# display.
 start_xvfb() {
     need Xvfb xvfb
-    : >"$WORK/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
-        3>"$WORK/xvfb.display" >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
+    mkfifo "$WORK/servers.in"
+    "$WITH_SERVERS" --x 1024x768 <"$WORK/servers.in" >"$WORK/servers.out" 2>"$WORK/servers.log" &
+    SERVERS_PID=$!
+    exec 9>"$WORK/servers.in"
     i=0
-    while [ "$(wc -l <"$WORK/xvfb.display")" -lt 1 ]; do
-        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
-            XVFB_PID=""
-            cat "$WORK/xvfb.log" >&2
-            fail "the X server ended before it named its display"
+    while ! grep -qx READY "$WORK/servers.out"; do
+        if ! kill -0 "$SERVERS_PID" 2>/dev/null; then
+            SERVERS_PID=""
+            cat "$WORK/servers.log" >&2
+            fail "the X server could not be started"
         fi
         i=$(( i + 1 ))
-        [ $i -lt 300 ] || { cat "$WORK/xvfb.log" >&2; fail "the X server named no display within 30 s"; }
+        [ $i -lt 300 ] || { cat "$WORK/servers.log" >&2; fail "the X server named no display within 30 s"; }
         sleep 0.1
     done
-    n=$(head -n 1 "$WORK/xvfb.display")
-    case $n in ''|*[!0-9]*) fail "the X server named no display number: '$n'" ;; esac
-    export DISPLAY=":$n"
+    DISPLAY=$(sed -n 's/^DISPLAY=//p' "$WORK/servers.out")
+    export DISPLAY
     note "X server on $DISPLAY"
 }
 

@@ -1,7 +1,6 @@
 #include "support/PrivateServers.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,55 +8,67 @@
 
 namespace support {
 
-PrivateServer::PrivateServer(std::vector<std::string> argv) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
-  for (std::string& a : argv)
-    if (const std::size_t at = a.find("{fd}"); at != std::string::npos) a.replace(at, 4, std::to_string(fds[1]));
+PrivateServers::PrivateServers(std::vector<std::string> options) {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return;
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return;
+  }
+  std::vector<std::string> argv = {EINSTUFUNG_WITH_SERVERS};
+  argv.insert(argv.end(), options.begin(), options.end());
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
-    setpgid(0, 0);
-    fcntl(fds[1], F_SETFD, 0);  // the server's end stays open across exec
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
+    setpgid(0, 0);  // a terminal's Ctrl-C reaches the test, which then ends the helper's input
+    dup2(in[0], 0);
+    dup2(out[1], 1);
     execvp(args[0], args.data());
     _exit(127);
   }
-  close(fds[1]);
+  close(in[0]);
+  close(out[1]);
+  input_ = in[1];
+  if (pid_ < 0) {
+    close(out[0]);
+    return;
+  }
+  // Lines "NAME=VALUE", then "READY"; the helper's end of the pipe closes
+  // without READY when it could not start its servers.
   std::string line;
+  bool ready = false;
+  std::map<std::string, std::string> names;
   char c = 0;
-  bool whole = false;
-  while (pid_ > 0) {
-    const ssize_t n = read(fds[0], &c, 1);
+  while (!ready) {
+    const ssize_t n = read(out[0], &c, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n != 1) break;
-    if (c == '\n') {
-      whole = true;
-      break;
+    if (c != '\n') {
+      line += c;
+      continue;
     }
-    line += c;
+    if (line == "READY") ready = true;
+    else if (const std::size_t eq = line.find('='); eq != std::string::npos)
+      names[line.substr(0, eq)] = line.substr(eq + 1);
+    line.clear();
   }
-  close(fds[0]);
-  if (whole) line_ = line;
+  close(out[0]);
+  if (ready) names_ = std::move(names);
 }
 
-PrivateServer::~PrivateServer() {
+std::string PrivateServers::Get(const std::string& name) const {
+  const auto it = names_.find(name);
+  return it == names_.end() ? std::string() : it->second;
+}
+
+PrivateServers::~PrivateServers() {
+  if (input_ >= 0) close(input_);  // the helper stops its servers and ends
   if (pid_ <= 0) return;
-  kill(-pid_, SIGTERM);
-  kill(pid_, SIGTERM);
   while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
-
-PrivateX::PrivateX()
-    : server_({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}) {}
-
-PrivateSessionBus::PrivateSessionBus()
-    : server_({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"}) {}
 
 }  // namespace support

@@ -21,13 +21,12 @@ another interpreter, `require_debian_python()` starts the script again under
 
 import importlib.util
 import os
-import subprocess
 import sys
 import time
 
-from sysharness import HarnessError, log, stop_process_group, wait_until
+from sysharness import HarnessError, log, servers, wait_until
 
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+BUS_LAUNCHER = servers.BUS_LAUNCHER
 DEBIAN_PYTHON = "/usr/bin/python3"
 
 
@@ -60,23 +59,12 @@ class Bus:
         if not os.path.exists(BUS_LAUNCHER):
             raise HarnessError("%s is missing (at-spi2-core; scripts/install-deps)" % BUS_LAUNCHER)
         try:
-            self.session = subprocess.Popen(
-                ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.display.env,
-                start_new_session=True)
-            address = self.session.stdout.readline().decode().strip()
-            if not address:
-                raise HarnessError("dbus-daemon did not give its address")
-            self.env = dict(self.display.env, DBUS_SESSION_BUS_ADDRESS=address)
+            self.session = servers.SessionBus(self.display.env)
+            self.session.start()
+            self.env = dict(self.display.env, DBUS_SESSION_BUS_ADDRESS=self.session.address)
             self.env.pop("AT_SPI_BUS_ADDRESS", None)
-            # The launcher keeps the screen reader switch in GSettings: in
-            # memory here, so that no test writes the user's own settings.
-            self.launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately",
-                                              "--screen-reader=%d" % int(self.screen_reader)],
-                                             env=dict(self.env, GSETTINGS_BACKEND="memory"),
-                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                             start_new_session=True)
-            wait_until("the accessibility bus", self._bus_up, 20)
+            self.launcher = servers.AccessibilityBus(self.env, self.screen_reader)
+            self.launcher.start()
             if self.screen_reader:
                 # The launcher takes its option to its settings a moment
                 # after it answers: the switch is set, and read back, before
@@ -90,29 +78,17 @@ class Bus:
         return self
 
     def __exit__(self, *exc):
-        stop_process_group(self.launcher, "at-spi-bus-launcher")
-        stop_process_group(self.session, "dbus-daemon")
-
-    def _bus_up(self):
-        r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                            "org.a11y.Bus.GetAddress"], env=self.env, stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, timeout=10)
-        return r.returncode == 0 and b"unix:" in r.stdout
+        for server in (self.launcher, self.session):
+            if server:
+                server.stop()
 
     def set_screen_reader(self, on):
         """Switches the bus's ScreenReaderEnabled, as a desktop's settings
         do."""
-        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                        "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
-                        "string:ScreenReaderEnabled", "variant:boolean:%s" % ("true" if on else "false")],
-                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10, check=True)
+        self.launcher.set_screen_reader(on)
 
     def screen_reader_enabled(self):
-        r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                            "org.freedesktop.DBus.Properties.Get", "string:org.a11y.Status",
-                            "string:ScreenReaderEnabled"], env=self.env, stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, timeout=10)
-        return r.returncode == 0 and b"boolean true" in r.stdout
+        return self.launcher.screen_reader_enabled()
 
     @property
     def program_env(self):

@@ -100,21 +100,13 @@ class PrivateHome:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-class SessionBus:
+class SessionBus(h.servers.SessionBus):
     """A private D-Bus session bus (the Xfce settings daemon is started on it
-    on demand, and ends with it)."""
+    on demand, and ends with it), started at once."""
 
-    def __init__(self, env):
-        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                     env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     start_new_session=True)
-        line = self.proc.stdout.readline().decode().strip()
-        if not line:
-            raise HarnessError("dbus-daemon did not start")
-        self.address = line
-
-    def stop(self):
-        stop_process_group(self.proc, "dbus-daemon")
+    def __init__(self, env, socket=None):
+        super().__init__(env, socket)
+        self.start()
 
 
 class DesktopDisplay(h.Display):
@@ -151,6 +143,7 @@ class XDesktop(Started, DesktopDisplay):
         super().__init__(width, height)
         self.kind = kind
         self.panels = []
+        self.logs = {}
 
     def _start(self):
         DesktopDisplay.__enter__(self)
@@ -177,16 +170,18 @@ class XDesktop(Started, DesktopDisplay):
         log("%s is running on %s" % (self.kind, self.name))
 
     def _spawn(self, argv, name):
-        proc = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                stdin=subprocess.DEVNULL, start_new_session=True)
+        log_path = os.path.join(self.home.root, name + ".log")
+        proc = h.servers.spawn(argv, env=self.env, log_path=log_path)
         self.procs.append((proc, name))
+        self.logs[name] = log_path
         return proc
 
     def _wait_for_wm(self):
         def up():
             for proc, name in self.procs:
                 if proc.poll() is not None:
-                    raise HarnessError("%s ended: %s" % (name, proc.stderr.read().decode(errors="replace")[-500:]))
+                    with open(self.logs[name], errors="replace") as f:
+                        raise HarnessError("%s ended: %s" % (name, f.read()[-500:]))
             r = h._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, check=False)
             return b"window id" in r.stdout
         wait_until("the window manager", up, 30)
@@ -235,9 +230,7 @@ class Weston(Started):
             argv += ["--backend=x11-backend.so"]
         # weston reads weston.ini from the XDG config folder: none is there.
         self.log_path = os.path.join(self.home.root, "weston.log")
-        self.proc = subprocess.Popen(argv + ["--log=" + self.log_path], env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                                     start_new_session=True)
+        self.proc = h.servers.spawn(argv + ["--log=" + self.log_path], env=env)
         sock = os.path.join(self.home.env["XDG_RUNTIME_DIR"], self.socket)
 
         def up():
@@ -290,16 +283,16 @@ class PrivateBuses:
 
     def __init__(self, env, root):
         self.session = SessionBus(env)
-        self.system_path = os.path.join(root, "system_bus_socket")
-        self.system = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--address=unix:path=" + self.system_path],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        wait_until("the stand-in system bus", lambda: os.path.exists(self.system_path), 10)
+        try:
+            self.system = SessionBus(env, socket=os.path.join(root, "system_bus_socket"))
+        except BaseException:
+            self.session.stop()
+            raise
         self.env = {"DBUS_SESSION_BUS_ADDRESS": self.session.address,
-                    "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + self.system_path}
+                    "DBUS_SYSTEM_BUS_ADDRESS": self.system.address}
 
     def stop(self):
-        stop_process_group(self.system, "the stand-in system bus")
+        self.system.stop()
         self.session.stop()
 
 
@@ -355,10 +348,7 @@ class Desktop(DesktopDisplay):
 
     def spawn(self, argv, name, env=None):
         path = os.path.join(self.home.root, name + ".log")
-        out = open(path, "wb")
-        proc = subprocess.Popen(argv, env=env or self.env, stdout=out, stderr=subprocess.STDOUT,
-                                stdin=subprocess.DEVNULL, start_new_session=True)
-        out.close()
+        proc = h.servers.spawn(argv, env=env or self.env, log_path=path)
         self.procs.append((proc, name))
         self.logs[name] = path
         return proc
@@ -550,13 +540,9 @@ class Cage(Started):
                    CUPS_SERVER="/nonexistent/cups.sock")
         self.env = env
         self.log_path = os.path.join(self.home.root, "cage.log")
-        out = open(self.log_path, "wb")
         as_user = (["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid, "--clear-groups", "--"]
                    if os.geteuid() == 0 else [])
-        self.proc = subprocess.Popen(as_user + self.argv,
-                                     env=env, cwd=self.home.root, stdout=out, stderr=subprocess.STDOUT,
-                                     stdin=subprocess.DEVNULL, start_new_session=True)
-        out.close()
+        self.proc = h.servers.spawn(as_user + self.argv, env=env, cwd=self.home.root, log_path=self.log_path)
         log("cage started as %s on %s: %s" % (user.pw_name, self.x.name, " ".join(self.argv)))
 
     def output(self):

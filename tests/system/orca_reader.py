@@ -17,11 +17,10 @@ turns Orca on; Orca itself only reads that switch.
 import os
 import re
 import shutil
-import signal
-import subprocess
 import tempfile
 import time
 
+import sysharness as h
 from sysharness import HarnessError, Skip, log, wait_until
 
 ORCA = "/usr/bin/orca"
@@ -56,9 +55,7 @@ class Orca:
         argv = [DEBIAN_PYTHON, RUN, self.log_file, "-e", "speech", "-d", "braille", "-d", "braille-monitor",
                 "-u", prefs]
         self.output = os.path.join(self.folder, "output")
-        with open(self.output, "wb") as out:
-            self.proc = subprocess.Popen(argv, env=env, stdout=out, stderr=subprocess.STDOUT,
-                                         stdin=subprocess.DEVNULL, start_new_session=True)
+        self.proc = h.servers.spawn(argv, env=env, log_path=self.output)
         try:
             wait_until("Orca to listen", self._listening, 30)
         except HarnessError as e:
@@ -75,11 +72,7 @@ class Orca:
     def __exit__(self, *exc):
         if self.proc and self.proc.poll() is None:
             # Orca takes seconds to end on SIGTERM; nothing of it is kept.
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self.proc.wait()
+            h.stop_process_group(self.proc, "Orca", kill_after=0)
         if self.folder:
             if exc and exc[0] is not None and self.log_file and os.path.exists(self.log_file):
                 log("Orca said:\n  " + "\n  ".join(self.spoken_all()[-40:]))

@@ -14,33 +14,30 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
+# The private servers (X, buses, a desktop's processes) are started by the
+# tests' one server helper.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import private_servers as servers  # noqa: E402
 
-class HarnessError(AssertionError):
-    """A check of the system test failed."""
+
+class HarnessError(servers.ServerError):
+    """A check of the system test failed. (A row fails as well on the
+    helper's own ServerError, a server that could not be started.)"""
 
 
 def log(*args):
     print("[%7.2f]" % (time.monotonic() - _T0), *args, flush=True)
 
 
-def stop_process_group(proc, name):
-    """Ends a process started in a process group of its own (start_new_session),
-    and everything it started in that group: SIGTERM, then SIGKILL after 10 s."""
-    if proc is None or proc.poll() is not None:
-        return
-    try:
-        os.killpg(proc.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        log("%s did not end on SIGTERM; killed" % name)
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.wait()
+def stop_process_group(proc, name, kill_after=10):
+    """Ends a process started in a process group of its own (servers.spawn),
+    and everything it started in that group: SIGTERM, then SIGKILL after
+    kill_after seconds (at once with 0)."""
+    servers.stop_process_group(proc, name, log, kill_after)
 
 
 _T0 = time.monotonic()
@@ -222,42 +219,29 @@ class Display:
         self.width = width
         self.height = height
         self.proc = None
+        self.x = None
         self.number = None
 
     def __enter__(self):
-        rfd, wfd = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (self.width, self.height),
-             "-nolisten", "tcp", "-noreset", "-dpi", "96"],
-            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        os.close(wfd)
-        buf = b""
-        deadline = time.monotonic() + 30
-        with os.fdopen(rfd, "rb", buffering=0) as r:
-            while not buf.endswith(b"\n"):
-                if time.monotonic() > deadline or self.proc.poll() is not None:
-                    raise HarnessError("Xvfb did not start: %s" % self.proc.stderr.read().decode()[-500:])
-                chunk = r.read(16)
-                if not chunk:
-                    break
-                buf += chunk
-        self.number = int(buf.strip())
-        self.name = ":%d" % self.number
-        self.env = dict(os.environ, DISPLAY=self.name)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        wait_until("the X server", lambda: _run(["xdpyinfo"], env=self.env, check=False).returncode == 0, 30)
+        self.x = servers.XServer(self.width, self.height, dpi=96)
+        try:
+            self.x.start()
+            self.proc = self.x.proc
+            self.name = self.x.display
+            self.number = int(self.name[1:])
+            self.env = self.x.env
+            wait_until("the X server", lambda: _run(["xdpyinfo"], env=self.env, check=False).returncode == 0, 30)
+        except BaseException:
+            self.x.stop()
+            raise
         log("Xvfb %s at %dx%d" % (self.name, self.width, self.height))
         self._last_click = (None, 0.0)
         return self
 
     def __exit__(self, *exc):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        if self.x:
+            self.x.stop()
+        self.proc = None
 
     # Looking -------------------------------------------------------------
 
@@ -594,13 +578,20 @@ def run_rows(rows, run, locks=lambda row: "-", cleanup=lambda: None):
             print("%s %d %s" % (r["name"], r.get("timeout", 300), locks(r)))
         return 0
     row = {r["name"]: r for r in rows}[args.row]
+
+    def stopped(signum, frame):
+        raise HarnessError("stopped by signal %d" % signum)
+    # Stopped from outside (ctest, a terminal): the row ends through its
+    # `with` blocks, which stop what it started.
+    signal.signal(signal.SIGTERM, stopped)
+    signal.signal(signal.SIGHUP, stopped)
     try:
         run(row, args)
         cleanup()
     except Skip as e:
         log("SKIPPED:", e)
         return SKIPPED
-    except HarnessError as e:
+    except servers.ServerError as e:
         log("FAILED:", e)
         cleanup()
         return 1

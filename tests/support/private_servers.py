@@ -1,0 +1,423 @@
+#!/usr/bin/env python3
+"""The tests' private servers, the one place that starts them: an X server
+(Xvfb), a session bus (dbus-daemon), an accessibility bus (at-spi2-core's
+launcher) and the processes of a desktop (window managers, compositors,
+panels, the screen reader), each leading a session and process group of its
+own, stopped with everything in them and never anything else. Nothing of the machine's is used or changed: each
+server picks a free display or address itself and says it, so that tests
+running beside each other, and other X servers starting and stopping beside
+them, never share one.
+
+As a module (the Python system tests, tests/system):
+
+    with XServer(1280, 1024) as x, SessionBus(x.env) as bus:
+        env = dict(x.env, DBUS_SESSION_BUS_ADDRESS=bus.address)
+
+As a command (`with-servers`, beside this file), for shell scripts and
+programs that need a display:
+
+    with-servers --x 1024x768 --bus -- COMMAND ARGS...
+
+starts the servers, runs COMMAND with DISPLAY, DBUS_SESSION_BUS_ADDRESS (and
+with --a11y the accessibility bus on it) set, stops everything and exits
+with COMMAND's exit code. Without a COMMAND it serves: it writes one line
+`NAME=VALUE` for each variable (and XVFB_PID, the X server's process),
+then `READY`, on its standard output, and stops everything when its standard
+input ends or it gets SIGTERM (the C++ tests' tests/support/PrivateServers.*
+use it so). Any start that fails exits with 3 and says why on standard
+error. Each server ends with the helper even when it is killed.
+
+Python 3 standard library only.
+"""
+
+import argparse
+import os
+import select
+import signal
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+class ServerError(AssertionError):
+    """A private server could not be started."""
+
+
+def _wait(what, predicate, timeout, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise ServerError("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+# Processes in sessions of their own --------------------------------------------
+
+
+# Ahead of each process's program: it gets SIGTERM when the process that
+# started it ends, even by SIGKILL (a test stopped at its time limit), so that
+# no server outlives its test. (util-linux's setpriv, in every Debian; a
+# process that changes its user drops this, its group is still stopped by
+# stop_process_group.)
+_END_WITH_STARTER = ["setpriv", "--pdeathsig", "TERM", "--"] if shutil.which("setpriv") else []
+
+
+def spawn(argv, env=None, log_path=None, cwd=None, pass_fds=(), stdout=None):
+    """Starts argv in a process group of its own (so that what it starts in
+    turn is stopped with it), ended with the process that started it,
+    standard input on /dev/null, its output to log_path (both streams) or to
+    `stdout` or nowhere."""
+    out = open(log_path, "wb") if log_path else (stdout if stdout is not None else subprocess.DEVNULL)
+    try:
+        return subprocess.Popen(_END_WITH_STARTER + argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.STDOUT if log_path or stdout is not None else subprocess.DEVNULL,
+                                pass_fds=pass_fds, start_new_session=True)
+    finally:
+        if log_path:
+            out.close()
+
+
+def _session_members(sid):
+    """The live processes of the session `sid` (a process started by spawn
+    leads a session of its own; what it starts stays in it, even in a
+    process group of its own, as GNOME Shell's input method daemon does)."""
+    members = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                state, _ppid, _pgrp, session = f.read().rsplit(")", 1)[1].split()[:4]
+        except (OSError, ValueError):
+            continue
+        if int(session) == sid and state != "Z":
+            members.append(int(name))
+    return members
+
+
+def _signal(pids, sig):
+    for pid in pids:
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            pass
+
+
+def stop_process_group(proc, name, log=None, kill_after=10):
+    """Ends a process started by spawn and everything it started: its group,
+    and the rest of its session: SIGTERM, SIGKILL after kill_after seconds
+    (at once with 0). Only those: never a process found by its name. (Its
+    session is read while the process is not yet waited for, so that its
+    number cannot be another's.)"""
+    if proc is None or proc.returncode is not None:
+        return
+    sig = signal.SIGKILL if kill_after == 0 else signal.SIGTERM
+    others = [p for p in _session_members(proc.pid) if p != proc.pid]
+    if proc.poll() is None:
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            pass
+    _signal(others, sig)
+    try:
+        proc.wait(kill_after or None)
+    except subprocess.TimeoutExpired:
+        if log:
+            log("%s did not end on SIGTERM; killed" % name)
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait()
+    # The rest of the session: a moment to end, then SIGKILL.
+    deadline = time.monotonic() + (2 if kill_after else 0)
+    while True:
+        members = set(_session_members(proc.pid)) if others else set()
+        left = [p for p in others if p in members]
+        if not left or time.monotonic() >= deadline:
+            break
+        time.sleep(0.05)
+    _signal(left, signal.SIGKILL)
+
+
+def read_line(fd, proc, what, timeout=30):
+    """Reads the line a starting server writes on the pipe `fd` (its display,
+    its address), up to and with its newline, and closes the pipe. Up to
+    the newline: Xvfb writes the number and the newline apart, and a pipe
+    closed between the two makes its second write fail, upon which it
+    exits."""
+    buf = b""
+    deadline = time.monotonic() + timeout
+    try:
+        while not buf.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise ServerError("%s named nothing within %d s" % (what, timeout))
+            ready, _, _ = select.select([fd], [], [], min(left, 0.5))
+            if not ready:
+                if proc.poll() is not None:
+                    raise ServerError("%s ended (exit code %s) before it named itself" % (what, proc.returncode))
+                continue
+            chunk = os.read(fd, 256)
+            if not chunk:
+                raise ServerError("%s ended (exit code %s) before it named itself" % (what, proc.poll()))
+            buf += chunk
+    finally:
+        os.close(fd)
+    return buf.decode().strip()
+
+
+class Server:
+    """A process of its own group, stopped (with its group) on leaving."""
+
+    name = "server"
+    proc = None
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def stop(self):
+        stop_process_group(self.proc, self.name)
+        self.proc = None
+
+
+class XServer(Server):
+    """Xvfb, one screen of width x height at 24 bits, no TCP, on the first
+    free display (-displayfd). `env` is the given environment (or this
+    process's) with DISPLAY set to it and no Wayland display."""
+
+    name = "Xvfb"
+
+    def __init__(self, width=1280, height=1024, dpi=None, env=None):
+        self.width, self.height, self.dpi = width, height, dpi
+        self.base_env = env
+        self.display = None
+        self.env = None
+
+    def start(self):
+        if not shutil.which("Xvfb"):
+            raise ServerError("Xvfb is not installed (xvfb)")
+        rfd, wfd = os.pipe()
+        argv = ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (self.width, self.height),
+                "-nolisten", "tcp", "-noreset"] + (["-dpi", str(self.dpi)] if self.dpi else [])
+        try:
+            self.proc = spawn(argv, env=self.base_env, pass_fds=(wfd,))
+        except BaseException:
+            os.close(rfd)
+            raise
+        finally:
+            os.close(wfd)
+        number = read_line(rfd, self.proc, "Xvfb")
+        if not number.isdigit():
+            raise ServerError("Xvfb named no display number: %r" % number)
+        self.display = ":" + number
+        self.env = dict(self.base_env if self.base_env is not None else os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+
+class SessionBus(Server):
+    """A D-Bus bus with the standard session configuration, as a desktop has
+    one (it starts services such as the accessibility bus when asked). With
+    `socket`, it listens on that path (a stand-in for the system bus);
+    otherwise on an address it picks itself. `address` is where it listens."""
+
+    name = "dbus-daemon"
+
+    def __init__(self, env=None, socket=None):
+        self.env = env
+        self.socket = socket
+        self.address = None
+
+    def start(self):
+        if not shutil.which("dbus-daemon"):
+            raise ServerError("dbus-daemon is not installed (dbus)")
+        argv = ["dbus-daemon", "--session", "--nofork", "--nopidfile"]
+        if self.socket:
+            argv.append("--address=unix:path=" + self.socket)
+        rfd, wfd = os.pipe()
+        try:
+            self.proc = spawn(argv + ["--print-address=%d" % wfd], env=self.env, pass_fds=(wfd,))
+        except BaseException:
+            os.close(rfd)
+            raise
+        finally:
+            os.close(wfd)
+        self.address = read_line(rfd, self.proc, "dbus-daemon")
+        if not self.address:
+            raise ServerError("dbus-daemon gave no address")
+
+
+class AccessibilityBus(Server):
+    """The accessibility bus (at-spi2-core's launcher, which starts the bus
+    and its registry) on a session bus whose environment `env` names; with
+    screen_reader, the bus says a screen reader is switched on. The
+    launcher keeps that switch in GSettings: in memory here, so that no test
+    writes the user's own settings. Its socket, which it names after the
+    display, lies in a runtime folder of its own, not in the user's."""
+
+    name = "at-spi-bus-launcher"
+
+    def __init__(self, env, screen_reader=False):
+        self.env = env
+        self.screen_reader = screen_reader
+        self.runtime = None
+
+    def start(self):
+        if not os.path.exists(BUS_LAUNCHER):
+            raise ServerError("%s is missing (at-spi2-core)" % BUS_LAUNCHER)
+        self.runtime = tempfile.mkdtemp(prefix="einstufung-a11y-")
+        self.proc = spawn([BUS_LAUNCHER, "--launch-immediately", "--screen-reader=%d" % int(self.screen_reader)],
+                          env=dict(self.env, GSETTINGS_BACKEND="memory", XDG_RUNTIME_DIR=self.runtime))
+
+        def up():
+            if self.proc.poll() is not None:
+                raise ServerError("at-spi-bus-launcher ended (exit code %d)" % self.proc.returncode)
+            return self.address() is not None
+        _wait("the accessibility bus", up, 20)
+
+    def stop(self):
+        super().stop()
+        if self.runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)
+            self.runtime = None
+
+    def _ask(self, *args):
+        return subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus"]
+                              + list(args), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              timeout=10)
+
+    def address(self):
+        """The accessibility bus's own address, or None while it has none."""
+        r = self._ask("org.a11y.Bus.GetAddress")
+        if r.returncode != 0 or b"unix:" not in r.stdout:
+            return None
+        return r.stdout.decode().split('"')[1]
+
+    def set_screen_reader(self, on):
+        """Switches the bus's ScreenReaderEnabled, as a desktop's settings do."""
+        r = self._ask("org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:ScreenReaderEnabled",
+                      "variant:boolean:%s" % ("true" if on else "false"))
+        if r.returncode != 0:
+            raise ServerError("the accessibility bus took no ScreenReaderEnabled")
+
+    def screen_reader_enabled(self):
+        r = self._ask("org.freedesktop.DBus.Properties.Get", "string:org.a11y.Status", "string:ScreenReaderEnabled")
+        return r.returncode == 0 and b"boolean true" in r.stdout
+
+
+class Servers:
+    """What the command starts: an X server, a session bus on it, an
+    accessibility bus on that; `env` names them all. Stopped in reverse
+    order."""
+
+    def __init__(self, x=None, bus=False, a11y=False, dpi=None):
+        self.x_size, self.bus, self.a11y, self.dpi = x, bus or a11y, a11y, dpi
+        self.started = []
+        self.env = dict(os.environ)
+
+    def __enter__(self):
+        try:
+            if self.x_size:
+                x = XServer(*self.x_size, dpi=self.dpi, env=self.env)
+                self._start(x)
+                self.env = x.env
+            if self.bus:
+                bus = SessionBus(self.env)
+                self._start(bus)
+                self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+                self.env.pop("AT_SPI_BUS_ADDRESS", None)
+            if self.a11y:
+                self._start(AccessibilityBus(self.env))
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def _start(self, server):
+        self.started.append(server)
+        server.start()
+
+    def __exit__(self, *exc):
+        while self.started:
+            self.started.pop().stop()
+
+    def names(self):
+        """What serving writes: the variables, and the X server's process
+        (whose CPU time the benchmarks read)."""
+        keys = (["DISPLAY"] if self.x_size else []) + (["DBUS_SESSION_BUS_ADDRESS"] if self.bus else [])
+        pids = [("XVFB_PID", str(s.proc.pid)) for s in self.started if isinstance(s, XServer)]
+        return [(k, self.env[k]) for k in keys] + pids
+
+
+def _size(text):
+    try:
+        w, h = text.lower().split("x")
+        return int(w), int(h)
+    except ValueError:
+        raise argparse.ArgumentTypeError("not WIDTHxHEIGHT: %r" % text)
+
+
+def main(argv):
+    if "--" in argv:
+        at = argv.index("--")
+        argv, command = argv[:at], argv[at + 1:]
+    else:
+        command = []
+    ap = argparse.ArgumentParser(prog="with-servers", description=__doc__.split("\n\n")[0])
+    ap.add_argument("--x", nargs="?", const=(1280, 1024), type=_size, metavar="WxH",
+                    help="an X server (Xvfb) of that size (1280x1024 if none is given)")
+    ap.add_argument("--dpi", type=int, help="the X server's resolution")
+    ap.add_argument("--bus", action="store_true", help="a session bus")
+    ap.add_argument("--a11y", action="store_true", help="an accessibility bus on the session bus")
+    args = ap.parse_args(argv)
+    stopping = []
+
+    def on_term(signum, frame):
+        stopping.append(signum)
+        raise KeyboardInterrupt
+    signal.signal(signal.SIGTERM, on_term)
+    signal.signal(signal.SIGHUP, on_term)
+    try:
+        with Servers(args.x, args.bus, args.a11y, args.dpi) as servers:
+            if not command:
+                for k, v in servers.names():
+                    print("%s=%s" % (k, v))
+                print("READY", flush=True)
+                while sys.stdin.buffer.read(4096):
+                    pass
+                return 0
+            child = subprocess.Popen(command, env=servers.env)
+            try:
+                return child.wait()
+            except KeyboardInterrupt:
+                child.send_signal(signal.SIGTERM)
+                try:
+                    child.wait(10)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+                    child.wait()
+                return 128 + (stopping[0] if stopping else signal.SIGINT)
+    except ServerError as e:
+        print("with-servers: %s" % e, file=sys.stderr)
+        return 3
+    except KeyboardInterrupt:
+        return 128 + (stopping[0] if stopping else signal.SIGINT)
+    except FileNotFoundError as e:
+        print("with-servers: %s" % e, file=sys.stderr)
+        return 127
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
