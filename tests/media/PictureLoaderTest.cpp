@@ -126,6 +126,37 @@ uint32_t get32(const QByteArray& b, qsizetype at) {
   return v;
 }
 
+// A BMP whose colour table has fewer entries than its pixels use: the
+// pixels past the table are drawn black.
+TEST(PictureLoad, BmpIndexPastItsColourTableIsDrawnBlack) {
+  QByteArray bmp;
+  auto u16 = [&](uint16_t v) { bmp.append(char(v & 0xFF)).append(char(v >> 8)); };
+  auto u32 = [&](uint32_t v) { u16(uint16_t(v & 0xFFFF)); u16(uint16_t(v >> 16)); };
+  const uint32_t offBits = 14 + 40 + 2 * 4;
+  bmp.append("BM");
+  u32(offBits + 4);
+  u32(0);
+  u32(offBits);
+  u32(40);  // BITMAPINFOHEADER: 2 x 1, 8 bits, two colours used
+  u32(2);
+  u32(1);
+  u16(1);
+  u16(8);
+  u32(0);
+  u32(4);
+  u32(0);
+  u32(0);
+  u32(2);
+  u32(0);
+  u32(0x0000FF00);  // green
+  u32(0x00FF0000);  // red
+  bmp.append(char(1)).append(char(250)).append(2, '\0');
+  const auto picture = Picture::fromBytes(bmp, QStringLiteral("bmp"), QStringLiteral("t.bmp"));
+  const QImage image = picture_test::render(*picture, QSize(40, 10));
+  EXPECT_EQ(image.pixel(5, 5), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(35, 5), qRgb(0, 0, 0));
+}
+
 TEST(PictureLoad, DamagedFilesAreRefusedWithTheReason) {
   const std::vector<Damage> cases = {
       {"wmf placeable checksum", "dancers2.wmf", [](QByteArray& b) { b[20] = char(b[20] ^ 0x01); }, "Prüfsumme"},

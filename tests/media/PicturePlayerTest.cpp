@@ -519,6 +519,27 @@ QByteArray oneBitCheckerboard(uint32_t rop) {
   return recordBytes(rec);
 }
 
+// An 8-bit bitmap whose colour table has two entries (green, red) while its
+// pixels use the indexes 0, 1 and 200: the index past the table is drawn
+// black, not looked up in memory beyond it.
+TEST(OtherPrograms, BitmapIndexPastItsColourTableIsDrawnBlack) {
+  U_RGBQUAD colours[2] = {rgbquad_set(0, 255, 0, 0), rgbquad_set(255, 0, 0, 0)};
+  QByteArray px(4, '\0');
+  px[1] = char(1);
+  px[2] = char(200);
+  U_BITMAPINFOHEADER bih = bitmapinfoheader_set(3, 1, 1, 8, U_BI_RGB, px.size(), 0, 0, 2, 0);
+  PU_BITMAPINFO bmi = bitmapinfo_set(bih, colours);
+  char* rec = U_EMRSTRETCHDIBITS_set(R(10, 10, 70, 50), point32_set(10, 10), point32_set(60, 40), point32_set(0, 0),
+                                     point32_set(3, 1), U_DIB_RGB_COLORS, U_SRCCOPY, bmi, px.size(), px.data());
+  std::free(bmi);
+  EmfBuilder e;
+  e.raw(recordBytes(rec));
+  const QImage image = drawEmf(e.finish());
+  EXPECT_EQ(image.pixel(15, 30), qRgb(0, 255, 0));
+  EXPECT_TRUE(reddish(image.pixel(40, 30)));
+  EXPECT_EQ(image.pixel(65, 30), qRgb(0, 0, 0));
+}
+
 TEST(OtherPrograms, OneBitBitmapDrawnInTheBrushColour) {
   EmfBuilder e;
   e.noPen().brush(1, kBlue).rect(0, 0, 100, 100);

@@ -14,6 +14,7 @@
 
 #include "media/DibHeader.h"
 #include "media/picture/Charsets.h"
+#include "media/picture/ColourTable.h"
 
 namespace media::metafile {
 
@@ -359,6 +360,7 @@ QImage MetafilePlayer::decodeDib(ByteView header, ByteView bits) {
   QImageReader reader(&buffer, "BMP");
   QImage image;
   if (!reader.read(&image)) return {};
+  CompleteColourTable(image);
   return image;
 }
 

@@ -9,6 +9,7 @@
 
 #include "media/ByteView.h"
 #include "media/DibHeader.h"
+#include "media/picture/ColourTable.h"
 #include "media/picture/MetafilePictures.h"
 
 namespace media {
@@ -61,6 +62,7 @@ std::shared_ptr<const Picture> loadBmp(const QByteArray& bytes, const QString& n
     throwInvalid(name, QStringLiteral("keine lesbare Bitmap"));
   QImage image;
   if (!reader.read(&image) || image.isNull()) throwInvalid(name, QStringLiteral("keine lesbare Bitmap"));
+  CompleteColourTable(image);
   return std::make_shared<BitmapPicture>(std::move(image));
 }
 
