@@ -32,6 +32,7 @@ Python 3 standard library only.
 
 import argparse
 import os
+import pwd
 import select
 import signal
 import shutil
@@ -231,7 +232,12 @@ class SessionBus(Server):
     """A D-Bus bus with the standard session configuration, as a desktop has
     one (it starts services such as the accessibility bus when asked). With
     `socket`, it listens on that path (a stand-in for the system bus);
-    otherwise on an address it picks itself. `address` is where it listens."""
+    otherwise on an address it picks itself. `address` is where it listens.
+
+    The services it starts take its environment. Where `env` gives no home
+    of its own (the user's real one, or none), they get a temporary home:
+    the settings service (dconf), which every GSettings client on the bus
+    writes through, would otherwise write the user's own desktop settings."""
 
     name = "dbus-daemon"
 
@@ -239,6 +245,7 @@ class SessionBus(Server):
         self.env = env
         self.socket = socket
         self.address = None
+        self.home = None
 
     def start(self):
         if not shutil.which("dbus-daemon"):
@@ -246,9 +253,17 @@ class SessionBus(Server):
         argv = ["dbus-daemon", "--session", "--nofork", "--nopidfile"]
         if self.socket:
             argv.append("--address=unix:path=" + self.socket)
+        env = dict(self.env if self.env is not None else os.environ)
+        if os.path.realpath(env.get("HOME", "/")) in (os.path.realpath(pwd.getpwuid(os.getuid()).pw_dir), "/"):
+            self.home = tempfile.mkdtemp(prefix="einstufung-bus-home-")
+            env["HOME"] = self.home
+            for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"), ("XDG_DATA_HOME", "data"),
+                             ("XDG_STATE_HOME", "state"), ("XDG_RUNTIME_DIR", "runtime")):
+                env[var] = os.path.join(self.home, sub)
+                os.makedirs(env[var], mode=0o700)
         rfd, wfd = os.pipe()
         try:
-            self.proc = spawn(argv + ["--print-address=%d" % wfd], env=self.env, pass_fds=(wfd,))
+            self.proc = spawn(argv + ["--print-address=%d" % wfd], env=env, pass_fds=(wfd,))
         except BaseException:
             os.close(rfd)
             raise
@@ -257,6 +272,12 @@ class SessionBus(Server):
         self.address = read_line(rfd, self.proc, "dbus-daemon")
         if not self.address:
             raise ServerError("dbus-daemon gave no address")
+
+    def stop(self):
+        super().stop()
+        if self.home:
+            shutil.rmtree(self.home, ignore_errors=True)
+            self.home = None
 
 
 class AccessibilityBus(Server):
