@@ -228,6 +228,23 @@ class XServer(Server):
         self.env.pop("WAYLAND_DISPLAY", None)
 
 
+class PrivateHome:
+    """A temporary HOME with its own XDG folders."""
+
+    def __init__(self, prefix):
+        self.root = tempfile.mkdtemp(prefix=prefix)
+        self.env = {"HOME": self.root}
+        for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
+                         ("XDG_DATA_HOME", "data"), ("XDG_STATE_HOME", "state"),
+                         ("XDG_RUNTIME_DIR", "run")):
+            path = os.path.join(self.root, sub)
+            os.makedirs(path, mode=0o700)
+            self.env[var] = path
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
 class SessionBus(Server):
     """A D-Bus bus with the standard session configuration, as a desktop has
     one (it starts services such as the accessibility bus when asked). With
@@ -255,12 +272,8 @@ class SessionBus(Server):
             argv.append("--address=unix:path=" + self.socket)
         env = dict(self.env if self.env is not None else os.environ)
         if os.path.realpath(env.get("HOME", "/")) in (os.path.realpath(pwd.getpwuid(os.getuid()).pw_dir), "/"):
-            self.home = tempfile.mkdtemp(prefix="einstufung-bus-home-")
-            env["HOME"] = self.home
-            for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"), ("XDG_DATA_HOME", "data"),
-                             ("XDG_STATE_HOME", "state"), ("XDG_RUNTIME_DIR", "runtime")):
-                env[var] = os.path.join(self.home, sub)
-                os.makedirs(env[var], mode=0o700)
+            self.home = PrivateHome("einstufung-bus-home-")
+            env.update(self.home.env)
         rfd, wfd = os.pipe()
         try:
             self.proc = spawn(argv + ["--print-address=%d" % wfd], env=env, pass_fds=(wfd,))
@@ -276,7 +289,7 @@ class SessionBus(Server):
     def stop(self):
         super().stop()
         if self.home:
-            shutil.rmtree(self.home, ignore_errors=True)
+            self.home.remove()
             self.home = None
 
 

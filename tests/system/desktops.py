@@ -83,21 +83,7 @@ class Started:
         return self
 
 
-class PrivateHome:
-    """A temporary HOME with its own XDG folders."""
-
-    def __init__(self, prefix):
-        self.root = tempfile.mkdtemp(prefix=prefix)
-        self.env = {"HOME": self.root}
-        for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
-                         ("XDG_DATA_HOME", "data"), ("XDG_STATE_HOME", "state"),
-                         ("XDG_RUNTIME_DIR", "run")):
-            path = os.path.join(self.root, sub)
-            os.makedirs(path, mode=0o700)
-            self.env[var] = path
-
-    def remove(self):
-        shutil.rmtree(self.root, ignore_errors=True)
+PrivateHome = h.servers.PrivateHome
 
 
 class SessionBus(h.servers.SessionBus):
