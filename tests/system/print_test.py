@@ -133,7 +133,11 @@ def run_row(row, args):
             try:
                 run_ending(st, p, server, row, final, clock)
             except HarnessError:
-                # what the server made of it
+                # what the server made of it (woken first, if the row froze it)
+                try:
+                    server.admin("thaw")
+                except (OSError, private_cups.CupsError):
+                    pass
                 try:
                     log("the server's jobs: %r" % list(server.jobs().values()))
                 except private_cups.CupsError as e:
@@ -173,7 +177,9 @@ def run_ending(st, p, server, row, final, clock):
         if h.find_box(turned):
             st.fail("the box came before the minute turned")
         expect_box(st, row, STUDENT + "x")
-        waited = time.monotonic() - clicked
+        # From the click to the box first seen (reading, closing and checking
+        # the box take their own time after that).
+        waited = st.box_seen - clicked
         log("the box came %.1f s after the click" % waited)
         if waited < BOUND - 1 or waited > BOUND + SLACK:
             st.fail("the box came %.1f s after the click, not after about %d s" % (waited, BOUND))

@@ -208,8 +208,10 @@ class Student:
             prev = cur
 
     def message_box(self, timeout=15):
-        """Waits for a message box; returns its text and where it lies."""
+        """Waits for a message box; returns its text and where it lies.
+        `box_seen` is the moment it was first seen, before it was read."""
         box = wait_until("a message box", lambda: h.find_box(self.look()), timeout)
+        self.box_seen = time.monotonic()
         # read it once it is drawn completely
         def drawn():
             shot = self.look()
