@@ -15,15 +15,15 @@ at each size), and a line of text is their sum high. Liberation Sans, the
 installed face with Arial's advances, has no such table, and its rounded
 ascent and descent miss Arial's by a pixel or two at many sizes.
 
-Only numbers are read from the files: the VDMX records of the 1:1 aspect
-ratio, each size's yMax and yMin.
+Only numbers are read from the files: the VDMX records for equal horizontal
+and vertical resolutions, each size's yMax and yMin.
 """
 import struct
 import sys
 
 
 def vdmx(path):
-    """{pixel size: (ascent, descent)} of a TrueType file's VDMX table, 1:1 aspect ratio."""
+    """{pixel size: (ascent, descent)} of a TrueType file's VDMX table, for equal horizontal and vertical resolutions."""
     data = open(path, "rb").read()
     num_tables = struct.unpack_from(">H", data, 4)[0]
     table = None
@@ -41,7 +41,7 @@ def vdmx(path):
         groups.setdefault((x, y0, y1), table + offset)
     group = groups.get((1, 1, 1), groups.get((0, 0, 0)))
     if group is None:
-        sys.exit(f"{path}: no VDMX group for the 1:1 aspect ratio")
+        sys.exit(f"{path}: no VDMX group for equal horizontal and vertical resolutions")
     recs = struct.unpack_from(">H", data, group)[0]
     sizes = {}
     for i in range(recs):

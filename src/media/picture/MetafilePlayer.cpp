@@ -234,9 +234,9 @@ QBrush MetafilePlayer::currentBrush() const {
   return QBrush(pattern);
 }
 
-FontSpec MetafilePlayer::makeFont(int32_t height, int32_t width, int32_t escapement, int32_t weight, bool italic, bool underline,
+MetafileFont MetafilePlayer::makeFont(int32_t height, int32_t width, int32_t escapement, int32_t weight, bool italic, bool underline,
                                   bool strike, const QString& face, uint8_t charset) {
-  FontSpec f;
+  MetafileFont f;
   f.charset = charset;
   // Negative heights give the em height, positive ones the cell height (by
   // the face's own ascent and descent, when it is drawn).
@@ -318,7 +318,7 @@ void MetafilePlayer::selectStockObject(uint32_t stock) {
     case U_NULL_PEN: dc_.pen = QPen(Qt::NoPen); break;
     case U_OEM_FIXED_FONT: case U_ANSI_FIXED_FONT: case U_ANSI_VAR_FONT: case U_SYSTEM_FONT:
     case U_DEVICE_DEFAULT_FONT: case U_SYSTEM_FIXED_FONT: case U_DEFAULT_GUI_FONT:
-      dc_.font = FontSpec();
+      dc_.font = MetafileFont();
       break;
     default: break;  // U_DEFAULT_PALETTE and unknown ones
   }
@@ -1148,7 +1148,7 @@ void MetafilePlayer::text(QPointF ref, const QString& text, uint32_t options, co
   QString family = symbol ? symbolFace(dc_.font.family) : dc_.font.family;
   if (std::find(fontFamilies_.begin(), fontFamilies_.end(), family) == fontFamilies_.end()) {
     if (fontFamilies_.size() < kMaxFontFamiliesPerDraw) fontFamilies_.push_back(family);
-    else family = FontSpec().family;
+    else family = MetafileFont().family;
   }
   QFont font(family);
   // A face that is not installed is stood in for by one of its kind.

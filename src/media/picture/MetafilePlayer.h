@@ -41,7 +41,7 @@ inline constexpr int64_t kMaxTextRunsPerDraw = 50000;
 inline constexpr int64_t kMaxSpacedCharactersPerDraw = 200000;
 inline constexpr size_t kMaxFontFamiliesPerDraw = 32;
 
-struct FontSpec {
+struct MetafileFont {
   QString family = QStringLiteral("Sans Serif");
   double height = 16;  // in logical units (> 0): the em, or the cell when cellHeight
   bool cellHeight = false;  // the height is the character cell's (ascent and descent)
@@ -70,7 +70,7 @@ struct GdiObject {
   // A monochrome pattern brush (one bit a pixel, the bits as indices 0 and
   // 1): drawn in the text colour where 0, the background colour where 1.
   QImage monoPattern;
-  FontSpec font;
+  MetafileFont font;
 };
 
 
@@ -81,7 +81,7 @@ struct DcState {
   bool penWideDashes = false;
   QBrush brush{QColor(Qt::white)};
   QImage monoPattern;  // of the brush, when it is a monochrome pattern
-  FontSpec font;
+  MetafileFont font;
   QColor textColor{Qt::black};
   QColor bkColor{Qt::white};
   bool opaqueBackground = true;
@@ -140,7 +140,7 @@ class MetafilePlayer {
   static GdiObject makeMonoBrush(const QImage& image);
   // The brush selected, a monochrome pattern in the colours of the moment.
   QBrush currentBrush() const;
-  static FontSpec makeFont(int32_t height, int32_t width, int32_t escapement, int32_t weight, bool italic, bool underline,
+  static MetafileFont makeFont(int32_t height, int32_t width, int32_t escapement, int32_t weight, bool italic, bool underline,
                            bool strike, const QString& face, uint8_t charset);
   // 8-bit text by the character set of the selected font.
   QString eightBitText(const uint8_t* bytes, size_t count) const;
