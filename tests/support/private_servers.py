@@ -193,6 +193,20 @@ class Server:
         stop_process_group(self.proc, self.name)
         self.proc = None
 
+    def spawn_named(self, argv_for, env):
+        """Starts argv_for(fd) as this server's process, with a pipe at `fd`
+        on which it names itself (its display, its address), and returns
+        that line."""
+        rfd, wfd = os.pipe()
+        try:
+            self.proc = spawn(argv_for(wfd), env=env, pass_fds=(wfd,))
+        except BaseException:
+            os.close(rfd)
+            raise
+        finally:
+            os.close(wfd)
+        return read_line(rfd, self.proc, self.name)
+
 
 class XServer(Server):
     """Xvfb, one screen of width x height at 24 bits, no TCP, on the first
@@ -210,17 +224,10 @@ class XServer(Server):
     def start(self):
         if not shutil.which("Xvfb"):
             raise ServerError("Xvfb is not installed (xvfb)")
-        rfd, wfd = os.pipe()
-        argv = ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (self.width, self.height),
-                "-nolisten", "tcp", "-noreset"] + (["-dpi", str(self.dpi)] if self.dpi else [])
-        try:
-            self.proc = spawn(argv, env=self.base_env, pass_fds=(wfd,))
-        except BaseException:
-            os.close(rfd)
-            raise
-        finally:
-            os.close(wfd)
-        number = read_line(rfd, self.proc, "Xvfb")
+        number = self.spawn_named(
+            lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", "%dx%dx24" % (self.width, self.height),
+                        "-nolisten", "tcp", "-noreset"] + (["-dpi", str(self.dpi)] if self.dpi else []),
+            self.base_env)
         if not number.isdigit():
             raise ServerError("Xvfb named no display number: %r" % number)
         self.display = ":" + number
@@ -274,15 +281,7 @@ class SessionBus(Server):
         if os.path.realpath(env.get("HOME", "/")) in (os.path.realpath(pwd.getpwuid(os.getuid()).pw_dir), "/"):
             self.home = PrivateHome("einstufung-bus-home-")
             env.update(self.home.env)
-        rfd, wfd = os.pipe()
-        try:
-            self.proc = spawn(argv + ["--print-address=%d" % wfd], env=env, pass_fds=(wfd,))
-        except BaseException:
-            os.close(rfd)
-            raise
-        finally:
-            os.close(wfd)
-        self.address = read_line(rfd, self.proc, "dbus-daemon")
+        self.address = self.spawn_named(lambda fd: argv + ["--print-address=%d" % fd], env)
         if not self.address:
             raise ServerError("dbus-daemon gave no address")
 
