@@ -101,7 +101,7 @@ fi
 # entry in /usr/local/share/applications/ whose every Exec line (the entry's
 # and its action's) has the factor of the guide's 1920x1080 row in front of
 # the packaged command and keeps the command's arguments, as the desktop
-# still reads it; run a second time, the copy stays the same.
+# still reads it; run again (a factor changed later), the same.
 if [ -n "$schools" ] && [ -f "$schools" ]; then
     awk '/^```sh$/ { block = ""; inside = 1; next }
          /^```$/ && inside { if (block ~ /sed -i/ && block ~ /QT_SCALE_FACTOR/) printf "%s", block; inside = 0; next }
