@@ -45,7 +45,7 @@ run:
 	  echo "Log in to a desktop session (the graphical login) and run 'make run' in a terminal there, or come in over SSH with 'ssh -X'." >&2; \
 	  exit 1; fi
 	@$(MAKE) --no-print-directory program
-	@cd $(BUILD)/data && echo "The test fills the whole screen and ends only from its last screen; to end it early, in another terminal: kill $$$$" && \
+	@cd $(BUILD)/data && echo "The test fills the whole screen and ends only from its last screen; to end it early: kill $$$$ on a text console (Ctrl+Alt+F3) or over SSH" && \
 	  exec ../$(PROGRAM)
 
 # Every test: the normal build's tests (screens, clips, pictures, printing,
