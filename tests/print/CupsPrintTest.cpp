@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The server takes no request of more than 4 KB: the job is created,
         // its document refused.
         Fault{"document_too_large", "capture", "--max-request-size 4k", "",
-              "Der Drucker „SHEET“ hat den Druckauftrag abgelehnt: Request Entity Too Large"}),
+              "Der Drucker „SHEET“ hat den Druckauftrag abgelehnt. Der Ergebnisbogen ist größer, als der Druckserver annimmt."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A paused queue still takes the job: it waits there, and the program ends.
