@@ -115,6 +115,10 @@ struct HandOverState {
   QByteArray document;
   QByteArray title;
   Clock::time_point deadline;
+  // A job of an earlier hand-over that could not be taken back then (its
+  // server did not answer): taken back first. Cleared once it is.
+  QByteArray strayPrinter;
+  int strayJob = 0;
 
   // Set by the GUI thread when it no longer waits.
   std::atomic<bool> cancelled{false};
@@ -194,9 +198,16 @@ QString NamedDefault() {
   return LpoptionsDefault(root + QStringLiteral("/lpoptions"));
 }
 
+// A login asked for: HTTP's 401, or the IPP status of a request without
+// one (libcups' own where the password was refused to it).
 bool IsLoginStatus(ipp_status_t status) {
-  return status == IPP_STATUS_ERROR_NOT_AUTHORIZED || status == IPP_STATUS_ERROR_NOT_AUTHENTICATED ||
-         status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED;
+  return status == IPP_STATUS_ERROR_NOT_AUTHENTICATED || status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED;
+}
+
+// The user is known and not let print: HTTP's 403, IPP's not-authorized (a
+// queue that allows other users only) or forbidden.
+bool IsForbiddenStatus(ipp_status_t status) {
+  return status == IPP_STATUS_ERROR_NOT_AUTHORIZED || status == IPP_STATUS_ERROR_FORBIDDEN;
 }
 
 // Where a step of the conversation ended without the answer it needs: the
@@ -216,7 +227,7 @@ void Failed(HandOverState& s, http_t* http, bool answered, ipp_status_t status) 
     s.outcome = Outcome::NeedsLogin;
     return;
   }
-  if (status == IPP_STATUS_ERROR_FORBIDDEN || httpStatus == HTTP_STATUS_FORBIDDEN) {
+  if (IsForbiddenStatus(status) || httpStatus == HTTP_STATUS_FORBIDDEN) {
     s.outcome = Outcome::Forbidden;
     return;
   }
@@ -232,11 +243,23 @@ void Failed(HandOverState& s, http_t* http, bool answered, ipp_status_t status) 
   s.outcome = status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? Outcome::NotAccepting : Outcome::Refused;
 }
 
+// Cancels a job on a connection; true when it is gone (cancelled now, or
+// already over).
+bool Cancel(const LibCups& cups, http_t* http, const QByteArray& name, int job) {
+  const ipp_status_t status = cups.cupsCancelJob2(http, name.constData(), job, 0);
+  return status <= IPP_STATUS_OK_EVENTS_COMPLETE || status == IPP_STATUS_ERROR_NOT_FOUND ||
+         status == IPP_STATUS_ERROR_NOT_POSSIBLE || status == IPP_STATUS_ERROR_GONE;
+}
+
 // Takes back a job whose document did not arrive, on a connection of its own
 // (the first may be broken or still waiting), within what is left of the
-// bound. Nothing is reported: the job was not printed either way.
+// bound. Nothing is reported: the job was not printed either way. Where the
+// server does not answer in time, the job is left as stray, for the next
+// hand-over to take back.
 void TakeBack(HandOverState& s, const QByteArray& name) {
   const LibCups& cups = s.cups;
+  s.strayPrinter = name;
+  s.strayJob = s.job;
   s.waitUntil = s.deadline;
   s.timedOut = false;
   const int left = MillisecondsUntil(s.deadline);
@@ -246,7 +269,7 @@ void TakeBack(HandOverState& s, const QByteArray& name) {
                                    left, &neverCancel);
   if (!http) return;
   cups.httpSetTimeout(http, 0.25, KeepWaiting, &s);
-  cups.cupsCancelJob2(http, name.constData(), s.job, 0);
+  if (Cancel(cups, http, name, s.job) && !s.timedOut) s.strayJob = 0;
   cups.httpClose(http);
 }
 
@@ -277,6 +300,15 @@ void TalkToServer(HandOverState& s) {
   // Every wait on the server ends at waitUntil: each wait checks it every
   // quarter of a second.
   cups.httpSetTimeout(http, 0.25, KeepWaiting, &s);
+
+  // An earlier job without its document, which that server did not let the
+  // program take back then: taken back now, before anything else.
+  if (s.strayJob > 0 && Cancel(cups, http, s.strayPrinter, s.strayJob) && !s.timedOut) s.strayJob = 0;
+  if (s.timedOut || s.cancelled) {
+    s.outcome = Outcome::NotAnswering;
+    cups.httpClose(http);
+    return;
+  }
 
   cups_dest_t* dest = cups.cupsGetNamedDest(http, nullptr, nullptr);
   if (!dest) {
@@ -573,6 +605,8 @@ void TPrinter::HandOver(const QByteArray& document) {
                                   "sich nicht laden, darum kann nichts gedruckt werden. (%1)")
                        .arg(why));
   auto state = std::make_shared<HandOverState>(*cups);
+  state->strayPrinter = strayPrinter_;
+  state->strayJob = strayJob_;
   state->document = document;
   state->title = (title_.isEmpty() ? ProgramTitle() : title_).toUtf8();
   state->deadline = Clock::now() + std::chrono::milliseconds(handOverBoundMs_);
@@ -624,6 +658,8 @@ void TPrinter::HandOver(const QByteArray& document) {
     throw EPrinter(ErrorText(given));
   }
   worker.join();
+  strayPrinter_ = state->strayPrinter;
+  strayJob_ = state->strayJob;
   if (state->outcome != HandOverState::Outcome::HandedOver) throw EPrinter(ErrorText(*state));
 }
 
