@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -600,10 +601,13 @@ void TPrinter::EndDoc() {
 void TPrinter::HandOver(const QByteArray& document) {
   QString why;
   const LibCups* cups = LoadLibCups(&why);
-  if (!cups)
+  if (!cups) {
+    // The loader's own words are English: for whoever looks at the
+    // terminal or the session's log, not for the box.
+    std::fprintf(stderr, "englisch-einstufung: %s\n", why.toLocal8Bit().constData());
     throw EPrinter(QStringLiteral("Die Druckbibliothek libcups (Paket libcups2) ist nicht installiert oder lässt "
-                                  "sich nicht laden, darum kann nichts gedruckt werden. (%1)")
-                       .arg(why));
+                                  "sich nicht laden, darum kann nichts gedruckt werden."));
+  }
   auto state = std::make_shared<HandOverState>(*cups);
   state->strayPrinter = strayPrinter_;
   state->strayJob = strayJob_;

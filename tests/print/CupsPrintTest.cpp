@@ -650,4 +650,28 @@ TEST_F(CupsPrint, ACompletedSheetIsPrintedAgainByItsJobNumber) {
   EXPECT_EQ(Jobs().size(), 1) << "a new job instead of the old one: " << Jobs().join("\n").toStdString();
 }
 
+// ---------------------------------------------------------------- no library
+//
+// Without a print library that loads (not installed, or broken): the box says
+// so in German and the finish screen stays. Run with a stand-in libcups.so.2
+// first on LD_LIBRARY_PATH (ctest's print.NoPrintLibrary).
+class NoPrintLibrary : public AppFixture {};
+
+TEST_F(NoPrintLibrary, TheBoxNamesThePackageAndTheFinishScreenStays) {
+  if (!qEnvironmentVariable("LD_LIBRARY_PATH").split(':').contains(QStringLiteral(STUB_LIBCUPS_DIR)))
+    GTEST_SKIP() << "runs with " << STUB_LIBCUPS_DIR << " on LD_LIBRARY_PATH";
+  Printer()->SetPdfOutput(QString());
+  MessageBoxWatcher boxes;
+  Form24->Show();
+  ClickOn(Form24->Button1);
+  Form25->Edit1->SetText("Lena");
+  ClickOn(Form25->Button1);
+  EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("Die Druckbibliothek libcups (Paket libcups2) ist nicht installiert "
+                                                      "oder lässt sich nicht laden, darum kann nichts gedruckt werden.")});
+  EXPECT_FALSE(app_->Terminated());
+  EXPECT_EQ(Top(), Form25);
+  EXPECT_EQ(Form25->Edit1->Text(), "Lena");
+  EXPECT_FALSE(Printer()->Printing());
+}
+
 }  // namespace
