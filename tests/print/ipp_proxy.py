@@ -130,6 +130,7 @@ class Connection:
 
     def up(self):
         """Client to server, watching for the operation."""
+        pending = b""  # a chunk's size line, held until its chunk follows
         try:
             while True:
                 data = self.client.recv(65536)
@@ -137,34 +138,47 @@ class Connection:
                     break
                 if self.silent.is_set():
                     continue  # read and dropped
+                data, pending = pending + data, b""
                 at = self.find(data)
                 if at is None:
-                    self.upstream.sendall(data)
+                    keep = 0 if self.proxy.triggered else self.size_line_at_end(data)
+                    self.forward(data[:len(data) - keep])
+                    pending = data[len(data) - keep:]
                     continue
-                self.upstream.sendall(data[:at])
+                self.forward(data[:at])
                 if not self.act(data[at:]):
                     return
         except OSError:
             pass
         self.close()
 
+    def forward(self, data):
+        self.upstream.sendall(data)
+        self.tail = (self.tail + data)[-64:]
+
+    def size_line_at_end(self, data):
+        """How many bytes at the end of data may be the size line of a chunk
+        whose bytes have not come yet (a server stalls on such a line just as
+        on the chunk), to be held with the chunk."""
+        m = re.search(rb"\n([0-9A-Fa-f]{1,8}(?:\r\n?)?)$", self.tail + data)
+        return len(m.group(1)) if m and len(m.group(1)) <= len(data) else 0
+
     def find(self, data):
         """Where in data the operation's request starts (None: not there, or
-        another connection acted already)."""
+        another connection acted already). The bytes forwarded last are
+        searched with it, for a request that began there."""
         if self.proxy.triggered:
             return None
         window = self.tail + data
         m = self.proxy.pattern.search(window)
-        self.tail = window[-64:]
         if not m or not self.proxy.claim():
             return None
         start = m.start()
-        # A chunked body: the request is held from its chunk's size line, as
-        # a server stalls on a chunk announced but not sent.
-        chunk = re.search(rb"(?:^|\n)([0-9A-Fa-f]+\r\n)$", window[:start])
+        # A chunked body: the request is held from its chunk's size line.
+        chunk = re.search(rb"\n([0-9A-Fa-f]+\r\n)$", window[:start])
         if chunk:
             start = chunk.start(1)
-        return max(0, start - (len(window) - len(data)))
+        return max(0, start - len(self.tail))
 
     def act(self, held):
         """Acts on the request (held: its bytes so far); False when the
