@@ -3,11 +3,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QLocale>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <clocale>
+
+#include <sys/stat.h>
 
 #include "platform/ScreenFit.h"
 #include "support/AppFixture.h"
@@ -189,13 +192,16 @@ TEST_F(ControlsTest, AClipThatCannotBeOpenedIsReportedInGerman) {
     const char* name;
     QByteArray bytes;  // empty: no such file
     const char* detail;
+    bool fifo = false;  // a named pipe no one writes to: opening it must not wait
   } cases[] = {
       {"fehlt.avi", QByteArray(), "Die Datei %1 fehlt oder ist nicht lesbar"},
       {"kaputt.avi", QByteArray("RIFF\x04\0\0\0WAVE", 12), "Die Datei %1 ist kein abspielbarer Clip (Die Datei ist keine AVI-Datei."},
+      {"pipe.avi", QByteArray(), "Die Datei '%1' ist keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO).", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = dir.filePath(QString::fromLatin1(c.name));
+    if (c.fifo) ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     if (!c.bytes.isEmpty()) {
       QFile file(path);
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -208,7 +214,7 @@ TEST_F(ControlsTest, AClipThatCannotBeOpenedIsReportedInGerman) {
       ADD_FAILURE() << "opened";
     } catch (const Exception& e) {
       EXPECT_TRUE(e.Message().startsWith(QStringLiteral("AVI kann nicht geöffnet werden\n\n") +
-                                         QString::fromLatin1(c.detail).arg(path)))
+                                         QString::fromUtf8(c.detail).arg(path)))
           << e.Message().toStdString();
     }
   }
@@ -225,6 +231,11 @@ TEST_F(ControlsTest, APictureThatCannotBeLoadedIsReportedInGerman) {
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
   damaged.write("nicht einmal ein Kopf");
   damaged.close();
+  // A named pipe no one writes to, and a folder, under a picture's name.
+  const QString pipe = dir.filePath(QStringLiteral("pipe.wmf"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString folder = dir.filePath(QStringLiteral("ordner.bmp"));
+  ASSERT_TRUE(QDir().mkdir(folder));
   const struct {
     QString file;
     QString message;
@@ -233,6 +244,11 @@ TEST_F(ControlsTest, APictureThatCannotBeLoadedIsReportedInGerman) {
        QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(dir.filePath(QStringLiteral("fehlt.wmf")))},
       {damaged.fileName(), QStringLiteral("Die Datei %1 ist kein gültiges Bild (zu kurz für einen EMF-Kopf)")
                                .arg(damaged.fileName())},
+      {pipe, QStringLiteral("Datei %1 kann nicht geöffnet werden\n\nSie ist keine gewöhnliche Datei, sondern eine "
+                            "benannte Pipe (FIFO).")
+                 .arg(pipe)},
+      {folder, QStringLiteral("Datei %1 kann nicht geöffnet werden\n\nSie ist keine gewöhnliche Datei, sondern ein Ordner.")
+                   .arg(folder)},
       {QStringLiteral("bild.png"),
        QStringLiteral("Unbekannte Bilddateierweiterung \".png\" (bild.png): erlaubt sind .bmp, .wmf und .emf")},
   };

@@ -33,12 +33,12 @@ Command line (ctest and the C++ tests use it; exit code 77 means skipped, the
 reason on standard error):
 
     private_cups.py start FOLDER [--queue capture|everywhere|pdf|none]
-                                 [--max-request-size SIZE]
+                                 [--max-request-size SIZE] [--policy login]
                                                 prints the client's environment
                                                 (NAME=VALUE lines)
     private_cups.py page FOLDER [--timeout S]   path of the one printed page
     private_cups.py jobs FOLDER                 every job of the server
-    private_cups.py admin FOLDER reject|disable|delete|freeze|thaw|end
+    private_cups.py admin FOLDER reject|disable|delete|freeze|thaw|end|allow-other
                                                 changes the server or its queue
     private_cups.py stop FOLDER                 stops what start started
     private_cups.py stop-all FOLDER             stop of every server below FOLDER
@@ -206,11 +206,25 @@ MaxLogSize 0
 DefaultAuthType None
 PreserveJobHistory Yes
 <Policy default>
-  <Limit All>
+{job_limits}  <Limit All>
     Order deny,allow
   </Limit>
 </Policy>
 """
+
+# --policy login: printing needs a user name and password (Basic), as a
+# school's server that counts pages may ask; the server knows no password
+# for the test's user.
+LOGIN_LIMITS = """\
+  <Limit Create-Job Print-Job Print-URI Validate-Job Send-Document>
+    AuthType Basic
+    Require valid-user
+    Order deny,allow
+  </Limit>
+"""
+POLICIES = {None: "", "login": LOGIN_LIMITS}
+# admin allow-other: the queue lets this user alone print.
+OTHER_USER = "einstufung-other"
 
 CUPS_FILES_CONF = """\
 ServerRoot {base}
@@ -277,7 +291,7 @@ class PrivateCups:
     def _client(self, argv, check=True):
         return _run(argv, env=self.env(), check=check)
 
-    def start(self, queue="capture", max_request_size=None):
+    def start(self, queue="capture", max_request_size=None, policy=None):
         """max_request_size: the largest request the server takes (cupsd's
         MaxRequestSize, such as 4k); a larger document is refused."""
         if queue not in KINDS:
@@ -298,6 +312,8 @@ class PrivateCups:
         self.record = {"queue": queue}
         if max_request_size:
             self.record["max_request_size"] = max_request_size
+        if policy:
+            self.record["policy"] = policy
         self._save()
         try:
             self._start(queue)
@@ -338,7 +354,7 @@ class PrivateCups:
             os.makedirs(os.path.join(base, sub), exist_ok=True)
         self._serverbin(base)
         with open(os.path.join(base, "cupsd.conf"), "w") as f:
-            f.write(CUPSD_CONF.format(socket=self.record["socket"]))
+            f.write(CUPSD_CONF.format(socket=self.record["socket"], job_limits=POLICIES[self.record.get("policy")]))
             if self.record.get("max_request_size"):
                 f.write("MaxRequestSize %s\n" % self.record["max_request_size"])
         with open(os.path.join(base, "cups-files.conf"), "w") as f:
@@ -495,6 +511,8 @@ class PrivateCups:
             self._client(["cupsreject", QUEUE])
         elif what == "disable":
             self._client(["cupsdisable", QUEUE])
+        elif what == "allow-other":
+            self._client(["lpadmin", "-p", QUEUE, "-u", "allow:" + OTHER_USER])
         elif what == "delete":
             self._client(["lpadmin", "-x", QUEUE])
         elif what == "freeze":
@@ -547,12 +565,13 @@ def main():
     ap.add_argument("change", nargs="?")
     ap.add_argument("--queue", default="capture", choices=KINDS)
     ap.add_argument("--max-request-size")
+    ap.add_argument("--policy", choices=[k for k in POLICIES if k])
     ap.add_argument("--timeout", type=float, default=60)
     args = ap.parse_args()
     try:
         if args.action == "start":
             server = PrivateCups(args.folder)
-            server.start(args.queue, args.max_request_size)
+            server.start(args.queue, args.max_request_size, args.policy)
             for name, value in server.env({}).items():
                 print("%s=%s" % (name, value))
         elif args.action == "page":

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "support/AppFixture.h"
 #include "support/RunDriver.h"
 
@@ -454,6 +456,26 @@ TEST_F(Form6Pictures, AMissingPictureShowsTheQuestionWithoutItAnErrorAndNoPoint)
   EXPECT_EQ(Score, 7);
   EXPECT_FALSE(Form6->Image1->Picture()->Empty());
   EXPECT_EQ(boxes.Texts().size(), 1);
+}
+
+// A picture that is a named pipe nobody writes to (a hung share behaves the
+// same): the click returns at once with the box naming what the file is, and
+// the series goes on as for a missing picture.
+TEST_F(Form6Pictures, APictureThatIsAPipeIsRefusedAtOnceAndTheSeriesGoesOn) {
+  DataFolderWithout folder("dancers2.wmf");
+  ASSERT_EQ(mkfifo("dancers2.wmf", 0600), 0);
+  MessageBoxWatcher boxes;
+  Score = 6;
+  Form6->Show();
+  ClickOn(Form6->Label3);
+  EXPECT_EQ(boxes.Texts(), QStringList{QString::fromUtf8("Datei dancers2.wmf kann nicht geöffnet werden\n\nSie ist "
+                                                         "keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO).")});
+  EXPECT_EQ(Unit6::QuestionIndex, 2);
+  EXPECT_TRUE(Form6->Image1->Picture()->Empty());
+  EXPECT_EQ(Top(), Form6);
+  ClickOn(Form6->Label3);
+  EXPECT_EQ(Score, 7);
+  EXPECT_FALSE(Form6->Image1->Picture()->Empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "media/clip/AviContainer.h"
 
+#include "media/RegularFile.h"
+
 #include "media/ByteView.h"
 #include "media/DibHeader.h"
 
@@ -442,7 +444,11 @@ bool AviContainer::Bytes::Read(int fd, std::size_t size) {
 }
 
 AviContainer AviContainer::open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string notAFile;
+  const int fd = OpenRegularFile(path, &notAFile);
+  if (fd < 0 && !notAFile.empty())
+    throw AviError("Die Datei '" + path + "' ist keine gewöhnliche Datei, sondern " + notAFile + ".",
+                   AviError::Kind::NotAFile);
   if (fd < 0) throw AviError("Die Datei '" + path + "' lässt sich nicht öffnen.", AviError::Kind::CannotOpen);
   struct Closer {
     int fd;
