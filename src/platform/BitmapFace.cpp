@@ -1,0 +1,179 @@
+#include "platform/BitmapFace.h"
+
+#include <QByteArray>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include <array>
+#include <set>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_WINFONTS_H
+
+namespace bitmapface {
+namespace {
+
+// The family the strikes are registered under: a name of its own, so that Qt
+// never scales a strike to a size the face has none for (those sizes are
+// drawn by the outline stand-in, asked for by its own name).
+constexpr const char* kFamily = "MS Sans Serif Bitmap";
+
+// The characters of Windows-1252 in 0x80-0x9F, by byte (0: none).
+constexpr std::array<char16_t, 32> kCp1252High{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char16_t UnicodeOf(unsigned byte) {
+  if (byte >= 0x80 && byte < 0xA0) return kCp1252High[byte - 0x80];
+  if (byte < 0x20 || byte == 0x7F) return 0;
+  return char16_t(byte);
+}
+
+struct Glyph {
+  char16_t code;
+  int advance;
+  int width;
+  std::vector<QByteArray> rows;  // the bitmap's rows, most significant bit leftmost
+};
+
+struct Strike {
+  int pixels;  // character height: the cell less its internal leading
+  int points;
+  int ascent;
+  int cell;
+  std::vector<Glyph> glyphs;
+};
+
+// Reads every strike of the file by its own charmap; empty where the file is
+// missing or holds no Windows strike.
+std::vector<Strike> ReadStrikes(const char* path) {
+  std::vector<Strike> strikes;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return strikes;
+  FT_Long faces = 1;
+  for (FT_Long index = 0; index < faces; ++index) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path, index, &face) != 0) break;
+    faces = face->num_faces;
+    FT_WinFNT_HeaderRec header;
+    if (FT_Get_WinFNT_Header(face, &header) == 0 && face->num_charmaps > 0 && face->num_fixed_sizes > 0 &&
+        FT_Set_Charmap(face, face->charmaps[0]) == 0 && FT_Select_Size(face, 0) == 0) {
+      Strike strike{header.pixel_height - header.internal_leading, header.nominal_point_size, header.ascent,
+                    header.pixel_height, {}};
+      for (unsigned byte = header.first_char; byte <= header.last_char; ++byte) {
+        const char16_t code = UnicodeOf(byte);
+        const FT_UInt index = code ? FT_Get_Char_Index(face, byte) : 0;
+        if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || int(bitmap.rows) != strike.cell) continue;
+        Glyph glyph{code, int(slot->advance.x >> 6), int(bitmap.width), {}};
+        const int bytes = (glyph.width + 7) / 8;
+        for (unsigned y = 0; y < bitmap.rows; ++y)
+          glyph.rows.emplace_back(reinterpret_cast<const char*>(bitmap.buffer + y * bitmap.pitch), bytes);
+        strike.glyphs.push_back(std::move(glyph));
+      }
+      if (!strike.glyphs.empty()) strikes.push_back(std::move(strike));
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return strikes;
+}
+
+// The platform's bold of a bitmap glyph: the glyph drawn twice, the second
+// time a pixel to the right, and its advance a pixel wider.
+Glyph Emboldened(const Glyph& regular) {
+  Glyph bold{regular.code, regular.advance + 1, regular.width + 1, {}};
+  const int bytes = (bold.width + 7) / 8;
+  for (const QByteArray& row : regular.rows) {
+    QByteArray out(bytes, '\0');
+    unsigned carry = 0;
+    for (int i = 0; i < bytes; ++i) {
+      const unsigned in = i < row.size() ? static_cast<unsigned char>(row[i]) : 0u;
+      out[i] = char(in | (in >> 1) | carry);
+      carry = (in & 1u) << 7;
+    }
+    bold.rows.push_back(out);
+  }
+  return bold;
+}
+
+// One strike as a BDF face, by Unicode code point, for Qt to draw.
+QByteArray Bdf(const Strike& strike, bool bold) {
+  const int descent = strike.cell - strike.ascent;
+  std::vector<Glyph> glyphs;
+  int maxWidth = 1;
+  for (const Glyph& g : strike.glyphs) {
+    glyphs.push_back(bold ? Emboldened(g) : g);
+    maxWidth = std::max(maxWidth, glyphs.back().width);
+  }
+  QByteArray out;
+  const QByteArray weight = bold ? "Bold" : "Medium";
+  out += "STARTFONT 2.1\n";
+  out += "FONT -wine-" + QByteArray(kFamily) + "-" + weight.toLower() + "-r-normal--" +
+         QByteArray::number(strike.pixels) + "-" + QByteArray::number(strike.points * 10) +
+         "-96-96-p-0-iso10646-1\n";
+  out += "SIZE " + QByteArray::number(strike.points) + " 96 96\n";
+  out += "FONTBOUNDINGBOX " + QByteArray::number(maxWidth) + " " + QByteArray::number(strike.cell) + " 0 " +
+         QByteArray::number(-descent) + "\n";
+  out += "STARTPROPERTIES 12\n";
+  out += "FAMILY_NAME \"" + QByteArray(kFamily) + "\"\n";
+  out += "WEIGHT_NAME \"" + weight + "\"\n";
+  out += "SLANT \"R\"\nSETWIDTH_NAME \"Normal\"\nSPACING \"P\"\n";
+  out += "PIXEL_SIZE " + QByteArray::number(strike.pixels) + "\n";
+  out += "POINT_SIZE " + QByteArray::number(strike.points * 10) + "\n";
+  out += "RESOLUTION_X 96\nRESOLUTION_Y 96\n";
+  out += "FONT_ASCENT " + QByteArray::number(strike.ascent) + "\n";
+  out += "FONT_DESCENT " + QByteArray::number(descent) + "\n";
+  out += "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n";
+  out += "ENDPROPERTIES\n";
+  out += "CHARS " + QByteArray::number(qsizetype(glyphs.size())) + "\n";
+  for (const Glyph& g : glyphs) {
+    const QByteArray code = QByteArray::number(int(g.code));
+    out += "STARTCHAR u" + QByteArray::number(int(g.code), 16) + "\nENCODING " + code + "\n";
+    out += "SWIDTH " + QByteArray::number(g.advance * 72000 / (strike.points * 96)) + " 0\n";
+    out += "DWIDTH " + QByteArray::number(g.advance) + " 0\n";
+    // A glyph of no width is given one blank column: a bitmap has at least one.
+    out += "BBX " + QByteArray::number(std::max(g.width, 1)) + " " + QByteArray::number(strike.cell) + " 0 " +
+           QByteArray::number(-descent) + "\nBITMAP\n";
+    for (const QByteArray& row : g.rows) out += (row.isEmpty() ? QByteArray("00") : row.toHex()) + "\n";
+    out += "ENDCHAR\n";
+  }
+  out += "ENDFONT\n";
+  return out;
+}
+
+struct Registered {
+  QString family;
+  std::set<int> pixels;
+};
+
+const Registered& Register() {
+  static const Registered registered = [] {
+    Registered r;
+    if (!qGuiApp) return r;
+    for (const Strike& strike : ReadStrikes(kSansSerifFile)) {
+      const int regular = QFontDatabase::addApplicationFontFromData(Bdf(strike, false));
+      const int bold = QFontDatabase::addApplicationFontFromData(Bdf(strike, true));
+      if (regular < 0 || bold < 0) continue;
+      r.pixels.insert(strike.pixels);
+    }
+    if (!r.pixels.empty()) r.family = QString::fromLatin1(kFamily);
+    return r;
+  }();
+  return registered;
+}
+
+}  // namespace
+
+QString SansSerifFamily() { return Register().family; }
+
+bool SansSerifFound() { return !Register().family.isEmpty(); }
+
+bool HasStrike(int pixels) { return Register().pixels.count(pixels) > 0; }
+
+}  // namespace bitmapface
