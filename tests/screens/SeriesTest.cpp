@@ -2,6 +2,7 @@
 // option labels of the real screens.
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QStyleHints>
 #include <QTemporaryDir>
 
@@ -232,6 +233,21 @@ TEST_P(Series, FirstSightShowsTheFirstQuestionAndTheScoreCarriedIn) {
   EXPECT_EQ(*s.questionIndex, s.firstScoreShown ? 1 : 0);
   EXPECT_EQ(s.form()->ActiveControl(), s.focus()) << "the advance button never takes the focus";
   EXPECT_EQ(Score, 7);
+}
+
+// The control that takes the focus as the screen opens is an edit box, and
+// opens with its text selected: the carried score, where it is shown.
+TEST_P(Series, TheFocusedBoxOpensWithItsTextSelected) {
+  const SeriesCase& s = GetParam();
+  Score = 7;
+  app_->Stage()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app_->Stage()));
+  s.form()->Show();
+  auto* edit = qobject_cast<QLineEdit*>(s.focus()->Widget());
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->selectedText(), edit->text());
+  if (s.firstScoreShown && s.focus() == s.scoreBox()) EXPECT_EQ(edit->selectedText(), QStringLiteral("7"));
 }
 
 TEST_P(Series, AnsweringEveryQuestionWithItsScoringOptionScoresEachAndHandsOver) {
