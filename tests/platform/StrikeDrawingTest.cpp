@@ -18,6 +18,7 @@
 #include "platform/BitmapFace.h"
 #include "results/Unit25.h"
 #include "screens/Unit2.h"
+#include "screens/Unit3.h"
 #include "series/Unit4.h"
 #include "statements/Unit14.h"
 #include "statements/Unit23.h"
@@ -152,6 +153,7 @@ TEST_F(StrikeDrawingTest, LabelsAreTheStrikeInWholePixelsAtTheirOrigin) {
       {Form9->Label16, "errreichte Punktzahl:"},
       {Form14->Label6, "right"},
       {Form23->Label6, "right"},
+      {Form3->Label4, "a)Buckingham Palace"},  // 16 px, bold
   };
   for (const auto& row : rows) {
     TLabel* label = row.label;
