@@ -4,8 +4,11 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <ft2build.h>
@@ -102,49 +105,76 @@ Glyph Emboldened(const Glyph& regular) {
   return bold;
 }
 
+// Appends text and numbers to a face's text.
+class Text {
+ public:
+  explicit Text(size_t reserve) { out_.reserve(reserve); }
+  Text& operator<<(const char* text) {
+    out_ += text;
+    return *this;
+  }
+  Text& operator<<(char c) {
+    out_ += c;
+    return *this;
+  }
+  Text& operator<<(int n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out_.append(digits, size_t(end - digits));
+    return *this;
+  }
+  Text& Hex(unsigned n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n, 16).ptr;
+    out_.append(digits, size_t(end - digits));
+    return *this;
+  }
+  Text& Byte(unsigned char b) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += kHex[b >> 4];
+    out_ += kHex[b & 15];
+    return *this;
+  }
+  QByteArray Bytes() const { return QByteArray(out_.data(), qsizetype(out_.size())); }
+
+ private:
+  std::string out_;
+};
+
 // One strike as a BDF face, by Unicode code point, for Qt to draw.
 QByteArray Bdf(const Strike& strike, bool bold) {
   const int descent = strike.cell - strike.ascent;
-  std::vector<Glyph> glyphs;
   int maxWidth = 1;
-  for (const Glyph& g : strike.glyphs) {
-    glyphs.push_back(bold ? Emboldened(g) : g);
-    maxWidth = std::max(maxWidth, glyphs.back().width);
-  }
-  QByteArray out;
-  const QByteArray weight = bold ? "Bold" : "Medium";
-  out += "STARTFONT 2.1\n";
-  out += "FONT -wine-" + QByteArray(kFamily) + "-" + weight.toLower() + "-r-normal--" +
-         QByteArray::number(strike.pixels) + "-" + QByteArray::number(strike.points * 10) +
-         "-96-96-p-0-iso10646-1\n";
-  out += "SIZE " + QByteArray::number(strike.points) + " 96 96\n";
-  out += "FONTBOUNDINGBOX " + QByteArray::number(maxWidth) + " " + QByteArray::number(strike.cell) + " 0 " +
-         QByteArray::number(-descent) + "\n";
-  out += "STARTPROPERTIES 12\n";
-  out += "FAMILY_NAME \"" + QByteArray(kFamily) + "\"\n";
-  out += "WEIGHT_NAME \"" + weight + "\"\n";
-  out += "SLANT \"R\"\nSETWIDTH_NAME \"Normal\"\nSPACING \"P\"\n";
-  out += "PIXEL_SIZE " + QByteArray::number(strike.pixels) + "\n";
-  out += "POINT_SIZE " + QByteArray::number(strike.points * 10) + "\n";
-  out += "RESOLUTION_X 96\nRESOLUTION_Y 96\n";
-  out += "FONT_ASCENT " + QByteArray::number(strike.ascent) + "\n";
-  out += "FONT_DESCENT " + QByteArray::number(descent) + "\n";
-  out += "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n";
-  out += "ENDPROPERTIES\n";
-  out += "CHARS " + QByteArray::number(qsizetype(glyphs.size())) + "\n";
-  for (const Glyph& g : glyphs) {
-    const QByteArray code = QByteArray::number(int(g.code));
-    out += "STARTCHAR u" + QByteArray::number(int(g.code), 16) + "\nENCODING " + code + "\n";
-    out += "SWIDTH " + QByteArray::number(g.advance * 72000 / (strike.points * 96)) + " 0\n";
-    out += "DWIDTH " + QByteArray::number(g.advance) + " 0\n";
+  for (const Glyph& g : strike.glyphs) maxWidth = std::max(maxWidth, g.width + (bold ? 1 : 0));
+  Text out(strike.glyphs.size() * size_t(96 + strike.cell * 5) + 1024);
+  const char* weight = bold ? "Bold" : "Medium";
+  out << "STARTFONT 2.1\nFONT -wine-" << kFamily << '-' << (bold ? "bold" : "medium") << "-r-normal--"
+      << strike.pixels << '-' << strike.points * 10 << "-96-96-p-0-iso10646-1\n";
+  out << "SIZE " << strike.points << " 96 96\n";
+  out << "FONTBOUNDINGBOX " << maxWidth << ' ' << strike.cell << " 0 " << -descent << '\n';
+  out << "STARTPROPERTIES 12\nFAMILY_NAME \"" << kFamily << "\"\nWEIGHT_NAME \"" << weight << "\"\n";
+  out << "SLANT \"R\"\nSETWIDTH_NAME \"Normal\"\nSPACING \"P\"\n";
+  out << "PIXEL_SIZE " << strike.pixels << "\nPOINT_SIZE " << strike.points * 10 << '\n';
+  out << "RESOLUTION_X 96\nRESOLUTION_Y 96\n";
+  out << "FONT_ASCENT " << strike.ascent << "\nFONT_DESCENT " << descent << '\n';
+  out << "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\n";
+  out << "CHARS " << int(strike.glyphs.size()) << '\n';
+  for (const Glyph& regular : strike.glyphs) {
+    const Glyph g = bold ? Emboldened(regular) : regular;
+    out << "STARTCHAR u";
+    out.Hex(g.code) << "\nENCODING " << int(g.code) << '\n';
+    out << "SWIDTH " << g.advance * 72000 / (strike.points * 96) << " 0\nDWIDTH " << g.advance << " 0\n";
     // A glyph of no width is given one blank column: a bitmap has at least one.
-    out += "BBX " + QByteArray::number(std::max(g.width, 1)) + " " + QByteArray::number(strike.cell) + " 0 " +
-           QByteArray::number(-descent) + "\nBITMAP\n";
-    for (const QByteArray& row : g.rows) out += (row.isEmpty() ? QByteArray("00") : row.toHex()) + "\n";
-    out += "ENDCHAR\n";
+    out << "BBX " << std::max(g.width, 1) << ' ' << strike.cell << " 0 " << -descent << "\nBITMAP\n";
+    for (const QByteArray& row : g.rows) {
+      if (row.isEmpty()) out << "00";
+      for (char byte : row) out.Byte(static_cast<unsigned char>(byte));
+      out << '\n';
+    }
+    out << "ENDCHAR\n";
   }
-  out += "ENDFONT\n";
-  return out;
+  out << "ENDFONT\n";
+  return out.Bytes();
 }
 
 struct Registered {
