@@ -276,10 +276,14 @@ void TFont::Changed() {
 }
 
 // Whether this font is drawn from a bitmap strike of MS Sans Serif: its size
-// has one and the face was found. Asked only once the font configuration is
-// loaded (the application's default font is made before).
+// has one, the face was found, and the display is not scaled (a strike is
+// drawn pixel for pixel; scaled, Qt would take whichever strike comes
+// nearest the scaled size, at 2 the 16 px one for 11 px, and the outline
+// stand-in scales truly). Asked only once the font configuration is loaded
+// (the application's default font is made before).
 bool TFont::DrawnFromStrike() const {
-  return IsSansSerif(name_) && startup::FontsReady() && bitmapface::HasStrike(height_);
+  return IsSansSerif(name_) && startup::FontsReady() && qGuiApp && qGuiApp->devicePixelRatio() == 1.0 &&
+         bitmapface::HasStrike(height_);
 }
 
 QFont TFont::ToQFont() const {

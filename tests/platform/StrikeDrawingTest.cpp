@@ -142,6 +142,18 @@ TEST_F(StrikeDrawingTest, TheFaceIsFoundWithItsThreeStrikes) {
   for (int pixels : {12, 19, 24, 32}) EXPECT_FALSE(bitmapface::HasStrike(pixels)) << pixels;
 }
 
+// On a scaled display (QT_SCALE_FACTOR) the strikes are not drawn: the
+// outline stand-in scales with the screens, where Qt would draw the strike
+// nearest the scaled size instead, a third smaller at a factor of 2. Run at
+// a factor of 1.5 by the test StrikeDrawingScaled.
+TEST_F(StrikeDrawingTest, AScaledDisplayKeepsTheOutlineStandIn) {
+  if (qApp->devicePixelRatio() == 1.0) GTEST_SKIP() << "the display is not scaled (run by StrikeDrawingScaled)";
+  for (TControl* control : std::initializer_list<TControl*>{Form25->Label6, Form25->Button1, Form4->Edit1}) {
+    EXPECT_FALSE(control->Font()->DrawnFromStrike());
+    EXPECT_NE(control->Widget()->font().family(), bitmapface::SansSerifFamily());
+  }
+}
+
 // Labels: the text at the top of the label where its alignment puts it, in
 // whole pixels of its colour, the letters apart as in the strike.
 TEST_F(StrikeDrawingTest, LabelsAreTheStrikeInWholePixelsAtTheirOrigin) {
