@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -43,48 +42,71 @@ struct Glyph {
 };
 
 struct Strike {
-  int pixels;  // character height: the cell less its internal leading
+  FT_Long face;  // its index in the file
+  int pixels;    // character height: the cell less its internal leading
   int points;
   int ascent;
   int cell;
-  std::vector<Glyph> glyphs;
+  std::vector<Glyph> glyphs;  // read with the strike's first face
+  std::array<int, 2> registered{0, 0};  // regular, bold: 0 not yet, 1 done, -1 refused
 };
 
-// Reads every strike of the file by its own charmap; empty where the file is
-// missing or holds no Windows strike.
-std::vector<Strike> ReadStrikes(const char* path) {
+// Opens face `index` of the file with its one charmap selected.
+FT_Face OpenStrike(FT_Library library, FT_Long index, FT_WinFNT_HeaderRec* header) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, kSansSerifFile, index, &face) != 0) return nullptr;
+  if (FT_Get_WinFNT_Header(face, header) == 0 && face->num_charmaps > 0 && face->num_fixed_sizes > 0 &&
+      FT_Set_Charmap(face, face->charmaps[0]) == 0 && FT_Select_Size(face, 0) == 0)
+    return face;
+  FT_Done_Face(face);
+  return nullptr;
+}
+
+// The file's strikes by their headers, without glyphs; none where the file
+// is missing or holds no Windows strike.
+std::vector<Strike> ReadStrikes() {
   std::vector<Strike> strikes;
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return strikes;
   FT_Long faces = 1;
   for (FT_Long index = 0; index < faces; ++index) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, path, index, &face) != 0) break;
-    faces = face->num_faces;
     FT_WinFNT_HeaderRec header;
-    if (FT_Get_WinFNT_Header(face, &header) == 0 && face->num_charmaps > 0 && face->num_fixed_sizes > 0 &&
-        FT_Set_Charmap(face, face->charmaps[0]) == 0 && FT_Select_Size(face, 0) == 0) {
-      Strike strike{header.pixel_height - header.internal_leading, header.nominal_point_size, header.ascent,
-                    header.pixel_height, {}};
-      for (unsigned byte = header.first_char; byte <= header.last_char; ++byte) {
-        const char16_t code = UnicodeOf(byte);
-        const FT_UInt index = code ? FT_Get_Char_Index(face, byte) : 0;
-        if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
-        const FT_GlyphSlot slot = face->glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || int(bitmap.rows) != strike.cell) continue;
-        Glyph glyph{code, int(slot->advance.x >> 6), int(bitmap.width), {}};
-        const int bytes = (glyph.width + 7) / 8;
-        for (unsigned y = 0; y < bitmap.rows; ++y)
-          glyph.rows.emplace_back(reinterpret_cast<const char*>(bitmap.buffer + y * bitmap.pitch), bytes);
-        strike.glyphs.push_back(std::move(glyph));
-      }
-      if (!strike.glyphs.empty()) strikes.push_back(std::move(strike));
+    FT_Face face = OpenStrike(library, index, &header);
+    if (!face) {
+      if (index == 0) break;
+      continue;
     }
+    faces = face->num_faces;
+    strikes.push_back({index, header.pixel_height - header.internal_leading, header.nominal_point_size,
+                       header.ascent, header.pixel_height, {}});
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);
   return strikes;
+}
+
+// The strike's glyphs, by the Windows-1252 byte its charmap indexes them by.
+void ReadGlyphs(Strike& strike) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return;
+  FT_WinFNT_HeaderRec header;
+  if (FT_Face face = OpenStrike(library, strike.face, &header)) {
+    for (unsigned byte = header.first_char; byte <= header.last_char; ++byte) {
+      const char16_t code = UnicodeOf(byte);
+      const FT_UInt index = code ? FT_Get_Char_Index(face, byte) : 0;
+      if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
+      const FT_GlyphSlot slot = face->glyph;
+      const FT_Bitmap& bitmap = slot->bitmap;
+      if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || int(bitmap.rows) != strike.cell) continue;
+      Glyph glyph{code, int(slot->advance.x >> 6), int(bitmap.width), {}};
+      const int bytes = (glyph.width + 7) / 8;
+      for (unsigned y = 0; y < bitmap.rows; ++y)
+        glyph.rows.emplace_back(reinterpret_cast<const char*>(bitmap.buffer + y * bitmap.pitch), bytes);
+      strike.glyphs.push_back(std::move(glyph));
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
 }
 
 // The platform's bold of a bitmap glyph: the glyph drawn twice, the second
@@ -177,33 +199,38 @@ QByteArray Bdf(const Strike& strike, bool bold) {
   return out.Bytes();
 }
 
-struct Registered {
-  QString family;
-  std::set<int> pixels;
-};
-
-const Registered& Register() {
-  static const Registered registered = [] {
-    Registered r;
-    if (!qGuiApp) return r;
-    for (const Strike& strike : ReadStrikes(kSansSerifFile)) {
-      const int regular = QFontDatabase::addApplicationFontFromData(Bdf(strike, false));
-      const int bold = QFontDatabase::addApplicationFontFromData(Bdf(strike, true));
-      if (regular < 0 || bold < 0) continue;
-      r.pixels.insert(strike.pixels);
-    }
-    if (!r.pixels.empty()) r.family = QString::fromLatin1(kFamily);
-    return r;
-  }();
-  return registered;
+// Read at the first question; main thread only.
+std::vector<Strike>& Strikes() {
+  static std::vector<Strike> strikes = ReadStrikes();
+  return strikes;
 }
 
 }  // namespace
 
-QString SansSerifFamily() { return Register().family; }
+QString SansSerifFamily() { return Strikes().empty() ? QString() : QString::fromLatin1(kFamily); }
 
-bool SansSerifFound() { return !Register().family.isEmpty(); }
+bool SansSerifFound() { return !Strikes().empty(); }
 
-bool HasStrike(int pixels) { return Register().pixels.count(pixels) > 0; }
+bool HasStrike(int pixels) {
+  for (const Strike& strike : Strikes())
+    if (strike.pixels == pixels) return true;
+  return false;
+}
+
+// Each face is made and registered when first asked for: the screens use a
+// few of the six, and each costs about as much as reading a strike.
+QString Face(int pixels, bool bold) {
+  if (!qGuiApp) return {};
+  for (Strike& strike : Strikes()) {
+    if (strike.pixels != pixels) continue;
+    int& registered = strike.registered[bold ? 1 : 0];
+    if (registered == 0) {
+      if (strike.glyphs.empty()) ReadGlyphs(strike);
+      registered = !strike.glyphs.empty() && QFontDatabase::addApplicationFontFromData(Bdf(strike, bold)) >= 0 ? 1 : -1;
+    }
+    return registered > 0 ? QString::fromLatin1(kFamily) : QString();
+  }
+  return {};
+}
 
 }  // namespace bitmapface

@@ -21,17 +21,20 @@ namespace bitmapface {
 // Where the package installs the face.
 inline constexpr const char* kSansSerifFile = "/usr/share/wine/fonts/sserife.fon";
 
-// The family whose faces draw MS Sans Serif's strikes, registered with Qt at
-// the first call; empty where the font file is missing or unreadable (the
-// outline stand-in draws every size then). Needs the Qt application and the
-// loaded font configuration; main thread only.
+// The family whose faces draw MS Sans Serif's strikes; empty where the font
+// file is missing or unreadable (the outline stand-in draws every size then).
+// Main thread only, as all here.
 QString SansSerifFamily();
 
-// Whether the bitmap face of MS Sans Serif was found and read (registers it,
-// as SansSerifFamily does).
+// Whether the bitmap face of MS Sans Serif was found and read.
 bool SansSerifFound();
 
-// The character heights (pixels) the face has strikes for, once read.
+// Whether the face has a strike for a character height (pixels).
 bool HasStrike(int pixels);
+
+// The family of the strike's regular or bold face, registered with Qt at the
+// first call for it; empty where the size has no strike or Qt refused the
+// face. Needs the Qt application and the loaded font configuration.
+QString Face(int pixels, bool bold);
 
 }  // namespace bitmapface

@@ -289,8 +289,9 @@ bool TFont::DrawnFromStrike() const {
 QFont TFont::ToQFont() const {
   QFont font;
   QFont::Weight weight = (style_ & fsBold) ? QFont::Bold : QFont::Normal;
-  if (DrawnFromStrike()) {
-    font.setFamily(bitmapface::SansSerifFamily());
+  if (const QString strike = DrawnFromStrike() ? bitmapface::Face(height_, style_ & fsBold) : QString();
+      !strike.isEmpty()) {
+    font.setFamily(strike);
     font.setPixelSize(height_);
     font.setWeight(weight);
     font.setItalic(style_ & fsItalic);
