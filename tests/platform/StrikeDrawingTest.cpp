@@ -4,6 +4,8 @@
 // reads them from the font file itself (bold: the strike drawn twice, a pixel
 // apart, each advance a pixel wider).
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QRawFont>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -140,6 +142,19 @@ TEST_F(StrikeDrawingTest, TheFaceIsFoundWithItsThreeStrikes) {
   EXPECT_TRUE(bitmapface::SansSerifFound());
   for (int pixels : {11, 13, 16}) EXPECT_TRUE(bitmapface::HasStrike(pixels)) << pixels;
   for (int pixels : {12, 19, 24, 32}) EXPECT_FALSE(bitmapface::HasStrike(pixels)) << pixels;
+  // The strike's characters by their Unicode code points: Latin-1 and
+  // Windows-1252's own in 0x80-0x9F, which the file indexes by byte.
+  TFont form;
+  const QFont font = form.ToQFont();
+  ASSERT_EQ(font.family(), bitmapface::SansSerifFamily());
+  const QRawFont face = QRawFont::fromFont(font);
+  ASSERT_EQ(face.familyName(), bitmapface::SansSerifFamily());
+  for (char32_t c : {U'b', U'ö', U'ß', U'´', U'€', U'„', U'“', U'–', U'Ÿ'})
+    EXPECT_TRUE(face.supportsCharacter(uint(c))) << "U+" << std::hex << unsigned(c);
+  EXPECT_FALSE(face.supportsCharacter(uint(U'→'))) << "a character the strike has not";
+  const QFontMetrics metrics(font);
+  // Its advances are the strike's: "Größe: 42 Übungen" is 94 px at 11 px.
+  EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("Größe: 42 Übungen")), 94);
 }
 
 // On a scaled display (QT_SCALE_FACTOR) the strikes are not drawn: the
