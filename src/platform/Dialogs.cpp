@@ -17,7 +17,6 @@
 
 #include <algorithm>
 
-#include "platform/Classes.h"
 #include "platform/Stage.h"
 #include "platform/Startup.h"
 
@@ -89,10 +88,6 @@ MessageBoxWidget::MessageBoxWidget(QWidget* stage, const QString& title, const Q
   (void)factoryInstalled;
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFocusPolicy(Qt::NoFocus);
-  // The platform's message font is the screens' form font (the application's
-  // default is made before the font configuration is loaded, so without the
-  // bitmap strikes).
-  setFont(TFont().ToQFont());
   if (!stage) {
     setWindowTitle(title);
     setWindowIcon(QIcon(ProgramIcon(32)));
