@@ -22,6 +22,7 @@ class TControlsForm : public TForm {
   TLabel* Label1;
   TLabel* Label2;
   TEdit* Edit1;
+  TButton* Button1;
   int clicks = 0;
   explicit TControlsForm(TComponent* Owner) : TForm(Owner) {
     SetColor(0xFFE8FF);
@@ -37,6 +38,9 @@ class TControlsForm : public TForm {
     Label2 = new TLabel(this);
     Label2->SetBounds(110, 105, 200, 20);
     Label2->SetCaption("unter dem Eingabefeld");
+    Button1 = new TButton(this);
+    Button1->SetBounds(400, 300, 75, 25);
+    Button1->SetCaption("weiter");
   }
 };
 TControlsForm* Controls = nullptr;
@@ -88,6 +92,58 @@ TEST_F(ControlsTest, APressThatIsReleasedOutsideTheLabelIsNoClick) {
 TEST_F(ControlsTest, WindowedControlsLieAboveLabelsCreatedAfterThem) {
   QWidget* at = app_->Stage()->childAt(QPoint(130, 115));
   EXPECT_EQ(TControl::FromWidget(at), Controls->Edit1);
+}
+
+// The edit box selects its text when it takes the focus other than by a
+// click (from code, as a screen's first control does, or by Tab, also where
+// it was given while the window was not active); a click places the caret
+// where it is clicked and selects nothing, and the window's coming back
+// leaves that as it was.
+TEST_F(ControlsTest, TheEditBoxSelectsItsTextOnFocusButAClickPlacesTheCaret) {
+  auto* edit = qobject_cast<QLineEdit*>(Controls->Edit1->Widget());
+  ASSERT_NE(edit, nullptr);
+  QWidget* stage = app_->Stage();
+  QWidget other;
+  other.setGeometry(0, 0, 50, 50);
+  other.show();
+  const auto activate = [](QWidget* window) {
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+  };
+  ASSERT_TRUE(activate(stage));
+  Controls->Button1->SetFocus();
+  ASSERT_TRUE(activate(&other));
+  Controls->Edit1->SetText(QStringLiteral("1234"));
+  Controls->Edit1->SetFocus();
+  EXPECT_FALSE(edit->hasSelectedText()) << "before its window is active";
+  ASSERT_TRUE(activate(stage));
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("1234")) << "given while the window was not active";
+
+  Controls->Button1->SetFocus();
+  Controls->Edit1->SetFocus();
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("1234")) << "focus from code";
+
+  Controls->Button1->SetFocus();
+  QTest::keyClick(Controls->Button1->Widget(), Qt::Key_Tab);
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("1234")) << "by Tab";
+
+  Controls->Button1->SetFocus();
+  // Between the second and the third digit.
+  const QPoint between(4 + edit->fontMetrics().horizontalAdvance(QStringLiteral("12")), edit->height() / 2);
+  const int at = edit->cursorPositionAt(between);
+  ASSERT_EQ(at, 2);
+  ClickOn(Controls->Edit1, between);
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_FALSE(edit->hasSelectedText()) << "by a click";
+  EXPECT_EQ(edit->cursorPosition(), at);
+
+  ASSERT_TRUE(activate(&other));
+  ASSERT_TRUE(activate(stage));
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_FALSE(edit->hasSelectedText()) << "the window back";
+  EXPECT_EQ(edit->cursorPosition(), at);
 }
 
 // The menu of the right button and the Menu key, whatever the session's

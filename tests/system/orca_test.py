@@ -471,8 +471,8 @@ def scaled_extents_lie_over_what_is_drawn(display, bus, program, reader):
 
 def text_box_lies_over_its_text(display, bus, app, what, design, acc, background, scale=1.5):
     """The box's reported extents are its design place scaled; its first
-    character's reported box holds drawn text; where the box has a colour of
-    its own, its inside is not the screen's background."""
+    character's reported box holds drawn text (or selected text); where the
+    box has a colour of its own, its inside is not the screen's background."""
     x, y, w, hh = bus.extents(acc)
     expected = tuple(round(v * scale) for v in design)
     if max(abs(a - b) for a, b in zip((x, y, w, hh), expected)) > 2:
@@ -485,9 +485,13 @@ def text_box_lies_over_its_text(display, bus, app, what, design, acc, background
     if cw <= 0 or ch <= 0 or not (x <= cx and cx + cw <= x + w and y <= cy and cy + ch <= y + hh):
         raise HarnessError("%s's first character is reported at %s, outside the box %s"
                            % (what, (cx, cy, cw, ch), (x, y, w, hh)))
-    dark = [(px, py) for px in range(cx, cx + cw) for py in range(cy, cy + ch)
-            if sum(shot.pixel(px, py)) < 200]
-    if not dark:
+    # Text is dark, or (an edit box that opens with its text selected) the
+    # selected text's colour on the selection's.
+    pixels = [shot.pixel(px, py) for px in range(cx, cx + cw) for py in range(cy, cy + ch)]
+    selection, selected_text = S.SELECTION
+    selected = selection in pixels and selected_text in pixels
+    dark = [p for p in pixels if sum(p) < 200]
+    if not dark and not selected:
         raise HarnessError("%s's first character's reported box %s holds no drawn text"
                            % (what, (cx, cy, cw, ch)))
 

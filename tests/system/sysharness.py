@@ -385,10 +385,30 @@ class Glyphs:
         found = [t for t, pixels in self.rendered(font, fg, bg, candidates).items() if pixels == ink]
         return found[0] if len(found) == 1 else None
 
-    def read_number(self, shot, rect, font, fg, highest):
-        """A decimal number from 0 to highest shown in rect, or None."""
-        text = self.read(shot, rect, font, fg, [str(n) for n in range(highest + 1)])
+    def read_number(self, shot, rect, font, fg, highest, selection=None):
+        """A decimal number from 0 to highest shown in rect, or None. With
+        selection (the selection's colour and its text's), the number is read
+        where it is shown selected in an edit box."""
+        candidates = [str(n) for n in range(highest + 1)]
+        if selection is None:
+            text = self.read(shot, rect, font, fg, candidates)
+        else:
+            text = self.read_selected(shot, rect, font, selection, candidates)
         return int(text) if text is not None else None
+
+    def read_selected(self, shot, rect, font, selection, candidates):
+        """The candidate text shown selected in rect: read within the
+        selection's rectangle, in the selected text's colour on it."""
+        colour, fg = selection
+        x, y, w, h = rect
+        want = bytes(colour)
+        marked = [(xx, yy) for yy in range(y, y + h) for xx in range(x, x + w)
+                  if shot.data[3 * (yy * shot.width + xx):3 * (yy * shot.width + xx) + 3] == want]
+        if not marked:
+            return None
+        left, top = min(p[0] for p in marked), min(p[1] for p in marked)
+        right, bottom = max(p[0] for p in marked), max(p[1] for p in marked)
+        return self.read(shot, (left, top, right - left + 1, bottom - top + 1), font, fg, candidates)
 
 
 # The program's message boxes are drawn on the stage (or, before the stage is

@@ -381,14 +381,14 @@ class Student:
 
     # the end
 
-    def read_number(self, what, rect, font, fg, highest, want=None, timeout=6):
+    def read_number(self, what, rect, font, fg, highest, want=None, timeout=6, selection=None):
         """A number shown in rect, read by its pixels (see h.Glyphs) from fresh
         shots until one reads (and reads `want`, if given); a text cursor
         blinking over the digits spoils a shot, not the reading."""
         readings = []
 
         def read():
-            readings.append(self.glyphs.read_number(self.look(), rect, font, fg, highest))
+            readings.append(self.glyphs.read_number(self.look(), rect, font, fg, highest, selection))
             return readings[-1] is not None and (want is None or readings[-1] == want)
         try:
             wait_until(what, read, timeout)
@@ -401,7 +401,8 @@ class Student:
         self.stable(S.RESULT_SCORE)
         x, y, w, hh = S.RESULT_SCORE
         self.read_number("Form24 to show the score %d" % self.score, (x + 3, y + 3, w - 6, hh - 6),
-                         S.RESULT_SCORE_FONT, S.RESULT_SCORE_COLOUR, 131, want=self.score)
+                         S.RESULT_SCORE_FONT, S.RESULT_SCORE_COLOUR, 131, want=self.score,
+                         selection=S.SELECTION)
         if "geschafft" not in h.ocr(shot, *S.RESULT_TEXT).lower():
             self.fail("Form24 does not congratulate")
         self.save("result")
