@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/BitmapFace.h"
 #include "platform/Dialogs.h"
 #include "platform/Startup.h"
 
@@ -71,6 +72,16 @@ QString MissingFontsMessage(std::span<const ScreenFace> faces) {
 
 bool ScreenFontsPresent(const QString& title) {
   startup::AwaitFonts();
+  // MS Sans Serif's bitmap face is the one that may be missing without harm:
+  // an outline stand-in draws its texts at the same advances. Named here so
+  // that an admin who wonders about the blurred letters finds the package.
+  if (!bitmapface::SansSerifFound()) {
+    std::fprintf(stderr,
+                 "Hinweis: die Bitmap-Schrift MS Sans Serif (%s, Paket fonts-wine) fehlt; ihre Texte "
+                 "werden in einer Ersatzschrift gezeigt.\n",
+                 bitmapface::kSansSerifFile);
+    std::fflush(stderr);
+  }
   const QString message = MissingFontsMessage(ScreenFaces());
   if (message.isEmpty()) return true;
   std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
