@@ -80,6 +80,8 @@ KWIN_KEYS = ["super+Next", "alt+Tab"]                  # minimise, switch window
 
 ROWS = [
     dict(name="desktop_xfce_panel_and_dock", desktop="xfce", ways_out=XFCE_WAYS_OUT, timeout=180),
+    # Debian's Xfce composites (its Alt+wheel zooms the whole screen).
+    dict(name="desktop_xfce_compositor", desktop="xfce-compositor", timeout=180),
     # The program started without a platform chosen in a session that names a
     # Wayland display beside its X one (not there at all): it runs on X11.
     dict(name="desktop_openbox_falls_back_to_x11", desktop="openbox", ways_out=OPENBOX_WAYS_OUT,
@@ -281,11 +283,97 @@ def ways_out(st, steps, panels, keys_held=False):
             st.fail("%s left another window open: %r" % (what, new))
 
 
+def pointer(d, *argv):
+    """xdotool's pointer commands on the display the desktop reads its mouse
+    from (weston's: moved there from the corner, as it reads relative
+    motion)."""
+    if isinstance(d, WestonInput):
+        argv = ("mousemove", "0", "0", "sleep", "0.05") + argv
+        d = d.x
+    h._run(["xdotool"] + list(argv), env=d.env)
+
+
+def context_menu(st):
+    """The name box's own menu (a right click) opens over the test and works:
+    its "Alles auswählen" selects the typed name, which the next keys
+    replace."""
+    x, y, w, hh = S.FINISH_NAME
+    st.type_name("Anna")
+    cx, cy = x + w // 2, y + hh // 2
+    pointer(st.d, "mousemove", str(cx), str(cy), "sleep", "0.15", "click", "3")
+
+    def item():
+        words = h.ocr_words(st.look(), cx, cy, 300, 300, scale=2)
+        return next((wd for wd in words if wd[0].lower().startswith("alles")), None)
+    try:
+        _, ix, iy, iw, ih = wait_until("the name box's menu over the test", item, 5)
+    except HarnessError as e:
+        st.fail(str(e))
+    st.save("context-menu")
+    pointer(st.d, "mousemove", str(ix + iw // 2), str(iy + ih // 2), "sleep", "0.15", "click", "1")
+    try:
+        wait_until("the menu to close", lambda: item() is None, 5)
+    except HarnessError as e:
+        st.fail(str(e))
+    st.d.type_text("Berg")
+    want = h.normalise("Berg")
+    try:
+        wait_until("the name box to read Berg",
+                   lambda: h.normalise(h.ocr(st.look(), x + 2, y + 2, w - 4, hh - 4, psm=7)) == want, 10)
+    except HarnessError as e:
+        st.save("name-after-menu")
+        st.fail(str(e))
+    log("the name box's menu opened over the test and selected the name")
+
+
+# The window managers' mouse bindings: a click, a drag or the wheel with Alt
+# or Super held (xdotool steps at the middle of the screen).
+ALT_DRAG = ["keydown", "alt", "mousedown", "1", "sleep", "0.1", "mousemove_relative", "--", "150", "100",
+            "sleep", "0.1", "mousemove_relative", "--", "150", "100", "sleep", "0.1", "mouseup", "1",
+            "keyup", "alt"]
+ALT_SCROLL = ["keydown", "alt", "click", "--repeat", "8", "--delay", "30", "4", "sleep", "0.2",
+              "click", "--repeat", "8", "--delay", "30", "5", "keyup", "alt"]
+SUPER_RIGHT_CLICK = ["keydown", "super", "click", "3", "sleep", "0.2", "keyup", "super"]
+SUPER_DRAG = ["keydown", "super", "mousedown", "1", "sleep", "0.1", "mousemove_relative", "--", "150", "100",
+              "sleep", "0.1", "mouseup", "1", "keyup", "super"]
+MOUSE_WAYS_OUT = [("alt+drag", ALT_DRAG), ("alt+scroll", ALT_SCROLL), ("super+right click", SUPER_RIGHT_CLICK),
+                  ("super+drag", SUPER_DRAG)]
+
+
+def mouse_ways_out(st, name, steps=MOUSE_WAYS_OUT, env=None):
+    """Each mouse binding leaves the screen as it was: the window manager
+    moves, zooms and opens nothing (its window menu, a screenshot of the
+    test)."""
+    ref = settle(st)
+    before = {w[0] for w in st.d.windows()}
+    env = env or st.d.env
+    # On a spot of the screen where no control lies (the title's left half).
+    x, y = 60, st.d.height // 2
+    for what, argv in steps:
+        h._run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1"] + argv, env=st.d.env)
+        time.sleep(0.6)  # a zoom or a menu is on show within its animation's quarter second
+        shot = st.look()
+        share = differing(ref, shot)
+        if S.identify(shot) != [name] or share > 0.003:
+            st.save("after-" + what.replace(" ", "-").replace("+", "-"))
+            st.fail("after %s the screen changed (%.1f %% of it): %s" % (what, 100 * share, S.identify(shot)))
+        w = stage_window(st.d, env)
+        if w is None:
+            st.fail("after %s the test's window is no longer full size at the corner" % what)
+        new = [wd for wd in st.d.windows() if wd[0] not in before]
+        if new:
+            st.fail("%s opened a window: %r" % (what, new))
+        log("%s: the window manager did nothing" % what)
+    st.d.park_mouse()
+
+
 def short_run(st, p, args):
     steps, final = T.plan(dict(SHORT_RUN, total=0))
     st.weiter("Form3", "Form4")
     st.take(steps, final)
     st.result()
+    context_menu(st)
+    st.d.park_mouse()
     st.click_control(S.FINISH_NO_PRINT)
     code = p.wait_exit(15)
     if code != 0:
@@ -298,6 +386,8 @@ def short_run(st, p, args):
 
 def run_x_desktop(row, args, artifacts):
     env = dict(row.get("env", {}), CUPS_SERVER=T.NO_SERVER)
+    if row["desktop"] == "xfce-compositor":
+        return run_xfce_compositor(row, args, artifacts, env)
     with D.XDesktop(row["desktop"]) as d:
         panels = d.panel_rows()
         with h.Program(d, args.program, args.data, env) as p:
@@ -317,6 +407,19 @@ def run_x_desktop(row, args, artifacts):
                 d.click(*APPLICATIONS_MENU)
                 expect_covered(st, "Form3", panels, "a click on the panel's place")
             d.park_mouse()
+            short_run(st, p, args)
+
+
+def run_xfce_compositor(row, args, artifacts, env):
+    with D.XDesktop("xfce", compositor=True) as d:
+        panels = d.panel_rows()
+        with h.Program(d, args.program, args.data, env) as p:
+            st = T.Student(d, p, artifacts)
+            first_paint_covers(st, panels)
+            to_warm_up(st, keys=True)
+            mouse_ways_out(st, "Form3")
+            warm_up_box_inside(st, panels)
+            mouse_ways_out(st, "Form3", MOUSE_WAYS_OUT[:2])
             short_run(st, p, args)
 
 
@@ -588,6 +691,9 @@ def run_gnome_shell(row, args, artifacts):
             if not row.get("screen_reader"):
                 holds(st, GNOME_KEYS, "Form3",
                       lambda: "the shell's overview is open" if d.overview_active() else None)
+                # Super with a right click (the window menu, with its
+                # screenshot item), a drag or the wheel.
+                mouse_ways_out(st, "Form3")
                 return
             # Super and Super+A reach the shell, which opens its overview;
             # the test closes it again and is back on the whole screen.
@@ -713,6 +819,9 @@ def run_no_window_manager(row, args, artifacts):
             finally:
                 other.kill()
                 other.wait()
+            # The program's own menus come over the test (the name box's).
+            to_warm_up(st)
+            short_run(st, p, args)
 
 
 def run_kwin_x11(row, args, artifacts):

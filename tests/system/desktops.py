@@ -123,11 +123,13 @@ class DesktopDisplay(h.Display):
 
 class XDesktop(Started, DesktopDisplay):
     """An Xvfb display with a window manager (and panels) of a real desktop.
-    `kind` is "xfce" (xfwm4 with xfce4-panel) or "openbox"."""
+    `kind` is "xfce" (xfwm4 with xfce4-panel, compositing or not) or
+    "openbox"."""
 
-    def __init__(self, kind, width=1280, height=1024):
+    def __init__(self, kind, width=1280, height=1024, compositor=False):
         super().__init__(width, height)
         self.kind = kind
+        self.compositor = compositor
         self.panels = []
         self.logs = {}
 
@@ -144,7 +146,7 @@ class XDesktop(Started, DesktopDisplay):
             os.makedirs(channel)
             with open(os.path.join(channel, "xfce4-panel.xml"), "w") as f:
                 f.write(XFCE_PANEL_CHANNEL)
-            self._spawn(["xfwm4", "--compositor=off"], "xfwm4")
+            self._spawn(["xfwm4", "--compositor=%s" % ("on" if self.compositor else "off")], "xfwm4")
             self._wait_for_wm()
             self._spawn(["xfce4-panel"], "xfce4-panel")
             wait_until("the panel and the dock", lambda: self.panels_drawn(), 30)
