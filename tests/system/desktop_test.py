@@ -100,6 +100,7 @@ ROWS = [
     dict(name="desktop_monitors_come_and_go", desktop="monitors", timeout=90),
     dict(name="desktop_screen_reader_keeps_its_keys", desktop="screen-reader", timeout=90),
     dict(name="desktop_kiosk_session_cage", desktop="cage", timeout=150),
+    dict(name="desktop_kiosk_session_cage_two_outputs", desktop="cage-2", timeout=150),
 ]
 
 # Where the applications menu of Xfce's top panel lies (hidden by the test).
@@ -367,13 +368,14 @@ def mouse_ways_out(st, name, steps=MOUSE_WAYS_OUT, env=None):
     st.d.park_mouse()
 
 
-def short_run(st, p, args):
+def short_run(st, p, args, menu=True):
     steps, final = T.plan(dict(SHORT_RUN, total=0))
     st.weiter("Form3", "Form4")
     st.take(steps, final)
     st.result()
-    context_menu(st)
-    st.d.park_mouse()
+    if menu:
+        context_menu(st)
+        st.d.park_mouse()
     st.click_control(S.FINISH_NO_PRINT)
     code = p.wait_exit(15)
     if code != 0:
@@ -978,9 +980,13 @@ def run_cage(row, args, artifacts):
         with open(launcher, "w") as f:
             f.write("#!/bin/sh\ncd %s && exec %s\n" % (shlex.quote(data), shlex.quote(program)))
         os.chmod(launcher, 0o755)
-        with D.Cage(argv, bin_dir) as c:
+        outputs = 2 if row["desktop"] == "cage-2" else 1
+        with D.Cage(argv, bin_dir, outputs=outputs) as c:
             display = c.x
             st = T.Student(display, CageProgram(c), artifacts)
+            if outputs > 1:
+                kiosk_outputs(st, display)
+                return
             try:
                 st.expect("Form1", timeout=30)
                 shot = st.look()
@@ -993,13 +999,38 @@ def run_cage(row, args, artifacts):
                 st.save("kiosk-title")
                 display.park_mouse()
                 to_warm_up(st)
-                short_run(st, st.p, args)
+                # (cage 0.1.4 on its X11 backend showed no menu of Qt's here)
+                short_run(st, st.p, args, menu=False)
             except HarnessError:
                 log("cage's output:\n" + c.output()[-1500:])
                 raise
     finally:
         shutil.rmtree(bin_dir, ignore_errors=True)
     log("the kiosk session ended with the test")
+
+
+def kiosk_outputs(st, display):
+    """The kiosk on two outputs: the test whole on one of them, its "weiter"
+    working; the other shows nothing over it."""
+    half = display.width // 2
+
+    def on_one():
+        shot = display.shot()
+        sides = [x for x in (0, half) if S.identify(sub_shot(shot, x, half)) == ["Form1"]]
+        return sides[0] if sides else None
+    try:
+        x = wait_until("the title screen whole on one output", on_one, 30)
+    except HarnessError as e:
+        st.save("outputs")
+        st.fail(str(e))
+    st.look = lambda: setattr(st, "shot", sub_shot(display.shot(), x, half)) or st.shot
+    st.save("kiosk-two-outputs")
+    # Return presses the focused "weiter" (the X server gives the keys to the
+    # output under the pointer).
+    h._run(["xdotool", "mousemove", str(x + 3), str(display.height - 3), "sleep", "0.3", "key", "Return"],
+           env=display.env)
+    st.expect("Form2")
+    log("two outputs: the test on the one at x=%d, Return presses its weiter" % x)
 
 
 def run_row(row, args):
@@ -1019,7 +1050,7 @@ def run_row(row, args):
         run_monitors(row, args, artifacts)
     elif desktop == "screen-reader":
         run_screen_reader(row, args, artifacts)
-    elif desktop == "cage":
+    elif desktop.startswith("cage"):
         run_cage(row, args, artifacts)
     else:
         run_x_desktop(row, args, artifacts)

@@ -499,10 +499,11 @@ class Cage(Started):
     display manager starts it. Its output (the X11 backend's window, 1024x768)
     fills the Xvfb's picture."""
 
-    def __init__(self, argv, path_dir, width=1024, height=768):
+    def __init__(self, argv, path_dir, width=1024, height=768, outputs=1):
         self.argv = argv
         self.path_dir = path_dir
-        self.width, self.height = width, height
+        self.outputs = outputs
+        self.width, self.height = width * outputs, height
         self.x = None
         self.proc = None
         self.home = None
@@ -525,13 +526,28 @@ class Cage(Started):
             env.pop(var, None)
         env.update(DISPLAY=self.x.name, WLR_BACKENDS="x11", WLR_RENDERER="pixman",
                    PATH=self.path_dir + ":" + env.get("PATH", "/usr/bin:/bin"),
-                   CUPS_SERVER="/nonexistent/cups.sock")
+                   CUPS_SERVER="/nonexistent/cups.sock", WLR_X11_OUTPUTS=str(self.outputs))
         self.env = env
         self.log_path = os.path.join(self.home.root, "cage.log")
         as_user = (["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid, "--clear-groups", "--"]
                    if os.geteuid() == 0 else [])
         self.proc = h.servers.spawn(as_user + self.argv, env=env, cwd=self.home.root, log_path=self.log_path)
         log("cage started as %s on %s: %s" % (user.pw_name, self.x.name, " ".join(self.argv)))
+        if self.outputs > 1:
+            self._side_by_side()
+
+    def _side_by_side(self):
+        """Each output is a window of the X server, all at its corner: they
+        are put side by side, as monitors stand."""
+        def windows():
+            if self.proc.poll() is not None:
+                raise HarnessError("cage ended: %s" % self.output()[-800:])
+            r = h._run(["xwininfo", "-root", "-children"], env=self.x.env)
+            return re.findall(r"^\s+(0x[0-9a-f]+) .*\s(\d+)x(\d+)\+", r.stdout.decode(), re.M)
+        found = wait_until("cage's %d outputs" % self.outputs,
+                           lambda: len(windows()) >= self.outputs and windows(), 30)
+        for i, (wid, w, hh) in enumerate(found[:self.outputs]):
+            h._run(["xdotool", "windowmove", wid, str(i * (self.width // self.outputs)), "0"], env=self.x.env)
 
     def output(self):
         with open(self.log_path, errors="replace") as f:
