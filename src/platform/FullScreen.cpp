@@ -52,9 +52,11 @@ bool Ending() { return host && host->Ending(); }
 // request the window manager has not yet answered with an event. Nothing
 // tells when another client's grab ends where the focus is not the stage's.
 // Until then the desktop has the keys; the overview they might open is closed
-// on the shell's own signal. GNOME Shell 43 let its grab go 0.2 to 0.3 s
-// after it was asked to close its overview, so a second look mostly finds
-// the keys free. After kTries looks the keeper waits for the next event.
+// on the shell's own signal. The figure is the rows' own bound halved: the
+// GNOME rows want the screen back within 0.5 s of the overview opening, and
+// with this look the stage holds the keys again within 0.25 s of the shell
+// letting its grab go. After kTries looks (5 s) the keeper waits for the
+// next event.
 constexpr int kRetryMs = 250;
 constexpr int kTries = 20;
 
