@@ -160,6 +160,25 @@ class X11Hints {
     return runs;
   }
 
+  // The running window manager's name (its check window's _NET_WM_NAME),
+  // empty where none runs.
+  QByteArray WindowManagerName(xcb_window_t root) const {
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, root, wmCheck_, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t check = XCB_WINDOW_NONE;
+    if (reply && xcb_get_property_value_length(reply) == 4)
+      check = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    free(reply);
+    if (check == XCB_WINDOW_NONE) return {};
+    reply = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, check, Atom(c_, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+    QByteArray name;
+    if (reply && reply->format == 8)
+      name = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    free(reply);
+    return name;
+  }
+
   xcb_atom_t DesktopAtom() const { return desktop_; }
   xcb_atom_t StateAtom() const { return state_; }
 
@@ -439,7 +458,8 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
             overview_->Close();
             if (!settingsRead_ && OnXwayland()) {
               settingsRead_ = true;
-              CheckMutterGrabSettings(this);
+              const QByteArray wm = hints_->WindowManagerName(RootOf(XConnection()));
+              if (wm.contains("Mutter") || wm.contains("GNOME")) CheckMutterGrabSettings(this);
             }
           }
           if (!hints_ && window_->windowHandle()) window_->windowHandle()->installEventFilter(this);

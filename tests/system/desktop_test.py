@@ -93,6 +93,9 @@ ROWS = [
     # the overview no time over it.
     dict(name="desktop_gnome_shell_x11_screen_reader", desktop="gnome-shell", screen_reader=True, timeout=120),
     dict(name="desktop_mutter_wayland_xwayland", desktop="mutter-wayland", timeout=120),
+    # GNOME on Wayland as Debian installs it, without the package's settings:
+    # the shell gets the keys, and the test closes its overview.
+    dict(name="desktop_gnome_shell_wayland_without_override", desktop="gnome-shell-wayland", timeout=150),
     dict(name="desktop_kwin_x11", desktop="kwin-x11", timeout=120),
     dict(name="desktop_kwin_wayland", desktop="kwin-wayland", timeout=120),
     dict(name="desktop_two_monitors", desktop="mutter-wayland-2", timeout=120),
@@ -712,9 +715,47 @@ def run_gnome_shell(row, args, artifacts):
                 log("%s: overview closed again after %.2f s" % (key, time.monotonic() - started))
 
 
+def gnome_wayland_without_override(st, d, p):
+    """The shell's keys reach it, as mutter does not honour the hold: the
+    test says once which setting to install, closes the overview whenever it
+    opens, and its own keys still work."""
+    wait_until("the overview to close", lambda: not d.overview_active(), 5)
+    to_warm_up(st, keys=True)
+    for key in ("super", "super+a", "super"):
+        d.key(key)
+        started = time.monotonic()
+        try:
+            wait_until("the overview opened by %s" % key, d.overview_active, 2, interval=0.02)
+        except HarnessError:
+            log("%s: the overview did not open" % key)
+        try:
+            wait_until("the overview opened by %s to close" % key, lambda: not d.overview_active(),
+                       max(0.0, 0.5 - (time.monotonic() - started)), interval=0.02)
+        except HarnessError as e:
+            st.save("overview-" + key.replace("+", "-"))
+            st.fail(str(e))
+        log("%s: the overview closed %.2f s after the key" % (key, time.monotonic() - started))
+        expect_covered(st, "Form3", [(0, 40)], key)
+    d.key("Return")
+    st.expect("Form4")
+    said = [ln for ln in p.output().splitlines() if "xwayland-allow-grabs" in ln]
+    if len(said) != 1 or "50_englisch-einstufung.gschema.override" not in said[0]:
+        st.fail("the program's word on the setting to install: %r" % said)
+    log("the program said once: %s" % said[0][:120])
+
+
 def run_nested(row, args, artifacts):
     monitors = 2 if row["desktop"].endswith("-2") else 1
-    kind = "kwin-wayland" if row["desktop"] == "kwin-wayland" else "mutter-wayland"
+    kind = row["desktop"][:-2] if monitors == 2 else row["desktop"]
+    if kind == "gnome-shell-wayland":
+        with D.NestedCompositor(kind) as d:
+            d.park_mouse()
+            env = dict(d.program_env, CUPS_SERVER=T.NO_SERVER)
+            with LoggedProgram(d, args.program, args.data, env) as p:
+                st = T.Student(d, p, artifacts)
+                st.expect("Form1", timeout=30)
+                gnome_wayland_without_override(st, d, p)
+        return
     d = D.NestedCompositor(kind, monitors, override=GRAB_OVERRIDE)
     try:
         d.__enter__()
@@ -1040,7 +1081,7 @@ def run_row(row, args):
         run_weston(row, args, artifacts)
     elif desktop == "gnome-shell":
         run_gnome_shell(row, args, artifacts)
-    elif desktop.startswith(("mutter-wayland", "kwin-wayland")):
+    elif desktop.startswith(("mutter-wayland", "kwin-wayland", "gnome-shell-wayland")):
         run_nested(row, args, artifacts)
     elif desktop == "kwin-x11":
         run_kwin_x11(row, args, artifacts)

@@ -284,15 +284,17 @@ class PrivateBuses:
         self.session.stop()
 
 
-def schemas_with_override(folder, override):
-    """A GSettings schema folder: the machine's schemas with `override` (a
-    .gschema.override file) added, compiled. Returns the folder."""
+def schemas_with_override(folder, *overrides):
+    """A GSettings schema folder: the machine's schemas with `overrides`
+    (.gschema.override files; None for none) added, compiled. Returns the
+    folder."""
     os.makedirs(folder)
     for name in os.listdir("/usr/share/glib-2.0/schemas"):
         if name.endswith((".xml", ".override")):
             shutil.copy(os.path.join("/usr/share/glib-2.0/schemas", name), folder)
-    if override:
-        shutil.copy(override, folder)
+    for override in overrides:
+        if override:
+            shutil.copy(override, folder)
     h._run(["glib-compile-schemas", "--strict", folder])
     return folder
 
@@ -421,7 +423,8 @@ class KWinX11(Desktop):
 class NestedCompositor(Desktop):
     """A Wayland compositor of a desktop with its Xwayland, nested in a private
     Xvfb whose picture it fills and whose mouse and keyboard it reads: mutter
-    (GNOME on Wayland, `monitors` dummy monitors side by side) or kwin_wayland
+    (GNOME on Wayland, `monitors` dummy monitors side by side), GNOME Shell on
+    Wayland (gnome-shell-wayland, the shell's overview with it) or kwin_wayland
     (KDE on Wayland). `program_env` is what a program in that session gets:
     both its Wayland socket and its X display."""
 
@@ -432,18 +435,32 @@ class NestedCompositor(Desktop):
 
     def _start(self):
         need_programs("Xwayland", "glib-compile-schemas",
-                      "mutter" if self.kind == "mutter-wayland" else "kwin_wayland")
+                      {"mutter-wayland": "mutter", "gnome-shell-wayland": "gnome-shell"}.get(self.kind,
+                                                                                         "kwin_wayland"))
         run = self.env["XDG_RUNTIME_DIR"]
         self.socket = "einstufung-%s-%d" % (self.kind, os.getpid())
-        if self.kind == "mutter-wayland":
+        if self.kind in ("mutter-wayland", "gnome-shell-wayland"):
+            quiet = None
+            argv = ["mutter"]
+            if self.kind == "gnome-shell-wayland":
+                # As GnomeShell: a private /run/systemd, no banners.
+                need_root("GNOME Shell")
+                quiet = os.path.join(self.home.root, "90_quiet.gschema.override")
+                with open(quiet, "w") as f:
+                    f.write(GnomeShell.QUIET)
+                argv = ["unshare", "-m", "--propagation", "private", "sh", "-c",
+                        'mount -t tmpfs none /run/systemd && exec "$@"', "sh", "gnome-shell"]
+            # The session's settings: the program reads them too.
+            self.env["GSETTINGS_SCHEMA_DIR"] = schemas_with_override(os.path.join(self.home.root, "schemas"),
+                                                                     self.override, quiet)
             env = dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS="1280x1024",
-                       MUTTER_DEBUG_NUM_DUMMY_MONITORS=str(self.monitors),
-                       GSETTINGS_SCHEMA_DIR=schemas_with_override(os.path.join(self.home.root, "schemas"),
-                                                                  self.override))
-            self.spawn(["mutter", "--nested", "--wayland", "--wayland-display", self.socket, "--sm-disable"],
+                       MUTTER_DEBUG_NUM_DUMMY_MONITORS=str(self.monitors))
+            self.spawn(argv + ["--nested", "--wayland", "--wayland-display", self.socket, "--sm-disable"],
                        "mutter", env)
             self.wait_log("mutter", "Using public X11 display", 60)
             display = re.search(r"Using public X11 display (:\d+)", self.log_of("mutter")).group(1)
+            if self.kind == "gnome-shell-wayland":
+                self.wait_log("mutter", "GNOME Shell started", 60)
             auth = [n for n in os.listdir(run) if n.startswith(".mutter-Xwaylandauth")]
             extra = {"XAUTHORITY": os.path.join(run, auth[0])} if auth else {}
         elif self.kind == "kwin-wayland":
@@ -474,6 +491,10 @@ class NestedCompositor(Desktop):
         self.inner_env = dict(self.env, **self.program_env)
         wait_until("Xwayland", lambda: h._run(["xdpyinfo"], env=self.inner_env, check=False).returncode == 0, 30)
         log("%s is running on %s, its Xwayland is %s" % (self.kind, self.name, display))
+
+    overview_active = GnomeShell.overview_active
+    shell_property = GnomeShell.shell_property
+    open_overview = GnomeShell.open_overview
 
     def windows(self):
         """Top-level windows of the session's Xwayland."""
