@@ -50,15 +50,15 @@ bool Ending() { return host && host->Ending(); }
 // How soon the keeper looks again while it has not got everything back: a
 // grab another client holds (the shell's, while its overview closes), or a
 // request the window manager has not yet answered with an event. Nothing
-// tells when another client's grab ends where the focus is not the stage's.
-// Until then the desktop has the keys; the overview they might open is closed
-// on the shell's own signal. The figure is the rows' own bound halved: the
-// GNOME rows want the screen back within 0.5 s of the overview opening, and
-// with this look the stage holds the keys again within 0.25 s of the shell
-// letting its grab go. After kTries looks (5 s) the keeper waits for the
-// next event.
-constexpr int kRetryMs = 250;
-constexpr int kTries = 20;
+// tells when another client's grab ends where the focus is not the stage's,
+// and until the stage has the keys again the desktop has them (an Alt+F2
+// then opens GNOME's run dialog). Measured on GNOME Shell 43 (X11): its
+// overview's grab was gone 29 to 41 ms after the shell was asked to close
+// it, so a look 50 ms after the failed one mostly finds the keys free. The
+// looks run only while something is not back, and after kTries (2 s) the
+// keeper waits for the next event.
+constexpr int kRetryMs = 50;
+constexpr int kTries = 40;
 
 bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
