@@ -335,8 +335,7 @@ def context_menu(st):
 ALT_DRAG = ["keydown", "alt", "mousedown", "1", "sleep", "0.1", "mousemove_relative", "--", "150", "100",
             "sleep", "0.1", "mousemove_relative", "--", "150", "100", "sleep", "0.1", "mouseup", "1",
             "keyup", "alt"]
-ALT_SCROLL = ["keydown", "alt", "click", "--repeat", "8", "--delay", "30", "4", "sleep", "0.2",
-              "click", "--repeat", "8", "--delay", "30", "5", "keyup", "alt"]
+ALT_SCROLL = ["keydown", "alt", "click", "--repeat", "8", "--delay", "30", "4", "keyup", "alt"]  # wheel up
 SUPER_RIGHT_CLICK = ["keydown", "super", "click", "3", "sleep", "0.2", "keyup", "super"]
 SUPER_DRAG = ["keydown", "super", "mousedown", "1", "sleep", "0.1", "mousemove_relative", "--", "150", "100",
               "sleep", "0.1", "mouseup", "1", "keyup", "super"]

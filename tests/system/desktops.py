@@ -70,6 +70,16 @@ XFCE_PANEL_CHANNEL = """<?xml version="1.0" encoding="UTF-8"?>
 """ % {"top": TOP_PANEL_HEIGHT, "dock": DOCK_HEIGHT}
 
 
+XFWM4_COMPOSITED_CHANNEL = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfwm4" version="1.0">
+  <property name="general" type="empty">
+    <property name="use_compositing" type="bool" value="true"/>
+    <property name="unredirect_overlays" type="bool" value="false"/>
+  </property>
+</channel>
+"""
+
+
 class Started:
     """Entered by its `_start`; a start that fails half-way stops what it
     started (through `__exit__`) before the error goes on."""
@@ -146,6 +156,12 @@ class XDesktop(Started, DesktopDisplay):
             os.makedirs(channel)
             with open(os.path.join(channel, "xfce4-panel.xml"), "w") as f:
                 f.write(XFCE_PANEL_CHANNEL)
+            if self.compositor:
+                # xfwm4 leaves a full-screen window out of its composited
+                # picture (its default, which in Xvfb hides what its zoom
+                # does to the test); composited, its Alt+wheel zoom shows.
+                with open(os.path.join(channel, "xfwm4.xml"), "w") as f:
+                    f.write(XFWM4_COMPOSITED_CHANNEL)
             self._spawn(["xfwm4", "--compositor=%s" % ("on" if self.compositor else "off")], "xfwm4")
             self._wait_for_wm()
             self._spawn(["xfce4-panel"], "xfce4-panel")
