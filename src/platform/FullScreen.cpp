@@ -77,6 +77,25 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 
 xcb_window_t RootOf(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
+// The running window manager's name (its check window's _NET_WM_NAME), empty
+// where none runs.
+QByteArray WindowManagerName(xcb_connection_t* c) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, RootOf(c), Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+  xcb_window_t check = XCB_WINDOW_NONE;
+  if (reply && xcb_get_property_value_length(reply) == 4)
+    check = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+  free(reply);
+  if (check == XCB_WINDOW_NONE) return {};
+  reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, check, Atom(c, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+  QByteArray name;
+  if (reply && reply->format == 8)
+    name = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+  free(reply);
+  return name;
+}
+
 // The window's properties that window managers read to decide what a user may
 // do with it (Motif hints, the extended window-manager hints), and the
 // requests by which a client asks a window manager for a state.
@@ -158,25 +177,6 @@ class X11Hints {
                       *static_cast<const xcb_window_t*>(xcb_get_property_value(reply)) != XCB_WINDOW_NONE;
     free(reply);
     return runs;
-  }
-
-  // The running window manager's name (its check window's _NET_WM_NAME),
-  // empty where none runs.
-  QByteArray WindowManagerName(xcb_window_t root) const {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c_, xcb_get_property(c_, 0, root, wmCheck_, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    xcb_window_t check = XCB_WINDOW_NONE;
-    if (reply && xcb_get_property_value_length(reply) == 4)
-      check = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-    free(reply);
-    if (check == XCB_WINDOW_NONE) return {};
-    reply = xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, check, Atom(c_, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
-    QByteArray name;
-    if (reply && reply->format == 8)
-      name = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
-    free(reply);
-    return name;
   }
 
   xcb_atom_t DesktopAtom() const { return desktop_; }
@@ -458,7 +458,7 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
             overview_->Close();
             if (!settingsRead_ && OnXwayland()) {
               settingsRead_ = true;
-              const QByteArray wm = hints_->WindowManagerName(RootOf(XConnection()));
+              const QByteArray wm = WindowManagerName(XConnection());
               if (wm.contains("Mutter") || wm.contains("GNOME")) CheckMutterGrabSettings(this);
             }
           }
@@ -590,7 +590,8 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
     if ((state & Qt::WindowMinimized) || !(state & Qt::WindowFullScreen)) return true;
     QWindow* window = window_->windowHandle();
     if (window && !window->isExposed()) return true;
-    if (QScreen* screen = Screen(); screen && window_->geometry() != screen->geometry()) return true;
+    // (A kiosk compositor may lay the window over all its outputs.)
+    if (QScreen* screen = Screen(); screen && !window_->geometry().contains(screen->geometry())) return true;
     return false;
   }
 
@@ -836,10 +837,11 @@ class Curtains : public QObject {
 
 void KeepFullScreen(QWidget* stage) {
   new FullScreenKeeper(stage, nullptr);
-  // Natively on Wayland (a kiosk compositor) every window is a surface the
-  // compositor lays out as it likes: cage would put a curtain over the test.
-  // There the stage is the one window.
-  if (OnX11()) new Curtains(stage);
+  // Natively on Wayland, and on the Xwayland of a wlroots compositor (the
+  // kiosk's cage, whose window manager is "wlroots wm"), every window is laid
+  // out by the compositor as it likes: cage would lay a curtain over the
+  // test on all its outputs. There the stage is the one window.
+  if (OnX11() && WindowManagerName(XConnection()) != "wlroots wm") new Curtains(stage);
 }
 
 void StageColourChanged() {
