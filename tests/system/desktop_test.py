@@ -698,6 +698,8 @@ def run_gnome_shell(row, args, artifacts):
                 # Super with a right click (the window menu, with its
                 # screenshot item), a drag or the wheel.
                 mouse_ways_out(st, "Form3")
+                d.park_mouse()
+                short_run(st, p, args)
                 return
             # Super and Super+A reach the shell, which opens its overview;
             # the test closes it again and is back on the whole screen.
@@ -890,6 +892,7 @@ def run_kwin_x11(row, args, artifacts):
                 other.kill()
                 other.wait()
             holds(st, KWIN_KEYS, "Form3")
+            short_run(st, p, args)
 
 
 def set_screen_reader(bus, on):
