@@ -148,8 +148,8 @@ class WestonInput:
 
 
 class LoggedProgram(h.Program):
-    """The program with its output in a file (the Wayland protocol log can be
-    long)."""
+    """The program with its output in a file, to be read while it runs (the
+    Wayland protocol log can be long)."""
 
     def __enter__(self):
         self.log_file = tempfile.NamedTemporaryFile(prefix="einstufung-out-", suffix=".log")
@@ -160,7 +160,7 @@ class LoggedProgram(h.Program):
         self.proc = subprocess.Popen([self.binary], cwd=self.data_dir, env=env, stdout=self.log_file,
                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.proc.stdout = None
-        log("started %s on Wayland (pid %d)" % (self.binary, self.proc.pid))
+        log("started %s, its output logged (pid %d)" % (self.binary, self.proc.pid))
         return self
 
     def output(self):
@@ -767,7 +767,7 @@ def run_nested(row, args, artifacts):
     try:
         d.park_mouse()
         env = dict(d.program_env, CUPS_SERVER=T.NO_SERVER)
-        with h.Program(d, args.program, args.data, env) as p:
+        with LoggedProgram(d, args.program, args.data, env) as p:
             st = T.Student(d, p, artifacts)
             if monitors == 2:
                 two_monitors(st, d)
@@ -780,6 +780,11 @@ def run_nested(row, args, artifacts):
             d.park_mouse()
             holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS + ["alt+F3"], "Form3",
                   env=d.inner_env)
+            # With the package's settings (mutter) or on KDE the program has
+            # no setting to ask for.
+            said = [ln for ln in p.output().splitlines() if "xwayland-allow-grabs" in ln]
+            if said:
+                st.fail("the program asks for a setting: %r" % said)
     finally:
         d.__exit__(None, None, None)
 
