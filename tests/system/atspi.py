@@ -24,7 +24,7 @@ import os
 import sys
 import time
 
-from sysharness import HarnessError, log, servers, wait_until
+from tests.system.sysharness import HarnessError, log, servers, wait_until
 
 BUS_LAUNCHER = servers.BUS_LAUNCHER
 DEBIAN_PYTHON = "/usr/bin/python3"
