@@ -683,7 +683,7 @@ def run_screen_reader(row, args, artifacts):
     """While the accessibility bus says a screen reader runs, the test leaves
     the keyboard to the desktop (the reader's keys are among its keys); it
     holds it from when the reader ends, and lets it go when one starts."""
-    import atspi
+    from tests.system import atspi
     with h.Display(1280, 1024) as d, atspi.Bus(d) as bus:
         set_screen_reader(bus, True)
         env = dict(bus.program_env, CUPS_SERVER=T.NO_SERVER)
