@@ -70,7 +70,7 @@ CASES = [
 
 def main():
     if not shutil.which("cupsd", path=os.environ.get("PATH", os.defpath) + ":/usr/sbin"):
-        print("skipped: cupsd is not installed (scripts/install-deps)")
+        print("SKIPPED: cupsd is not installed (scripts/install-deps)")
         return 77
     base = sys.argv[1] if len(sys.argv) > 1 else tempfile.mkdtemp(prefix="einstufung-cups-test-")
     failed = 0
