@@ -101,7 +101,7 @@ _SETPRIV = shutil.which("setpriv")
 def spawn(argv, env=None, log_path=None, cwd=None, pass_fds=(), stdout=None, user=None):
     """Starts argv in a process group of its own (so that what it starts in
     turn is stopped with it), ended with the process that started it,
-    standard input on /dev/null, its output appended to log_path (both
+    standard input on /dev/null, its output to log_path (both
     streams) or to `stdout` or nowhere. With `user` (uid, gid) it runs as
     that user, its parent-death signal set after the change of user."""
     guard = ["--pdeathsig", "TERM"]
@@ -110,7 +110,7 @@ def spawn(argv, env=None, log_path=None, cwd=None, pass_fds=(), stdout=None, use
             raise ServerError("setpriv is not installed (util-linux)")
         guard = ["--reuid=%d" % user[0], "--regid=%d" % user[1], "--clear-groups"] + guard
     prefix = [_SETPRIV] + guard + ["--"] if _SETPRIV else []
-    out = open(log_path, "ab") if log_path else (stdout if stdout is not None else subprocess.DEVNULL)
+    out = open(log_path, "wb") if log_path else (stdout if stdout is not None else subprocess.DEVNULL)
     try:
         return subprocess.Popen(prefix + argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
                                 stderr=subprocess.STDOUT if log_path or stdout is not None else subprocess.DEVNULL,
@@ -140,14 +140,11 @@ class Recorded:
 
     def __init__(self, pid, program):
         self.pid, self.program, self.returncode = pid, program, None
+        self.poll()  # an id that no longer names that program is never signalled
 
     def poll(self):
         if self.returncode is None and not running(self.pid, self.program):
-            self.returncode = 0
-            try:  # a child of this process after all: reaped
-                os.waitpid(self.pid, os.WNOHANG)
-            except ChildProcessError:
-                pass
+            self.returncode = 0  # unknown: its parent reaps it
         return self.returncode
 
     def wait(self, timeout=None):

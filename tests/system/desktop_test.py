@@ -29,7 +29,7 @@ from tests.system import screens as S
 from tests.system import student as T
 from tests.system import sysharness as h
 from tests.system.sysharness import HarnessError, log, wait_until
-from tests.system.xlib import ask_state, keyboard_free
+from tests.system.xlib import ask_state, keyboard_free, xlib  # noqa: F401 (xlib: for the rows)
 
 # What the window managers offer a user to get a window out of the way. Each
 # step is ("key", KEYS) or ("menu", KEYS, ITEM): the window menu opened with
