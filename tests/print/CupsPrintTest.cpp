@@ -1,8 +1,9 @@
 // The result sheet through a real CUPS server: the whole program runs its
 // event loop, the student clicks "beenden und drucken", the job goes to the
 // default destination of a private CUPS server of the test's own
-// (private_cups.py), and what became of it is read from that server's own
-// records and from the document its printer received.
+// (private_cups.py, which runs the server while the test keeps its input
+// open), and what became of it is read from that server's own records and
+// from the document its printer received.
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "support/AppFixture.h"
 
 #include "core/Unit1.h"
@@ -29,9 +32,13 @@
 namespace {
 
 const QString kPython = QStringLiteral(PYTHON_EXECUTABLE);
-const QString kPrivateCups = QStringLiteral(PRIVATE_CUPS);
+// The print server's helper, run as a module of the tests' package from the
+// source folder.
+const QStringList kPrivateCups{QStringLiteral("-m"), QStringLiteral("tests.print.private_cups")};
+const QString kSources = QStringLiteral(SOURCE_DIR);
 const QString kServers = QStringLiteral(CUPS_TEST_DIR);
 constexpr int kSkipped = 77;
+constexpr int kServerStartMs = 120000;
 
 struct ProcessResult {
   int exitCode;
@@ -41,6 +48,7 @@ struct ProcessResult {
 
 ProcessResult Exec(const QString& program, const QStringList& args, int timeoutMs = 90000) {
   QProcess p;
+  p.setWorkingDirectory(kSources);
   p.start(program, args);
   if (!p.waitForFinished(timeoutMs)) {
     p.kill();
@@ -68,18 +76,36 @@ QLabel* HandOverHint() {
 class CupsPrint : public AppFixture {
  protected:
   // Starts the test's own server with a queue of that kind as its default
-  // destination, and points this process (the program) at it.
+  // destination, and points this process (the program) at it. The server
+  // runs until TearDown closes the helper's input, or until this process
+  // ends, however it ends.
   void StartServer(const char* queue, const QStringList& options = {}) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = kServers + "/" + QString::fromLatin1(test->test_suite_name()).replace('/', '_') + "." +
               QString::fromLatin1(test->name()).replace('/', '_');
-    ProcessResult started = Exec(kPython, QStringList{kPrivateCups, "start", folder_, "--queue", QString::fromLatin1(queue)} + options);
-    if (started.exitCode == kSkipped) GTEST_SKIP() << started.err.trimmed().toStdString();
-    ASSERT_EQ(started.exitCode, 0) << started.err.toStdString();
-    started_ = true;
+    server_ = std::make_unique<QProcess>();
+    server_->setWorkingDirectory(kSources);
+    server_->start(kPython, kPrivateCups + QStringList{"serve", folder_, "--queue", QString::fromLatin1(queue)} + options);
+    QByteArray named;
+    QElapsedTimer waited;
+    waited.start();
+    while (!named.endsWith("READY\n") && server_->state() != QProcess::NotRunning &&
+           waited.elapsed() < kServerStartMs) {
+      server_->waitForReadyRead(1000);
+      named += server_->readAllStandardOutput();
+    }
+    if (!named.endsWith("READY\n")) {
+      server_->waitForFinished(kServerStartMs);
+      const QString err = QString::fromUtf8(server_->readAllStandardError());
+      const bool skipped = server_->exitStatus() == QProcess::NormalExit && server_->exitCode() == kSkipped;
+      server_.reset();
+      if (skipped) GTEST_SKIP() << err.trimmed().toStdString();
+      FAIL() << "the print server did not start: " << err.toStdString();
+    }
     qunsetenv("LPDEST");
     qunsetenv("PRINTER");
-    for (const QString& line : started.out.split('\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : QString::fromUtf8(named).split('\n', Qt::SkipEmptyParts)) {
+      if (line == QLatin1String("READY")) continue;
       const qsizetype eq = line.indexOf('=');
       ASSERT_GT(eq, 0) << line.toStdString();
       env_[line.left(eq)] = line.mid(eq + 1);
@@ -95,15 +121,17 @@ class CupsPrint : public AppFixture {
   void TearDown() override {
     AppFixture::TearDown();
     Printer()->SetHandOverBound(TPrinter::kHandOverBoundMs);
-    if (started_) {
-      ProcessResult stopped = Exec(kPython, {kPrivateCups, "stop", folder_});
-      EXPECT_EQ(stopped.exitCode, 0) << stopped.err.toStdString();
+    if (server_) {
+      server_->closeWriteChannel();
+      EXPECT_TRUE(server_->waitForFinished(60000)) << "the print server did not stop";
+      EXPECT_EQ(server_->exitCode(), 0) << server_->readAllStandardError().toStdString();
+      server_.reset();
     }
   }
 
   // Changes the server or its queue (private_cups.py admin).
   void Admin(const QString& change) {
-    ProcessResult r = Exec(kPython, {kPrivateCups, "admin", folder_, change});
+    ProcessResult r = Exec(kPython, kPrivateCups + QStringList{"admin", folder_, change});
     ASSERT_EQ(r.exitCode, 0) << change.toStdString() << ": " << r.err.toStdString();
   }
 
@@ -129,14 +157,14 @@ class CupsPrint : public AppFixture {
 
   // The document of the server's one job, once the job is complete.
   QString Page(QString* error) {
-    ProcessResult page = Exec(kPython, {kPrivateCups, "page", folder_, "--timeout", "60"});
+    ProcessResult page = Exec(kPython, kPrivateCups + QStringList{"page", folder_, "--timeout", "60"});
     *error = page.err;
     return page.exitCode == 0 ? page.out.trimmed() : QString();
   }
 
   // Every job in the server's own records, one lpstat line each.
   QStringList Jobs() {
-    ProcessResult jobs = Exec(kPython, {kPrivateCups, "jobs", folder_});
+    ProcessResult jobs = Exec(kPython, kPrivateCups + QStringList{"jobs", folder_});
     EXPECT_EQ(jobs.exitCode, 0) << jobs.err.toStdString();
     return jobs.out.split('\n', Qt::SkipEmptyParts);
   }
@@ -162,7 +190,7 @@ class CupsPrint : public AppFixture {
   QTemporaryDir dir_;
   QString folder_;
   QMap<QString, QString> env_;
-  bool started_ = false;
+  std::unique_ptr<QProcess> server_;  // private_cups.py serve
 };
 
 QString PdfText(const QString& pdf) {

@@ -26,6 +26,7 @@ prints "ready" on standard output once it listens, and "triggered" when it
 acted; it runs until it is ended (SIGTERM). Python 3 standard library only.
 """
 
+import ctypes
 import os
 import re
 import signal
@@ -220,6 +221,12 @@ def main():
     if len(sys.argv) != 5 or sys.argv[3] not in OPERATIONS:
         raise SystemExit(__doc__)
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    # Ended with the test that started it, however that test ends.
+    parent = os.getppid()
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+    if os.getppid() != parent:
+        os._exit(0)
     Proxy(*sys.argv[1:]).serve()
 
 

@@ -12,8 +12,8 @@ inside the test, the window manager's keys and window menu leave the test
 covering the screen (or it takes the screen back within a second), Enter
 presses a focused button, and a short run ends normally.
 
-    desktop_test.py --list
-    desktop_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
+    python3 -m tests.system.desktop_test --list
+    python3 -m tests.system.desktop_test --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
 import os
@@ -24,13 +24,12 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import desktops as D  # noqa: E402
-import screens as S  # noqa: E402
-import sysharness as h  # noqa: E402
-import system_test as T  # noqa: E402
-from sysharness import HarnessError, log, wait_until  # noqa: E402
+from tests.system import desktops as D
+from tests.system import screens as S
+from tests.system import student as T
+from tests.system import sysharness as h
+from tests.system.sysharness import HarnessError, log, wait_until
+from tests.system.xlib import ask_state, keyboard_free, xlib  # noqa: F401 (xlib: for the rows)
 
 # What the window managers offer a user to get a window out of the way. Each
 # step is ("key", KEYS) or ("menu", KEYS, ITEM): the window menu opened with
@@ -589,73 +588,6 @@ def net_wm_state(env, window):
     return r.stdout.decode()
 
 
-def xlib():
-    """libX11 through ctypes, for the few requests no command-line tool
-    makes."""
-    import ctypes
-    import ctypes.util
-    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                                ctypes.c_ulong]
-    x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    return x
-
-
-def keyboard_free(env):
-    """Whether another client could take the keyboard now (no other client
-    holds it): tries to grab it, and lets it go at once."""
-    x = xlib()
-    dpy = x.XOpenDisplay(env["DISPLAY"].encode())
-    if not dpy:
-        raise HarnessError("cannot open %s" % env["DISPLAY"])
-    try:
-        status = x.XGrabKeyboard(dpy, x.XDefaultRootWindow(dpy), 0, 1, 1, 0)  # async, async, now
-        if status == 0:
-            x.XUngrabKeyboard(dpy, 0)
-        x.XFlush(dpy)
-        return status == 0
-    finally:
-        x.XCloseDisplay(dpy)
-
-
-def ask_state(env, window, add, state):
-    """Asks the window manager to add or remove a state of a window, as a
-    pager or the window manager's own menu does (_NET_WM_STATE message)."""
-    import ctypes
-    x = xlib()
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
-    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                             ctypes.POINTER(ClientMessage)]
-    dpy = x.XOpenDisplay(env["DISPLAY"].encode())
-    if not dpy:
-        raise HarnessError("cannot open %s" % env["DISPLAY"])
-    try:
-        ev = ClientMessage()
-        ev.type = 33  # ClientMessage
-        ev.window = window
-        ev.message_type = x.XInternAtom(dpy, b"_NET_WM_STATE", 0)
-        ev.format = 32
-        ev.l[0] = 1 if add else 0
-        ev.l[1] = x.XInternAtom(dpy, state.encode(), 0)
-        ev.l[3] = 2
-        x.XSendEvent(dpy, x.XDefaultRootWindow(dpy), 0, (1 << 19) | (1 << 20), ctypes.byref(ev))
-        x.XFlush(dpy)
-    finally:
-        x.XCloseDisplay(dpy)
-
-
 def to_warm_up(st, keys=False):
     """To the warm-up screen, by its "weiter" buttons: clicked, or (keys)
     pressed with Enter, as they have the focus."""
@@ -910,7 +842,7 @@ def run_screen_reader(row, args, artifacts):
     """While the accessibility bus says a screen reader runs, the test leaves
     the keyboard to the desktop (the reader's keys are among its keys); it
     holds it from when the reader ends, and lets it go when one starts."""
-    import atspi
+    from tests.system import atspi
     with h.Display(1280, 1024) as d, atspi.Bus(d) as bus:
         set_screen_reader(bus, True)
         env = dict(bus.program_env, CUPS_SERVER=T.NO_SERVER)

@@ -14,8 +14,8 @@ import shutil
 import subprocess
 import tempfile
 
-import sysharness as h
-from sysharness import HarnessError, log, stop_process_group, wait_until
+from tests.system import sysharness as h
+from tests.system.sysharness import HarnessError, log, stop_process_group, wait_until
 
 # Xfce's default layout on Debian: a panel along the top, a dock at the bottom.
 # The dock here always shows (Debian's hides it when a window covers it),

@@ -3,22 +3,19 @@
 (Orca) listening on a private accessibility bus, and with the keyboard alone
 (xdotool key, never a mouse event), in a real X server.
 
-    orca_test.py --list
-    orca_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
+    python3 -m tests.system.orca_test --list
+    python3 -m tests.system.orca_test --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
-import os
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import atspi  # noqa: E402
-import orca_reader  # noqa: E402
-import screens as S  # noqa: E402
-import sysharness as h  # noqa: E402
-import system_test  # noqa: E402
-from sysharness import HarnessError, log, wait_until  # noqa: E402
+from tests.system import atspi
+from tests.system import orca_reader
+from tests.system import screens as S
+from tests.system import student as system_test
+from tests.system import sysharness as h
+from tests.system.sysharness import HarnessError, log, wait_until
 
 APP = "englisch-einstufung"
 FORM3_QUESTION = "Wo residiert die englische Queen?"

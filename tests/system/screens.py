@@ -240,7 +240,7 @@ SCREEN = {s.name: s for s in SCREENS}
 
 
 def matches(shot, screen):
-    from sysharness import parse_colour, close_to
+    from tests.system.sysharness import close_to, parse_colour
     bg = parse_colour(screen.background)
     if not close_to(shot.pixel(*FREE_SPOT), bg, 2):
         return False

@@ -5,8 +5,8 @@ without the screens' fonts, a clip in the data folder that is a named pipe
 libraries mapped while the title screen waits for the student. Each row
 starts its own X server.
 
-    start_checks_test.py --list
-    start_checks_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
+    python3 -m tests.system.start_checks_test --list
+    python3 -m tests.system.start_checks_test --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
 import os
@@ -15,12 +15,10 @@ import shutil
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import screens as S  # noqa: E402
-import sysharness as h  # noqa: E402
-from sysharness import HarnessError, log  # noqa: E402
-from system_test import Student  # noqa: E402
+from tests.system import screens as S
+from tests.system import sysharness as h
+from tests.system.student import Student
+from tests.system.sysharness import HarnessError, log
 
 ROWS = [
     dict(name="start_without_fonts_names_them_and_ends", timeout=90),

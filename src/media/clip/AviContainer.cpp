@@ -4,6 +4,7 @@
 
 #include "media/ByteView.h"
 #include "media/DibHeader.h"
+#include "media/clip/Opaque.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -108,8 +109,6 @@ std::uint32_t twoCc(std::uint32_t id) { return id >> 16; }
 constexpr std::uint32_t kDc = fourcc("00dc") >> 16;
 constexpr std::uint32_t kDb = fourcc("00db") >> 16;
 constexpr std::uint32_t kPc = fourcc("00pc") >> 16;
-
-inline QRgb opaque(unsigned r, unsigned g, unsigned b) { return 0xff000000u | (r << 16) | (g << 8) | b; }
 
 }  // namespace
 
