@@ -20,16 +20,7 @@ from tests.support import private_servers as servers
 
 def serve(folder, queue):
     """The helper serving a server of that queue: (process, environment it named)."""
-    proc = subprocess.Popen([sys.executable, "-m", "tests.print.private_cups", "serve", folder, "--queue", queue],
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    names = {}
-    for line in proc.stdout:
-        line = line.decode().strip()
-        if line == "READY":
-            return proc, names
-        key, _, value = line.partition("=")
-        names[key] = value
-    raise AssertionError("the helper ended without READY (exit code %s)" % proc.wait())
+    return servers.start_serving([sys.executable, "-m", "tests.print.private_cups", "serve", folder, "--queue", queue])
 
 
 def server_pids(folder):

@@ -475,6 +475,21 @@ class Servers:
         return [(k, self.env[k]) for k in keys] + pids
 
 
+def start_serving(argv):
+    """Starts a helper in its serving form (this module's, or the print
+    server's) and reads what it names up to READY: (process, {NAME: VALUE}).
+    The helper runs until the process's standard input is closed."""
+    proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    names = {}
+    for line in proc.stdout:
+        line = line.decode().strip()
+        if line == "READY":
+            return proc, names
+        key, _, value = line.partition("=")
+        names[key] = value
+    raise ServerError("the helper ended without READY (exit code %s)" % proc.wait())
+
+
 def _size(text):
     try:
         w, h = text.lower().split("x")

@@ -11,21 +11,15 @@ import sys
 import tempfile
 import time
 
+from tests.support import private_servers as servers
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 WITH_SERVERS = os.path.join(HERE, "with-servers")
 
 
 def serve(*options):
     """The helper in its serving form: (process, names it wrote)."""
-    proc = subprocess.Popen([WITH_SERVERS] + list(options), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    names = {}
-    for line in proc.stdout:
-        line = line.decode().strip()
-        if line == "READY":
-            return proc, names
-        key, _, value = line.partition("=")
-        names[key] = value
-    raise AssertionError("the helper ended without READY (exit code %s)" % proc.wait())
+    return servers.start_serving([WITH_SERVERS] + list(options))
 
 
 def gone(pid, timeout=10):
