@@ -30,6 +30,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "platform/HeldKeys.h"
 #include "platform/Observer.h"
 #include "platform/ScreenReader.h"
 #include "platform/StdCtrls.h"
@@ -1110,10 +1111,23 @@ class Follower final : public Observer {
 Follower follower;
 }  // namespace
 
+namespace {
+// Whether the focus is in a box that takes typing, where a held key types
+// on as ever.
+bool Typing() {
+  QWidget* focus = QApplication::focusWidget();
+  if (auto* edit = qobject_cast<QLineEdit*>(focus)) return !edit->isReadOnly();
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(focus)) return !memo->isReadOnly();
+  return false;
+}
+}  // namespace
+
 void Install() {
   QAccessible::installFactory(Factory);
   QAccessible::installActivationObserver(&activationObserver);
   qApp->installEventFilter(&keyFilter);
+  // In the accessible mode a held key answers, or presses a button, once.
+  heldkeys::Install([] { return AccessibleMode() && !Typing(); });
   observe::Register(&follower);
 }
 

@@ -3,6 +3,7 @@
 // desktop's accessibility bridge queries them. (The offscreen platform has no
 // bridge that announcements could go to: those are checked on the real
 // accessibility bus by the system tests.)
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QImage>
 #include <QLineEdit>
@@ -12,7 +13,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 #include "platform/Accessibility.h"
+#include "platform/HeldKeys.h"
 #include "support/AppFixture.h"
 
 #include "results/Unit24.h"
@@ -628,6 +632,96 @@ TEST_F(AccessibleModeTest, KeysAnswerAsClicksDo) {
   Key(Qt::Key_Space);
   EXPECT_EQ(boxes.Texts(), QStringList{"very good"});
   EXPECT_EQ(Score, 2);
+}
+
+// Which presses are the display's repeats of a key held down: a press while
+// the key is down, or one that comes with its release; not one that follows
+// a release as a hand would.
+TEST(HeldKeys, APressCountsOnlyAfterItsOwnRelease) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<char, std::uint32_t>> events;  // 'p'ress or 'r'elease, time
+    std::vector<bool> repeats;                           // for each press
+  } rows[] = {
+      {"pressed and let go twice", {{'p', 1000}, {'r', 1100}, {'p', 1300}, {'r', 1400}}, {false, false}},
+      {"repeated as release and press at one time",
+       {{'p', 1000}, {'r', 1660}, {'p', 1660}, {'r', 1700}, {'p', 1700}, {'r', 2000}, {'p', 2500}},
+       {false, true, true, false}},
+      {"the repeat's press a few ms after its release (busy display server)",
+       {{'p', 1000}, {'r', 1660}, {'p', 1662}, {'r', 1700}, {'p', 1703}}, {false, true, true}},
+      {"repeated as presses alone", {{'p', 1000}, {'p', 1660}, {'p', 1700}, {'r', 1800}, {'p', 2000}},
+       {false, true, true, false}},
+      {"across the display's clock wrapping", {{'p', 0xFFFFFFF0u}, {'r', 0xFFFFFFFAu}, {'p', 4}, {'r', 300}, {'p', 600}},
+       {false, true, false}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    heldkeys::Presses presses;
+    std::vector<bool> repeats;
+    for (auto [kind, time] : row.events) {
+      if (kind == 'p') repeats.push_back(presses.Repeat(65, time));
+      else presses.Released(65, time);
+    }
+    EXPECT_EQ(repeats, row.repeats);
+  }
+  // Keys are told apart: Return let go does not end a held Space.
+  heldkeys::Presses presses;
+  EXPECT_FALSE(presses.Repeat(65, 1000));
+  EXPECT_FALSE(presses.Repeat(36, 1010));
+  presses.Released(36, 1020);
+  EXPECT_TRUE(presses.Repeat(65, 1700));
+}
+
+// The display's events as the X11 platform hands them to the program, before
+// any key event is made of them: whether the program leaves one out.
+bool LeftOut(uint8_t kind, xcb_keycode_t code, std::uint32_t time) {
+  xcb_key_press_event_t event{};
+  event.response_type = kind;
+  event.detail = code;
+  event.time = time;
+  qintptr result = 0;
+  return QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event, &result);
+}
+
+// A held Space or Return reaches the screens as one press in the accessible
+// mode, however late Qt sees the display's repeats; other keys, and every
+// key off the mode or in a box that takes typing, repeat as ever.
+TEST_F(AccessibleModeTest, AHeldKeyIsPressedOnce) {
+  constexpr xcb_keycode_t kSpace = 65, kDown = 116;
+  ShowAndSettle(Form4);
+  // Qt's key event names the display's key code of Space (learned as it is
+  // first pressed); that press answers.
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, kSpace, 0, 0, QStringLiteral(" "));
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, kSpace, 0, 0, QStringLiteral(" "));
+  ASSERT_FALSE(LeftOut(XCB_KEY_PRESS, kSpace, 1000));
+  QApplication::sendEvent(Focus(), &press);
+  QApplication::sendEvent(Focus(), &release);
+  Pump(20);
+  EXPECT_EQ(Unit4::QuestionIndex, 2);
+  // The display's repeats, a release and a press each, are left out.
+  for (std::uint32_t t = 1660; t < 2000; t += 40) {
+    EXPECT_FALSE(LeftOut(XCB_KEY_RELEASE, kSpace, t));
+    EXPECT_TRUE(LeftOut(XCB_KEY_PRESS, kSpace, t + 1)) << t;
+  }
+  EXPECT_FALSE(LeftOut(XCB_KEY_RELEASE, kSpace, 2050));
+  EXPECT_FALSE(LeftOut(XCB_KEY_PRESS, kSpace, 2300)) << "a new press after the key was let go";
+  EXPECT_FALSE(LeftOut(XCB_KEY_RELEASE, kSpace, 2400));
+  // The arrows repeat (a held Down walks the answers or a text).
+  EXPECT_FALSE(LeftOut(XCB_KEY_PRESS, kDown, 3000));
+  EXPECT_FALSE(LeftOut(XCB_KEY_RELEASE, kDown, 3660));
+  EXPECT_FALSE(LeftOut(XCB_KEY_PRESS, kDown, 3660));
+  // In the name entry a held Space types on.
+  ShowAndSettle(Form25);
+  ASSERT_EQ(TControl::FromWidget(Focus()), Form25->Edit1);
+  EXPECT_FALSE(LeftOut(XCB_KEY_PRESS, kSpace, 5000));
+  EXPECT_FALSE(LeftOut(XCB_KEY_RELEASE, kSpace, 5660));
+  EXPECT_FALSE(LeftOut(XCB_KEY_PRESS, kSpace, 5660));
+  // Off the mode nothing is left out.
+  accessibility::RequestAccessibleMode(false);
+  Form4->Show();
+  Pump(20);
+  EXPECT_FALSE(LeftOut(XCB_KEY_RELEASE, kSpace, 6660));
+  EXPECT_FALSE(LeftOut(XCB_KEY_PRESS, kSpace, 6660));
 }
 
 // Tab and Shift+Tab go round the answers in reading order and the screen's

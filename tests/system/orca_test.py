@@ -515,11 +515,82 @@ def press_through(bus, app, steps, until):
     raise HarnessError("the run never reaches %s" % until)
 
 
+class BusyMachine:
+    """Every core kept busy by loops of its own, each of which stops by
+    itself after `seconds` (and is stopped on leaving)."""
+
+    def __init__(self, seconds):
+        self.seconds = seconds
+        self.procs = []
+
+    def __enter__(self):
+        import subprocess
+        loop = "import time\nend = time.monotonic() + %f\nwhile time.monotonic() < end: pass" % self.seconds
+        for _ in range(os.cpu_count() or 2):
+            self.procs.append(subprocess.Popen([sys.executable, "-c", loop], stdin=subprocess.DEVNULL))
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+            p.wait()
+
+
+def hold_key(display, name, seconds):
+    """The key held down for `seconds` with the display's key repeat on, as
+    a finger resting on it, while the machine is busy."""
+    h._run(["xset", "r", "on"], env=display.env)
+    with BusyMachine(seconds + 1.0):
+        h._run(["xdotool", "keydown", name], env=display.env)
+        try:
+            time.sleep(seconds)
+        finally:
+            h._run(["xdotool", "keyup", name], env=display.env)
+
+
+def to_form4_by_keys(display, bus, program):
+    """From the title to Form4's first question by keys; returns the
+    keyboard student there."""
+    app = bus.application(APP, timeout=30)
+    student = KeyboardStudent(display, bus, app, program)
+    student.weiter("Form1")
+    student.weiter("Form2")
+    student.expect("Form3")
+    key(display, "shift+Tab")
+    student.weiter("Form3")
+    student.expect("Form4")
+    student.wait_focus("Form4's first answer", lambda a: a.name == "in" and a.getRoleName() == "push button")
+    return student
+
+
+def held_space_answers_once(display, bus, program, reader):
+    """Space held for 2 s on Form4's first question, key repeat on and every
+    core busy, gives one answer: the second question is on show, and stays
+    so once the key is let go."""
+    student = to_form4_by_keys(display, bus, program)
+    if reader:
+        reader.settle()
+    hold_key(display, "space", 2.0)
+    time.sleep(1.0)
+    student.app.clear_cache()
+    later = [q for q in FORM4_NEXT if bus.find(student.app, "label", q)]
+    if later or bus.find(student.app, "label", FORM4_Q2) is None:
+        raise HarnessError("the held key answered more than once: the screen shows %s"
+                           % [a.name for a in bus.find_all(student.app, "label")])
+    score = bus.control_text(student.app, FORM4_SCORE_CAPTION)
+    if score != "0":
+        raise HarnessError("the score box shows %r after one wrong answer" % score)
+    log("Space held 2 s: one answer, question 2 on show")
+
+
 ROWS = [
     dict(name="orca_reads_each_question", run=orca_reads_each_question, reader=True, timeout=120),
     dict(name="orca_reads_every_screen_kind", run=orca_reads_every_screen_kind, reader=True, timeout=300),
     dict(name="keyboard_alone_scores_as_by_mouse", run=keyboard_alone_scores_as_by_mouse,
          args=["--accessible"], timeout=420),
+    dict(name="held_space_answers_once_by_keys", run=held_space_answers_once, args=["--accessible"], timeout=120),
+    dict(name="held_space_answers_once_with_orca", run=held_space_answers_once, reader=True, timeout=150),
     dict(name="screen_reader_followed_while_running", run=screen_reader_followed_while_running, timeout=90),
     dict(name="screen_changes_tell_what_is_showing", run=screen_changes_tell_what_is_showing, timeout=60),
     dict(name="scaled_extents_lie_over_what_is_drawn", run=scaled_extents_lie_over_what_is_drawn,
