@@ -379,6 +379,33 @@ def screen_reader_followed_while_running(display, bus, program, reader):
     log("screen reader off: the answers take no focus")
 
 
+def orca_started_by_hand_turns_the_mode_on(display, bus, program, reader):
+    """Orca started by hand, with the desktop's switch off (it sets none of
+    its own): the program finds it all the same; the warm-up's first answer
+    takes the focus and Orca reads the question."""
+    if bus.screen_reader_enabled():
+        raise HarnessError("the bus says a screen reader is switched on; this row is about one that does not")
+    app = bus.application(APP, timeout=30)
+    for name, seen in (("Form1", "Englisch Einstufung"), ("Form2", "als auch auf einem Ausdruck.")):
+        bus.wait_for(app, "the label %r of %s" % (seen, name), "label", seen)
+        reader.mark()
+        bus.press(bus.wait_for(app, '"weiter" of %s' % name, "push button", "weiter"))
+    student = KeyboardStudent(display, bus, app, program)
+    student.wait_focus("the warm-up's first answer to take the focus", lambda a: a.name == "a)Buckingham Palace")
+    wait_until("Orca to read the warm-up question, then its first answer",
+               lambda: panel_then_button(reader.spoken(), FORM3_QUESTION), 10)
+    log("Orca started by hand: the answers take the focus; Orca said %s" % reader.spoken())
+    # Orca ended: the mode goes off with it.
+    h.stop_process_group(reader.proc, "Orca", kill_after=0)
+    answer = bus.find(app, "push button", "a)Buckingham Palace")
+
+    def focusable():
+        app.clear_cache()
+        return answer.getState().contains(bus.pyatspi.STATE_FOCUSABLE)
+    wait_until("the answers to stop taking the focus once Orca has ended", lambda: not focusable(), 15)
+    log("Orca ended: the answers take no focus")
+
+
 def screen_changes_tell_what_is_showing(display, bus, program, reader):
     """What a screen reader keeps of each object's states follows the screen
     changes: the screen that goes is told not showing and not visible before
@@ -591,6 +618,8 @@ ROWS = [
          args=["--accessible"], timeout=420),
     dict(name="held_space_answers_once_by_keys", run=held_space_answers_once, args=["--accessible"], timeout=120),
     dict(name="held_space_answers_once_with_orca", run=held_space_answers_once, reader=True, timeout=150),
+    dict(name="orca_started_by_hand_turns_the_mode_on", run=orca_started_by_hand_turns_the_mode_on, reader=True,
+         switch=False, timeout=90),
     dict(name="screen_reader_followed_while_running", run=screen_reader_followed_while_running, timeout=90),
     dict(name="screen_changes_tell_what_is_showing", run=screen_changes_tell_what_is_showing, timeout=60),
     dict(name="scaled_extents_lie_over_what_is_drawn", run=scaled_extents_lie_over_what_is_drawn,
@@ -601,7 +630,7 @@ ROWS = [
 def run_row(row, args):
     atspi.require_debian_python()
     with h.Display(*row.get("display", (1280, 1024))) as display, \
-            atspi.Bus(display, screen_reader=row.get("reader", False)) as bus:
+            atspi.Bus(display, screen_reader=row.get("switch", row.get("reader", False))) as bus:
         reader = orca_reader.Orca(bus) if row.get("reader") else None
         try:
             if reader:
