@@ -1,6 +1,7 @@
 #include "platform/Accessibility.h"
 
 #include <QAccessible>
+#include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDBusArgument>
@@ -16,7 +17,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -428,7 +432,41 @@ class EditAccessible : public TextBoxAccessible {
 // A memo: lines of text, word-wrapped or not, scrolled within the box.
 class MemoAccessible : public TextBoxAccessible {
  public:
+  // The caret's moves are told by the box itself, as Qt's text boxes do.
   explicit MemoAccessible(QWidget* widget) : TextBoxAccessible(widget, QAccessible::EditableText) {}
+
+  // Lines as they are shown: a wrapped line of the text is as many lines as
+  // the box shows it on, each with the line break that ends it, if any.
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                       int* endOffset) const override {
+    if (type != QAccessible::LineBoundary) return TextBoxAccessible::textAtOffset(offset, type, startOffset, endOffset);
+    const auto [start, end] = LineAt(std::clamp(offset, 0, characterCount()));
+    *startOffset = start;
+    *endOffset = end;
+    return text(start, end);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                           int* endOffset) const override {
+    if (type != QAccessible::LineBoundary)
+      return TextBoxAccessible::textBeforeOffset(offset, type, startOffset, endOffset);
+    const int start = LineAt(std::clamp(offset, 0, characterCount())).first;
+    if (start == 0) {
+      *startOffset = *endOffset = 0;
+      return {};
+    }
+    return textAtOffset(start - 1, type, startOffset, endOffset);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                          int* endOffset) const override {
+    if (type != QAccessible::LineBoundary)
+      return TextBoxAccessible::textAfterOffset(offset, type, startOffset, endOffset);
+    const int end = LineAt(std::clamp(offset, 0, characterCount())).second;
+    if (end >= characterCount()) {
+      *startOffset = *endOffset = characterCount();
+      return {};
+    }
+    return textAtOffset(end, type, startOffset, endOffset);
+  }
 
   void selection(int index, int* startOffset, int* endOffset) const override {
     const QTextCursor cursor = Edit()->textCursor();
@@ -484,6 +522,26 @@ class MemoAccessible : public TextBoxAccessible {
 
  private:
   QPlainTextEdit* Edit() const { return static_cast<QPlainTextEdit*>(widget()); }
+  // The shown line that holds `offset` (the end of the text counts as the
+  // last line's): its first offset and the one past it, with its break.
+  std::pair<int, int> LineAt(int offset) const {
+    QTextDocument* document = Edit()->document();
+    const QTextBlock block = document->findBlock(offset);
+    if (!block.isValid()) return {offset, offset};
+    const int inBlock = offset - block.position();
+    // The box lays out only the lines it has shown so far; asking for a
+    // line's place lays it out.
+    document->documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    const bool lastBlock = !block.next().isValid();
+    const int blockEnd = block.position() + block.length() - (lastBlock ? 1 : 0);
+    if (!layout || layout->lineCount() == 0) return {block.position(), blockEnd};
+    QTextLine line = layout->lineForTextPosition(inBlock);
+    if (!line.isValid()) line = layout->lineAt(layout->lineCount() - 1);
+    const int start = block.position() + line.textStart();
+    const bool lastLine = line.lineNumber() == layout->lineCount() - 1;
+    return {start, lastLine ? blockEnd : start + line.textLength()};
+  }
 };
 
 // ------------------------------------------------------------ answer groups
@@ -998,6 +1056,27 @@ void Move(const std::vector<QWidget*>& chain, QWidget* from, int step, Qt::Focus
   FocusWidget(chain[((index + step) % n + n) % n], reason);
 }
 
+// Ctrl+Right in a text to read moves the caret to the end of the word it is
+// in, or of the next one, as in the desktop's own text boxes (Qt's boxes go
+// to the next word's start): a screen reader then speaks the word passed
+// over. Whether it was such a text.
+bool ToWordEnd(QWidget* focus) {
+  auto* edit = qobject_cast<QPlainTextEdit*>(focus);
+  if (!edit || !edit->isReadOnly()) return false;
+  QTextCursor cursor = edit->textCursor();
+  const int from = cursor.position();
+  cursor.clearSelection();
+  cursor.movePosition(QTextCursor::EndOfWord);
+  while (cursor.position() == from || !edit->document()->characterAt(cursor.position() - 1).isLetterOrNumber()) {
+    const int before = cursor.position();
+    cursor.movePosition(QTextCursor::NextWord);
+    cursor.movePosition(QTextCursor::EndOfWord);
+    if (cursor.position() == before) break;  // the end of the text
+  }
+  edit->setTextCursor(cursor);
+  return true;
+}
+
 // The keys of the accessible mode, ahead of the widgets' own.
 class KeyFilter : public QObject {
  public:
@@ -1011,6 +1090,8 @@ class KeyFilter : public QObject {
     TForm* top = Application->TopForm();
     if (!top) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Right && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
+      return ToWordEnd(QApplication::focusWidget());
     const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (mods != Qt::NoModifier) return false;
     QWidget* focus = QApplication::focusWidget();
@@ -1058,14 +1139,31 @@ class KeyFilter : public QObject {
 
 KeyFilter keyFilter;
 
+// A text to read (a read-only memo) has, in the accessible mode, a caret the
+// keys move (arrows, Home and End, Page Up and Down, with Ctrl to either
+// end): a screen reader speaks what the caret comes to. It stays read-only.
+void ApplyReading(const TForm* form, bool on) {
+  for (TControl* control : form->Controls()) {
+    auto* memo = dynamic_cast<TMemo*>(control);
+    if (!memo || !memo->ReadOnly() || !memo->HasWidget()) continue;
+    auto* edit = static_cast<QPlainTextEdit*>(memo->Widget());
+    const Qt::TextInteractionFlags flags = edit->textInteractionFlags();
+    const Qt::TextInteractionFlags wanted =
+        on ? flags | Qt::TextSelectableByKeyboard : flags & ~Qt::TextInteractionFlags(Qt::TextSelectableByKeyboard);
+    if (wanted != flags) edit->setTextInteractionFlags(wanted);
+  }
+}
+
 // Gives the answers of every screen made so far the focus policy of the mode.
 void ApplyMode() {
   if (!Application) return;
   const bool on = AccessibleMode();
-  for (TForm* form : Application->Forms())
+  for (TForm* form : Application->Forms()) {
+    ApplyReading(form, on);
     for (TControl* control : form->Controls())
       if (IsAnswer(control) && control->HasWidget())
         control->Widget()->setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+  }
   TForm* top = Application->TopForm();
   if (on && top && top->Visible()) FocusOnArrival(top);
 }
@@ -1180,6 +1278,7 @@ void TopFormChanged() {
       QAccessibleEvent named(top->Page(), QAccessible::NameChanged);
       QAccessible::updateAccessibility(&named);
     }
+    if (AccessibleMode()) ApplyReading(top, true);
     if (AccessibleMode() && FocusOnArrival(top)) return;
     if (!QAccessible::isActive()) return;
     QWidget* focus = top->Page()->focusWidget();

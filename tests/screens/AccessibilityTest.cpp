@@ -761,6 +761,77 @@ TEST_F(AccessibleModeTest, TabAndArrowsMoveInReadingOrder) {
   EXPECT_EQ(Form8->Memo1->Lines()->Text(), text);
 }
 
+// A reading text is read by its caret: the keys move it line by line, to a
+// line's ends and the text's; the text object tells the shown line, word
+// and character at the caret; the text stays as it was, and Tab moves on.
+TEST_F(AccessibleModeTest, AReadingTextIsReadByItsCaret) {
+  ShowAndSettle(Form9);
+  Key(Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EQ(Focus(), Form9->Memo1->Widget());
+  QAccessibleTextInterface* text = Accessible(Form9->Memo1)->textInterface();
+  ASSERT_NE(text, nullptr);
+  const QString all = text->text(0, text->characterCount());
+  auto lineAtCaret = [&] {
+    int start = 0, end = 0;
+    return text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
+  };
+  EXPECT_EQ(text->cursorPosition(), 0);
+  EXPECT_EQ(lineAtCaret(), "Dear Tim,\n");
+  Keys({Qt::Key_Down, Qt::Key_Down});
+  EXPECT_EQ(lineAtCaret(), "Thank you for your letter. My wife and I have been very\n");
+  int start = 0, end = 0;
+  EXPECT_EQ(text->textAtOffset(text->cursorPosition(), QAccessible::WordBoundary, &start, &end), "Thank");
+  Key(Qt::Key_End);
+  EXPECT_EQ(all.mid(text->cursorPosition() - 4, 4), "very");
+  Key(Qt::Key_Home);
+  const int lineStart = text->cursorPosition();
+  // Ctrl+Right to each word's end, as the desktop's text boxes go.
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(text->cursorPosition(), lineStart + 5);  // "Thank|"
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(text->cursorPosition(), lineStart + 9);  // "Thank you|"
+  Key(Qt::Key_Home);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(text->textAtOffset(text->cursorPosition(), QAccessible::CharBoundary, &start, &end), "h");
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(text->cursorPosition(), text->characterCount());
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(text->cursorPosition(), 0);
+  Key(Qt::Key_PageDown);
+  EXPECT_GT(text->cursorPosition(), 0);
+  // Typing changes nothing; Tab goes on to the first statement's answers.
+  Key(Qt::Key_X);
+  EXPECT_EQ(text->text(0, text->characterCount()), all);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Focus(), Form9->Label9->Widget());
+
+  // A line wrapped in a narrow box is read as the lines it is shown on, the
+  // line before and after each as shown too (the passage made narrower than
+  // its lines).
+  Form14->Memo1->SetWidth(160);
+  ShowAndSettle(Form14);
+  QAccessibleTextInterface* passage = Accessible(Form14->Memo1)->textInterface();
+  const QString whole = passage->text(0, passage->characterCount());
+  QStringList shown;
+  std::vector<int> starts;
+  for (int offset = 0; offset < passage->characterCount();) {
+    const QString line = passage->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+    ASSERT_EQ(start, offset);
+    ASSERT_GT(end, start);
+    ASSERT_EQ(line.indexOf(QLatin1Char('\n')), line.endsWith(QLatin1Char('\n')) ? line.size() - 1 : -1) << qPrintable(line);
+    shown << line;
+    starts.push_back(start);
+    offset = end;
+  }
+  EXPECT_EQ(shown.join(QString()), whole);
+  EXPECT_GT(shown.size(), whole.count(QLatin1Char('\n')) + 2) << "no line of the passage is wrapped";
+  EXPECT_EQ(shown[0], "I work in the City of ") << qPrintable(shown.join("|"));
+  for (std::size_t i = 1; i < starts.size(); ++i) {
+    EXPECT_EQ(passage->textAfterOffset(starts[i - 1], QAccessible::LineBoundary, &start, &end), shown[int(i)]);
+    EXPECT_EQ(passage->textBeforeOffset(starts[i], QAccessible::LineBoundary, &start, &end), shown[int(i) - 1]);
+  }
+}
+
 // Form11's "weiter" appears after a wait and then takes the focus.
 TEST_F(AccessibleModeTest, AButtonThatAppearsTakesTheFocus) {
   ShowAndSettle(Form11);

@@ -406,6 +406,93 @@ def orca_started_by_hand_turns_the_mode_on(display, bus, program, reader):
     log("Orca ended: the answers take no focus")
 
 
+LETTER_START = "Dear Tim,"
+
+
+def says_line(line):
+    """Whether what Orca said is the line: the line itself, "blank" for an
+    empty one, "7 dot characters" for a row of seven dots."""
+    want = line.strip()
+
+    def said(text):
+        text = text.strip()
+        if not want:
+            return text == "blank"
+        if len(want) > 3 and len(set(want)) == 1:
+            return text.startswith("%d " % len(want)) and text.endswith(" characters")
+        return text == want
+    return said
+
+
+def to_the_letter(display, bus, program, reader):
+    """To Form9 by press actions; Shift+Tab from the first statement's
+    answers to the letter, which Orca begins to read. Returns the keyboard
+    student and the letter's lines as the program shows them."""
+    app = bus.application(APP, timeout=30)
+    student = KeyboardStudent(display, bus, app, program)
+    student.weiter("Form1")
+    student.weiter("Form2")
+    student.expect("Form3")
+    key(display, "shift+Tab")
+    student.weiter("Form3")
+    steps, final = system_test.plan(KEYBOARD_RUN)
+    student.take(steps[:[s[1] for s in steps].index("Form9")], final)
+    student.expect("Form9", timeout=15)
+    student.wait_focus("Form9's first answer", lambda a: a.getRoleName() == "push button")
+    reader.settle()
+    reader.mark()
+    key(display, "shift+Tab")
+    letter = student.wait_focus("the letter", lambda a: a.getRoleName() == "text")
+    reader.wait_spoken("the letter's first line", lambda t: LETTER_START in t, 10)
+    text = letter.queryText()
+    lines, offset = [], 0
+    while offset < text.characterCount:
+        line, start, end = text.getTextAtOffset(offset, bus.pyatspi.TEXT_BOUNDARY_LINE_START)
+        if end <= offset:
+            raise HarnessError("the letter's line at %d ends at %d" % (offset, end))
+        lines.append(line)
+        offset = end
+    if lines[0] != LETTER_START + "\n" or not lines[2].startswith("Thank you for your letter."):
+        raise HarnessError("the letter's lines are not as shown: %s" % lines[:4])
+    return student, lines
+
+
+def orca_reads_the_letter_line_by_line(display, bus, program, reader):
+    """On Form9 the letter is read line by line with Down, fast, Orca saying
+    each line as the caret comes to it (none skipped, none late); word by
+    word with Ctrl+Right; Up goes back to a line read before, to check a
+    statement; Tab goes on to the statement's answers."""
+    student, lines = to_the_letter(display, bus, program, reader)
+    reader.settle()
+    last = max(i for i, line in enumerate(lines) if line.strip())
+    started = time.monotonic()
+    for i in range(1, last + 1):
+        reader.mark()
+        key(display, "Down")
+        reader.wait_spoken("line %d of the letter, %r" % (i + 1, lines[i]), says_line(lines[i]), 5)
+    log("the letter read line by line, %d lines in %.1f s" % (last, time.monotonic() - started))
+    # Back up to the line about the holiday (the first statement's), as a
+    # student checks a statement.
+    target = next(i for i, line in enumerate(lines) if "Wales" in line)
+    for i in range(last - 1, target - 1, -1):
+        reader.mark()
+        key(display, "Up")
+        reader.wait_spoken("line %d again, going back, %r" % (i + 1, lines[i]), says_line(lines[i]), 5)
+    # Word by word from the line's start.
+    key(display, "Home")
+    reader.settle()
+    words = lines[target].split()
+    for word in words[:3]:
+        reader.mark()
+        key(display, "ctrl+Right")
+        reader.wait_spoken("the word %r" % word, lambda t: t.strip(" ,.!") == word.strip(",.!"), 5)
+    log("back to %r and read word by word" % lines[target].strip())
+    reader.mark()
+    key(display, "Tab")
+    student.wait_focus("the first statement's answer after Tab", lambda a: a.getRoleName() == "push button")
+    reader.wait_spoken("the answer after Tab", lambda t: t.endswith("push button."), 5)
+
+
 def screen_changes_tell_what_is_showing(display, bus, program, reader):
     """What a screen reader keeps of each object's states follows the screen
     changes: the screen that goes is told not showing and not visible before
@@ -620,6 +707,8 @@ ROWS = [
     dict(name="held_space_answers_once_with_orca", run=held_space_answers_once, reader=True, timeout=150),
     dict(name="orca_started_by_hand_turns_the_mode_on", run=orca_started_by_hand_turns_the_mode_on, reader=True,
          switch=False, timeout=90),
+    dict(name="orca_reads_the_letter_line_by_line", run=orca_reads_the_letter_line_by_line, reader=True,
+         timeout=240),
     dict(name="screen_reader_followed_while_running", run=screen_reader_followed_while_running, timeout=90),
     dict(name="screen_changes_tell_what_is_showing", run=screen_changes_tell_what_is_showing, timeout=60),
     dict(name="scaled_extents_lie_over_what_is_drawn", run=scaled_extents_lie_over_what_is_drawn,
