@@ -832,6 +832,26 @@ TEST_F(AccessibleModeTest, AReadingTextIsReadByItsCaret) {
   }
 }
 
+// In the accessible mode an answer given with the mouse moves the focus on
+// as a key does: to the next question's first answer, or on a reading
+// screen to the next statement's.
+TEST_F(AccessibleModeTest, AMouseAnswerMovesTheFocusAsAKeyDoes) {
+  ShowAndSettle(Form4);
+  Key(Qt::Key_Down);
+  ASSERT_EQ(Focus(), Form4->Label4->Widget());
+  ClickOn(Form4->Label5);
+  Pump(30);
+  EXPECT_EQ(Unit4::QuestionIndex, 2);
+  EXPECT_EQ(Focus(), Form4->Label3->Widget());
+
+  ShowAndSettle(Form9);
+  ASSERT_EQ(Focus(), Form9->Label9->Widget());
+  ClickOn(Form9->Label3);
+  Pump(30);
+  EXPECT_FALSE(Form9->Label3->Visible());
+  EXPECT_EQ(TControl::FromWidget(Focus()), Form9->Label14);
+}
+
 // Form11's "weiter" appears after a wait and then takes the focus.
 TEST_F(AccessibleModeTest, AButtonThatAppearsTakesTheFocus) {
   ShowAndSettle(Form11);

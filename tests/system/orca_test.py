@@ -406,6 +406,22 @@ def orca_started_by_hand_turns_the_mode_on(display, bus, program, reader):
     log("Orca ended: the answers take no focus")
 
 
+def mouse_answer_moves_the_focus(display, bus, program, reader):
+    """With Orca on, an answer clicked with the mouse moves the focus on as
+    a key does: Orca reads the next question, then its first answer."""
+    student = to_form4_by_keys(display, bus, program)
+    reader.settle()
+    second = next(a for a in student.answers() if a.name != "in")
+    x, y, w, hh = bus.extents(second)
+    reader.mark()
+    display.click(x + w // 2, y + hh // 2)
+    wait_until("Orca to read question 2 after the click, then an answer",
+               lambda: panel_then_button(reader.spoken(), FORM4_Q2), 10)
+    student.wait_focus("question 2's first answer", lambda a: a.name == "What")
+    display.park_mouse()
+    log("a click on %r: Orca said %s" % (second.name, reader.spoken()))
+
+
 LETTER_START = "Dear Tim,"
 
 
@@ -709,6 +725,7 @@ ROWS = [
          switch=False, timeout=90),
     dict(name="orca_reads_the_letter_line_by_line", run=orca_reads_the_letter_line_by_line, reader=True,
          timeout=240),
+    dict(name="mouse_answer_moves_the_focus", run=mouse_answer_moves_the_focus, reader=True, timeout=120),
     dict(name="screen_reader_followed_while_running", run=screen_reader_followed_while_running, timeout=90),
     dict(name="screen_changes_tell_what_is_showing", run=screen_changes_tell_what_is_showing, timeout=60),
     dict(name="scaled_extents_lie_over_what_is_drawn", run=scaled_extents_lie_over_what_is_drawn,
