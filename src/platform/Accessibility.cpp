@@ -130,6 +130,26 @@ bool Seen(const QWidget* widget) {
   return !Covered(widget);
 }
 
+// The language of a control's text as a tag: its own, else the program's
+// (German); a question or statement takes the language of its answers
+// (LanguageOf, below, knows the groups).
+QString LanguageOf(const TControl* control);
+
+// A text as handed to a screen reader: the items' acute accent as an
+// apostrophe ("That´s" read as "That's", not as an accent); the screens show
+// it as it is.
+QString Spoken(QString text, const QString& language) {
+  if (language == QLatin1String("en")) text.replace(QChar(0x00B4), QLatin1Char('\''));
+  return text;
+}
+
+// A text attribute run: the whole text in its language.
+QString LanguageAttributes(const QString& language, int length, int* startOffset, int* endOffset) {
+  *startOffset = 0;
+  *endOffset = length;
+  return QStringLiteral("language:%1;").arg(language);
+}
+
 // Every control's object reads its state from the control that owns the
 // widget, so it needs no updating of its own.
 class ControlAccessible : public QAccessibleWidget {
@@ -156,7 +176,7 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
 
   QAccessible::Role role() const override { return Clickable() ? QAccessible::Button : QAccessible::StaticText; }
   QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name ? Caption() : ControlAccessible::text(t);
+    return t == QAccessible::Name ? Spoken(Caption(), LanguageOf(Label())) : ControlAccessible::text(t);
   }
   QAccessible::State state() const override {
     QAccessible::State s = ControlAccessible::state();
@@ -191,7 +211,7 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
   int cursorPosition() const override { return 0; }
   void setCursorPosition(int) override {}
   QString text(int startOffset, int endOffset) const override {
-    const QString& caption = Caption();
+    const QString caption = Spoken(Caption(), LanguageOf(Label()));
     startOffset = std::clamp(startOffset, 0, int(caption.size()));
     endOffset = std::clamp(endOffset < 0 ? int(caption.size()) : endOffset, startOffset, int(caption.size()));
     return caption.mid(startOffset, endOffset - startOffset);
@@ -209,9 +229,7 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
   }
   void scrollToSubstring(int, int) override {}
   QString attributes(int, int* startOffset, int* endOffset) const override {
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return {};
+    return LanguageAttributes(LanguageOf(Label()), characterCount(), startOffset, endOffset);
   }
 
  private:
@@ -301,7 +319,11 @@ class TextBoxAccessible : public ControlAccessible,
   using ControlAccessible::ControlAccessible;
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return All();
+    if (t == QAccessible::Value) return Spoken(All(), Language());
+    // Instructions in a box (a memo the student is not asked to read line by
+    // line: one that is not read-only) are described by their whole text, so
+    // that a screen reader reads all of them as the focus comes to the box.
+    if (t == QAccessible::Description && MultiLine() && !ReadOnly()) return All().simplified();
     return ControlAccessible::text(t);
   }
   void setText(QAccessible::Text t, const QString& text) override {
@@ -330,7 +352,7 @@ class TextBoxAccessible : public ControlAccessible,
   }
 
   QString text(int startOffset, int endOffset) const override {
-    const QString all = All();
+    const QString all = Spoken(All(), Language());
     startOffset = std::clamp(startOffset, 0, int(all.size()));
     endOffset = std::clamp(endOffset < 0 ? int(all.size()) : endOffset, startOffset, int(all.size()));
     return all.mid(startOffset, endOffset - startOffset);
@@ -352,9 +374,7 @@ class TextBoxAccessible : public ControlAccessible,
   }
   void scrollToSubstring(int, int) override {}
   QString attributes(int, int* startOffset, int* endOffset) const override {
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return {};
+    return LanguageAttributes(Language(), characterCount(), startOffset, endOffset);
   }
 
   void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
@@ -375,6 +395,9 @@ class TextBoxAccessible : public ControlAccessible,
   // In the widget's own (scaled) pixels.
   virtual QRect LocalCharacterRect(int offset) const = 0;
   virtual int OffsetAt(const QPoint& local) const = 0;
+
+ private:
+  QString Language() const { return LanguageOf(Control()); }
 };
 
 // An edit box: one line.
@@ -640,7 +663,7 @@ class GroupAccessible : public QAccessibleInterface {
     if (t != QAccessible::Name) return {};
     const std::vector<Group> groups = Groups(form_);
     if (index_ >= int(groups.size()) || !groups[index_].question) return {};
-    return groups[index_].question->Caption();
+    return Spoken(groups[index_].question->Caption(), LanguageOf(groups[index_].question));
   }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
@@ -709,6 +732,16 @@ int GroupIndex(const TForm* form, const TControl* answer, std::vector<Group>* ou
     if (std::find(groups[i].answers.begin(), groups[i].answers.end(), answer) != groups[i].answers.end()) found = i;
   if (out) *out = std::move(groups);
   return found;
+}
+
+QString LanguageOf(const TControl* control) {
+  if (!control) return QStringLiteral("de");
+  if (*control->Language()) return QString::fromLatin1(control->Language());
+  if (!IsAnswer(control))
+    for (const Group& group : Groups(control->Form()))
+      if (group.question == control && *group.answers.front()->Language())
+        return QString::fromLatin1(group.answers.front()->Language());
+  return QStringLiteral("de");
 }
 
 QAccessibleInterface* ControlAccessible::parent() const {

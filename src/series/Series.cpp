@@ -12,6 +12,7 @@ TLabel* NewOptionLabel(TForm* form, int left, int top, int width, int height, TC
   label->SetCaption(designCaption);
   label->Font()->Assign(font);
   label->OnClick = std::move(onClick);
+  label->SetLanguage("en");  // the items are English; the question takes its answers' language
   return label;
 }
 

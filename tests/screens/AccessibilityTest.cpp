@@ -556,6 +556,56 @@ TEST_F(AccessibilityTest, AHandOverDoesNotFlashTheScreenBeneath) {
   EXPECT_TRUE(Form1->Page()->isVisible());
 }
 
+// Each text tells its language, so that a screen reader reads the English
+// items in an English voice and the program's German in a German one; the
+// items' acute accent reaches the reader as an apostrophe.
+TEST_F(AccessibilityTest, TextsTellTheirLanguage) {
+  auto language = [](TControl* control) {
+    QAccessibleTextInterface* text = Accessible(control)->textInterface();
+    int start = -1, end = -1;
+    const QString attributes = text->attributes(0, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, text->characterCount());
+    return attributes;
+  };
+  const struct {
+    const char* what;
+    std::function<TForm*()> screen;
+    std::function<TControl*()> control;
+    const char* attributes;
+  } rows[] = {
+      {"a series' answer", [] { return static_cast<TForm*>(Form4); }, [] { return Form4->Label3; }, "language:en;"},
+      {"a series' question", [] { return static_cast<TForm*>(Form4); }, [] { return Form4->Label1; }, "language:en;"},
+      {"the score box", [] { return static_cast<TForm*>(Form4); }, [] { return Form4->Edit1; }, "language:de;"},
+      {"the warm-up's question, in German", [] { return static_cast<TForm*>(Form3); },
+       [] { return Form3->Label2; }, "language:de;"},
+      {"a letter", [] { return static_cast<TForm*>(Form9); }, [] { return Form9->Memo1; }, "language:en;"},
+      {"a statement", [] { return static_cast<TForm*>(Form9); }, [] { return Form9->Label2; }, "language:en;"},
+      {"a statement's box", [] { return static_cast<TForm*>(Form9); }, [] { return Form9->Label3; }, "language:en;"},
+      {"a passage", [] { return static_cast<TForm*>(Form14); }, [] { return Form14->Memo1; }, "language:en;"},
+      {"the instructions", [] { return static_cast<TForm*>(Form8); }, [] { return Form8->Memo1; }, "language:de;"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.screen()->Show();
+    Pump(20);
+    EXPECT_EQ(language(row.control()), row.attributes);
+  }
+
+  // "That´s good" is read as "That's good", and shown as it is.
+  Form10->Show();
+  Pump(20);
+  for (int i = 0; i < 20 && Form10->Label6->Caption() != "That´s good"; ++i) {
+    ClickOn(Form10->Label3);
+    Pump(10);
+  }
+  ASSERT_EQ(Form10->Label6->Caption(), "That´s good");
+  QAccessibleInterface* answer = Accessible(Form10->Label6);
+  EXPECT_EQ(answer->text(QAccessible::Name), "That's good");
+  EXPECT_EQ(answer->textInterface()->text(0, -1), "That's good");
+  EXPECT_EQ(answer->parent()->text(QAccessible::Name), "Thank you very much - ....... !");
+}
+
 // ------------------------------------------------------------ the accessible mode
 
 class AccessibleModeTest : public AccessibilityTest {

@@ -8,6 +8,7 @@
 """
 
 import os
+import re
 import sys
 import time
 
@@ -509,6 +510,62 @@ def orca_reads_the_letter_line_by_line(display, bus, program, reader):
     reader.wait_spoken("the answer after Tab", lambda t: t.endswith("push button."), 5)
 
 
+FORM8_END = "oder das grüne Kästchen (Satz stimmt überein) an!"
+
+
+def voices_requested(reader, since):
+    """The languages Orca asked voices for since that many lines of its log,
+    in order."""
+    with open(reader.log_file, "r", errors="replace") as f:
+        f.seek(since)
+        return re.findall(r"voice requested with language='([^']*)'", f.read())
+
+
+def orca_reads_instructions_whole_and_items_in_english(display, bus, program, reader):
+    """Form8's instructions are read whole as the screen comes, with a
+    German voice asked for; the letter on Form9 is read with an English one."""
+    app = bus.application(APP, timeout=30)
+    student = KeyboardStudent(display, bus, app, program)
+    student.weiter("Form1")
+    student.weiter("Form2")
+    student.expect("Form3")
+    key(display, "shift+Tab")
+    student.weiter("Form3")
+    steps, final = system_test.plan(KEYBOARD_RUN)
+    names = [s[1] for s in steps]
+    student.take(steps[:names.index("Form8") - 1], final)
+    reader.settle()
+    reader.mark()
+    student.take([steps[names.index("Form8") - 1]], final)
+    student.expect("Form8", timeout=15)
+    said = reader.wait_spoken("Form8's instructions to their end", lambda t: FORM8_END in " ".join(t.split()), 10)
+    if FORM8_START not in said:
+        raise HarnessError("Form8's instructions were not read whole: %r" % said)
+    key(display, "Down")
+    reader.wait_spoken("the instructions' second line", lambda t: t == "blank", 5)
+    key(display, "Down")
+    reader.wait_spoken("the instructions' third line", lambda t: t.startswith("Danach werden"), 5)
+    german = voices_requested(reader, reader._log_mark)
+    if "de" not in german or "en" in german:
+        raise HarnessError("Form8's lines were read asking for voices %s, not a German one" % german)
+    log("Form8 read whole; its lines with a German voice asked for (%s)" % german)
+    # To the letter, read with an English voice.
+    student.take([steps[names.index("Form8")]], final)
+    student.expect("Form9", timeout=15)
+    student.wait_focus("Form9's first answer", lambda a: a.getRoleName() == "push button")
+    reader.settle()
+    reader.mark()
+    key(display, "shift+Tab")
+    reader.wait_spoken("the letter's first line", lambda t: LETTER_START in t, 10)
+    key(display, "Down")
+    key(display, "Down")
+    reader.wait_spoken("the letter's third line", lambda t: t.startswith("Thank you for your letter."), 5)
+    english = voices_requested(reader, reader._log_mark)
+    if "en" not in english or "de" in english:
+        raise HarnessError("the letter's lines were read asking for voices %s, not an English one" % english)
+    log("the letter's lines with an English voice asked for (%s)" % english)
+
+
 def screen_changes_tell_what_is_showing(display, bus, program, reader):
     """What a screen reader keeps of each object's states follows the screen
     changes: the screen that goes is told not showing and not visible before
@@ -726,6 +783,8 @@ ROWS = [
     dict(name="orca_reads_the_letter_line_by_line", run=orca_reads_the_letter_line_by_line, reader=True,
          timeout=240),
     dict(name="mouse_answer_moves_the_focus", run=mouse_answer_moves_the_focus, reader=True, timeout=120),
+    dict(name="orca_reads_instructions_whole_and_items_in_english",
+         run=orca_reads_instructions_whole_and_items_in_english, reader=True, timeout=240),
     dict(name="screen_reader_followed_while_running", run=screen_reader_followed_while_running, timeout=90),
     dict(name="screen_changes_tell_what_is_showing", run=screen_changes_tell_what_is_showing, timeout=60),
     dict(name="scaled_extents_lie_over_what_is_drawn", run=scaled_extents_lie_over_what_is_drawn,
