@@ -249,13 +249,24 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
   }
 };
 
+// Set on a button's widget that appeared on its screen while on top.
+constexpr const char* kAppeared = "einstufungAppeared";
+// The texts a screen shows (PageAccessible, below), for a button that
+// appeared with them.
+QString AppearedWith(const QWidget* button);
+
 // A push button: its caption; "press" clicks it as the mouse does.
 class ButtonAccessible : public ControlAccessible {
  public:
   explicit ButtonAccessible(QWidget* widget) : ControlAccessible(widget, QAccessible::Button) {}
 
   QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name ? static_cast<TButton*>(Control())->Caption() : ControlAccessible::text(t);
+    if (t == QAccessible::Name) return static_cast<TButton*>(Control())->Caption();
+    // A button that appeared on a screen without answers (after a wait) is
+    // described by what the screen shows now: the texts that appeared with
+    // it are read as it takes the focus.
+    if (t == QAccessible::Description && widget()->property(kAppeared).toBool()) return AppearedWith(widget());
+    return ControlAccessible::text(t);
   }
   QStringList actionNames() const override {
     if (!Reachable(widget())) return {};
@@ -755,6 +766,21 @@ QAccessibleInterface* ControlAccessible::parent() const {
 
 // ------------------------------------------------------------ screens
 
+// What a screen that waits for its button says while it waits.
+constexpr const char* kWaiting = "Bitte warte einen Moment. Gleich erscheint der Knopf „weiter“.";
+
+// A screen waits when it has a button that is hidden and nothing that takes
+// the focus on show.
+bool Waiting(const TForm* form) {
+  bool hiddenButton = false;
+  for (TWinControl* control : form->TabOrderList()) {
+    if (!dynamic_cast<TButton*>(control)) continue;
+    if (!control->Visible()) hiddenButton = true;
+    else if (control->HasWidget() && Seen(control->Widget())) return false;
+  }
+  return hiddenButton;
+}
+
 // A screen: a panel holding its controls in reading order, the answers in
 // their groups, the clips left out. Only the screen on top is showing.
 class PageAccessible : public QAccessibleWidget {
@@ -774,8 +800,33 @@ class PageAccessible : public QAccessibleWidget {
   // questions are read with the answers.
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !Groups(form_).empty()) return QAccessibleWidget::text(t);
+    const QString shown = ShownTexts(form_);
+    // A screen that shows nothing yet but a button to come (an interlude's
+    // wait) says so, in a sentence that is not on the screen.
+    if (shown.isEmpty() && Waiting(form_)) return QString::fromUtf8(kWaiting);
+    return shown;
+  }
+  int childCount() const override { return int(Children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<QAccessibleInterface*> children = Children();
+    return index >= 0 && index < int(children.size()) ? children[index] : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const std::vector<QAccessibleInterface*> children = Children();
+    auto it = std::find(children.begin(), children.end(), child);
+    return it == children.end() ? -1 : int(it - children.begin());
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (QAccessibleInterface* c : Children())
+      if (!c->state().offscreen && c->rect().contains(x, y)) return c;
+    return nullptr;
+  }
+
+  // What a screen shows as text: its texts and the values of its boxes,
+  // line by line; a line reads left to right.
+  static QString ShownTexts(const TForm* form) {
     std::vector<std::pair<const TControl*, QString>> texts;
-    for (TControl* control : form_->Controls()) {
+    for (TControl* control : form->Controls()) {
       if (!control->HasWidget() || !Seen(control->Widget())) continue;
       if (auto* label = dynamic_cast<TLabel*>(control)) texts.emplace_back(control, label->Caption());
       else if (auto* box = dynamic_cast<TEdit*>(control)) texts.emplace_back(control, box->Text());
@@ -797,21 +848,6 @@ class PageAccessible : public QAccessibleWidget {
     }
     return parts.join(QLatin1Char(' '));
   }
-  int childCount() const override { return int(Children().size()); }
-  QAccessibleInterface* child(int index) const override {
-    const std::vector<QAccessibleInterface*> children = Children();
-    return index >= 0 && index < int(children.size()) ? children[index] : nullptr;
-  }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    const std::vector<QAccessibleInterface*> children = Children();
-    auto it = std::find(children.begin(), children.end(), child);
-    return it == children.end() ? -1 : int(it - children.begin());
-  }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    for (QAccessibleInterface* c : Children())
-      if (!c->state().offscreen && c->rect().contains(x, y)) return c;
-    return nullptr;
-  }
 
  private:
   std::vector<QAccessibleInterface*> Children() const {
@@ -828,6 +864,12 @@ class PageAccessible : public QAccessibleWidget {
   }
   TForm* form_;
 };
+
+QString AppearedWith(const QWidget* button) {
+  TControl* control = TControl::FromWidget(button);
+  if (!control || !Groups(control->Form()).empty()) return {};
+  return PageAccessible::ShownTexts(control->Form());
+}
 
 // The stage: the program's window, named by its title; its one child is the
 // screen on top.
@@ -1279,6 +1321,8 @@ void NameChanged(QWidget* widget) {
 
 void ControlShown(TControl* control) {
   if (!AccessibleMode() || !Application) return;
+  if (dynamic_cast<TButton*>(control) && Application->TopForm() == control->Form())
+    control->Widget()->setProperty(kAppeared, true);
   auto* win = dynamic_cast<TWinControl*>(control);
   if (!win || Application->TopForm() != control->Form() || control->Form()->ActiveControl()) return;
   QTimer::singleShot(0, control->Form()->Page(), [win] {

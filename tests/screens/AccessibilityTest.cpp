@@ -903,12 +903,23 @@ TEST_F(AccessibleModeTest, AMouseAnswerMovesTheFocusAsAKeyDoes) {
 }
 
 // Form11's "weiter" appears after a wait and then takes the focus.
+// While it waits the screen says, in words not on the screen, that the
+// button comes; the button then is described by the sentences that came
+// with it, so that a screen reader reads them as it takes the focus.
 TEST_F(AccessibleModeTest, AButtonThatAppearsTakesTheFocus) {
   ShowAndSettle(Form11);
   EXPECT_EQ(TControl::FromWidget(Focus()), nullptr);
+  QAccessibleInterface* page = QAccessible::queryAccessibleInterface(Form11->Page());
+  EXPECT_EQ(page->text(QAccessible::Name), "Bitte warte einen Moment. Gleich erscheint der Knopf „weiter“.");
   Form11->Timer1Timer(nullptr);
   Pump(20);
   EXPECT_EQ(Focus(), Form11->Button1->Widget());
+  EXPECT_EQ(Accessible(Form11->Button1)->text(QAccessible::Description),
+            Form11->Label1->Caption() + " " + Form11->Label2->Caption());
+  EXPECT_EQ(page->text(QAccessible::Name), Form11->Label1->Caption() + " " + Form11->Label2->Caption());
+  // A button there from the start is not described so (its screen is read
+  // as the focus comes to it).
+  EXPECT_EQ(Accessible(Form2->Button1)->text(QAccessible::Description), "");
   Key(Qt::Key_Return);
   EXPECT_NE(Top(), Form11);
 }

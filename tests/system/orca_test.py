@@ -566,6 +566,38 @@ def orca_reads_instructions_whole_and_items_in_english(display, bus, program, re
     log("the letter's lines with an English voice asked for (%s)" % english)
 
 
+FORM11_WAIT = "Bitte warte einen Moment. Gleich erscheint der Knopf „weiter“."
+FORM11_SENTENCES = ("Werde jetzt nicht ungeduldig. Wenn du immer noch dabei bist, so spricht es nur für dich.",
+                    "Du kannst gut mithalten und bekommst noch etwas schwerere Fragen!")
+
+
+def orca_says_what_form11_waits_for(display, bus, program, reader):
+    """Form11 says while it waits that its button comes in a moment; when
+    the button comes, Orca reads the two sentences that appear with it."""
+    app = bus.application(APP, timeout=30)
+    student = KeyboardStudent(display, bus, app, program)
+    student.weiter("Form1")
+    student.weiter("Form2")
+    student.expect("Form3")
+    key(display, "shift+Tab")
+    student.weiter("Form3")
+    steps, final = system_test.plan(EVERY_KIND_RUN)
+    names = [s[1] for s in steps]
+    student.take(steps[:names.index("Form11") - 1], final)
+    reader.settle()
+    reader.mark()
+    student.take([steps[names.index("Form11") - 1]], final)
+    student.expect("Form11", timeout=15)
+    reader.wait_spoken("the wait on Form11", lambda t: FORM11_WAIT in t, 10)
+    if any(FORM11_SENTENCES[0] in t for t in reader.spoken()):
+        raise HarnessError("the sentences were spoken before they appeared: %s" % reader.spoken())
+    log("Form11 waits: Orca said %s" % reader.spoken())
+    reader.mark()
+    reader.wait_spoken("the sentences with the button", lambda t: all(x in t for x in FORM11_SENTENCES), 40)
+    student.wait_focus('"weiter" of Form11', lambda a: a.name == "weiter")
+    log("Form11's button: Orca said %s" % reader.spoken())
+
+
 def screen_changes_tell_what_is_showing(display, bus, program, reader):
     """What a screen reader keeps of each object's states follows the screen
     changes: the screen that goes is told not showing and not visible before
@@ -785,6 +817,7 @@ ROWS = [
     dict(name="mouse_answer_moves_the_focus", run=mouse_answer_moves_the_focus, reader=True, timeout=120),
     dict(name="orca_reads_instructions_whole_and_items_in_english",
          run=orca_reads_instructions_whole_and_items_in_english, reader=True, timeout=240),
+    dict(name="orca_says_what_form11_waits_for", run=orca_says_what_form11_waits_for, reader=True, timeout=240),
     dict(name="screen_reader_followed_while_running", run=screen_reader_followed_while_running, timeout=90),
     dict(name="screen_changes_tell_what_is_showing", run=screen_changes_tell_what_is_showing, timeout=60),
     dict(name="scaled_extents_lie_over_what_is_drawn", run=scaled_extents_lie_over_what_is_drawn,
