@@ -175,9 +175,6 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
   explicit LabelAccessible(QWidget* widget) : ControlAccessible(widget, QAccessible::StaticText) {}
 
   QAccessible::Role role() const override { return Clickable() ? QAccessible::Button : QAccessible::StaticText; }
-  QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name ? Spoken(Caption(), LanguageOf(Label())) : ControlAccessible::text(t);
-  }
   QAccessible::State state() const override {
     QAccessible::State s = ControlAccessible::state();
     if (AccessibleMode() && Clickable()) s.focusable = true;
@@ -188,6 +185,8 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
     return ControlAccessible::interface_cast(t);
   }
 
+  // An answer tells where it stands among its question's ("1 von 4").
+  QString text(QAccessible::Text t) const override;
   QStringList actionNames() const override {
     if (Clickable() && Reachable(widget())) return {pressAction()};
     return {};
@@ -671,6 +670,9 @@ class GroupAccessible : public QAccessibleInterface {
     return nullptr;
   }
   QString text(QAccessible::Text t) const override {
+    // A series' question tells which it is ("Frage 2 von 11").
+    if (t == QAccessible::Description && form_->QuestionCount() > 0 && Groups(form_).size() == 1)
+      return QStringLiteral("Frage %1 von %2").arg(form_->QuestionNumber()).arg(form_->QuestionCount());
     if (t != QAccessible::Name) return {};
     const std::vector<Group> groups = Groups(form_);
     if (index_ >= int(groups.size()) || !groups[index_].question) return {};
@@ -753,6 +755,22 @@ QString LanguageOf(const TControl* control) {
       if (group.question == control && *group.answers.front()->Language())
         return QString::fromLatin1(group.answers.front()->Language());
   return QStringLiteral("de");
+}
+
+QString LabelAccessible::text(QAccessible::Text t) const {
+  if (t == QAccessible::Name) return Spoken(Caption(), LanguageOf(Label()));
+  if (t == QAccessible::Description && Clickable()) {
+    std::vector<Group> groups;
+    const int g = GroupIndex(Label()->Form(), Label(), &groups);
+    if (g < 0) return {};
+    std::vector<TLabel*> shown;
+    for (TLabel* answer : groups[g].answers)
+      if (answer->HasWidget() && Seen(answer->Widget())) shown.push_back(answer);
+    auto it = std::find(shown.begin(), shown.end(), Label());
+    if (it == shown.end() || shown.size() < 2) return {};
+    return QStringLiteral("%1 von %2").arg(int(it - shown.begin()) + 1).arg(shown.size());
+  }
+  return ControlAccessible::text(t);
 }
 
 QAccessibleInterface* ControlAccessible::parent() const {

@@ -606,6 +606,27 @@ TEST_F(AccessibilityTest, TextsTellTheirLanguage) {
   EXPECT_EQ(answer->parent()->text(QAccessible::Name), "Thank you very much - ....... !");
 }
 
+// An answer says where it stands among its question's, the question which
+// of the screen's it is; both follow an answer.
+TEST_F(AccessibilityTest, PositionsAreTold) {
+  Form4->Show();
+  Pump(20);
+  const std::vector<std::pair<TLabel*, QString>> answers = {
+      {Form4->Label3, "1 von 4"}, {Form4->Label4, "2 von 4"}, {Form4->Label5, "3 von 4"}, {Form4->Label6, "4 von 4"}};
+  for (const auto& [answer, position] : answers)
+    EXPECT_EQ(Accessible(answer)->text(QAccessible::Description), position);
+  QAccessibleInterface* group = Accessible(Form4->Label3)->parent();
+  EXPECT_EQ(group->text(QAccessible::Description), "Frage 1 von 11");
+  ClickOn(Form4->Label3);
+  Pump(20);
+  EXPECT_EQ(Accessible(Form4->Label3)->parent()->text(QAccessible::Description), "Frage 2 von 11");
+  // A statement's two boxes.
+  Form9->Show();
+  Pump(20);
+  EXPECT_EQ(Accessible(Form9->Label9)->text(QAccessible::Description), "1 von 2");
+  EXPECT_EQ(Accessible(Form9->Label3)->text(QAccessible::Description), "2 von 2");
+}
+
 // ------------------------------------------------------------ the accessible mode
 
 class AccessibleModeTest : public AccessibilityTest {

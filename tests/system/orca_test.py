@@ -92,7 +92,8 @@ def orca_reads_each_question(display, bus, program, reader):
     wait_until("Orca to read Form4's first question, then an answer",
                lambda: panel_then_button(reader.spoken(), FORM4_Q1), 5)
     log("Form4: question 1 read %.1f s after the key: %s" % (time.monotonic() - pressed, reader.spoken()))
-    if reader.spoken()[-1] != "in push button.":
+    # The answer, then where it stands among the four.
+    if reader.spoken()[-2:] != ["in push button.", "1 von 4."]:
         raise HarnessError("the focus is not on the first answer: Orca said %s" % reader.spoken())
     reader.settle()
 
@@ -100,7 +101,7 @@ def orca_reads_each_question(display, bus, program, reader):
     key(display, "space")
     wait_until("Orca to read question 2 after the answer", lambda: panel_then_button(reader.spoken(), FORM4_Q2), 5)
     log("Form4: question 2 read: %s" % reader.spoken())
-    if reader.spoken()[-1] != "What push button.":
+    if reader.spoken()[-2:] != ["What push button.", "1 von 4."]:
         raise HarnessError("the focus is not on question 2's first answer: Orca said %s" % reader.spoken())
     reader.settle()
 
