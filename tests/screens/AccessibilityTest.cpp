@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -945,18 +946,46 @@ TEST_F(AccessibleModeTest, AButtonThatAppearsTakesTheFocus) {
   EXPECT_NE(Top(), Form11);
 }
 
-// The answer with the focus is framed in its text colour; no other is.
-TEST_F(AccessibleModeTest, TheFocusIsFramed) {
-  ShowAndSettle(Form4);
-  auto frameInk = [](TLabel* label) {
-    const QImage image = label->Widget()->grab().toImage();
-    const QColor ink = ToQColor(label->Font()->Color());
-    int n = 0;
-    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, 1) == ink;
-    return n;
+// The answer with the focus is ringed, clear of its box, in a colour that
+// stands out at least 3:1 against both its box and the screen; no other
+// answer is.
+TEST_F(AccessibleModeTest, TheFocusIsRingedClearOfTheAnswer) {
+  auto contrast = [](const QColor& a, const QColor& b) {
+    auto lum = [](const QColor& c) {
+      auto ch = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
   };
-  EXPECT_GT(frameInk(Form4->Label3), Form4->Label3->Width() / 2);
-  EXPECT_EQ(frameInk(Form4->Label4), 0);
+  for (TForm* form : {static_cast<TForm*>(Form4), static_cast<TForm*>(Form9)}) {
+    SCOPED_TRACE(form->Caption().toStdString());
+    ShowAndSettle(form);
+    auto* focused = static_cast<TLabel*>(TControl::FromWidget(Focus()));
+    ASSERT_NE(focused, nullptr);
+    const QImage page = form->Page()->grab().toImage();
+    const QColor screen = ToQColor(form->Color());
+    const QColor box = ToQColor(focused->Color());
+    const QRect r = focused->Widget()->geometry();
+    const int cy = r.center().y(), cx = r.center().x();
+    for (const QPoint& p : {QPoint(r.left() - 3, cy), QPoint(r.right() + 3, cy), QPoint(cx, r.top() - 3),
+                            QPoint(cx, r.bottom() + 3)}) {
+      const QColor ring = page.pixelColor(p);
+      EXPECT_GE(contrast(ring, screen), 3.0) << p.x() << "," << p.y();
+      EXPECT_GE(contrast(ring, box), 3.0) << p.x() << "," << p.y();
+    }
+    // The gap between ring and box is the screen's; the box is drawn as
+    // without the focus.
+    EXPECT_EQ(page.pixelColor(r.left() - 1, cy), screen);
+    EXPECT_EQ(page.pixelColor(r.left() + 1, r.top() + 1), box);
+    // Another answer has none.
+    for (TControl* control : form->Controls()) {
+      if (!accessibility::IsAnswer(control) || control == focused || !control->Visible()) continue;
+      const QRect o = control->Widget()->geometry();
+      if (o.adjusted(-4, -4, 4, 4).intersects(r.adjusted(-4, -4, 4, 4))) continue;
+      EXPECT_EQ(page.pixelColor(o.left() - 3, o.center().y()), screen);
+    }
+  }
 }
 
 // Off the mode the answers take no focus and no key answers.
