@@ -621,6 +621,13 @@ TEST_F(AccessibilityTest, PositionsAreTold) {
   ClickOn(Form4->Label3);
   Pump(20);
   EXPECT_EQ(Accessible(Form4->Label3)->parent()->text(QAccessible::Description), "Frage 2 von 11");
+  // Form19's opening question (its design captions) is its first.
+  Form19->Show();
+  Pump(20);
+  EXPECT_EQ(Accessible(Form19->Label3)->parent()->text(QAccessible::Description), "Frage 1 von 18");
+  ClickOn(Form19->Label3);
+  Pump(20);
+  EXPECT_EQ(Accessible(Form19->Label3)->parent()->text(QAccessible::Description), "Frage 2 von 18");
   // A statement's two boxes.
   Form9->Show();
   Pump(20);
