@@ -1319,6 +1319,16 @@ void Install() {
   qApp->installEventFilter(&keyFilter);
   // In the accessible mode a held key answers, or presses a button, once.
   heldkeys::Install([] { return AccessibleMode() && !Typing(); });
+  // In the accessible mode a text box with the focus is ringed as an answer
+  // is (its caret alone is hard to find on the screen).
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+    auto isBox = [](QWidget* w) {
+      TControl* c = TControl::FromWidget(w);
+      return c && (dynamic_cast<TMemo*>(c) || dynamic_cast<TEdit*>(c)) ? c : nullptr;
+    };
+    if (isBox(old)) HideFocusRing(old);
+    if (TControl* box = isBox(now); box && AccessibleMode()) RingFocus(box);
+  });
   observe::Register(&follower);
 }
 

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -59,7 +60,9 @@ class FocusRing : public QWidget {
     }
     return best;
   }
+  QWidget* around() const { return isVisible() ? around_.data() : nullptr; }
   void Around(QWidget* answer, const QColor& colour) {
+    around_ = answer;
     colour_ = colour;
     const int margin = kGap + kWidth;
     setGeometry(answer->geometry().adjusted(-margin, -margin, margin, margin));
@@ -80,6 +83,7 @@ class FocusRing : public QWidget {
   }
 
  private:
+  QPointer<QWidget> around_;
   QColor colour_;
 };
 
@@ -95,6 +99,18 @@ FocusRing* RingOf(QWidget* page) {
 }
 
 }  // namespace
+
+void RingFocus(TControl* control) {
+  QWidget* widget = control->Widget();
+  RingOf(widget->parentWidget())
+      ->Around(widget, FocusRing::Choose(ToQColor(control->Font()->Color()), ToQColor(control->Color()),
+                                         ToQColor(control->Form()->Color())));
+}
+
+void HideFocusRing(QWidget* widget) {
+  FocusRing* ring = widget && widget->parentWidget() ? FindRing(widget->parentWidget()) : nullptr;
+  if (ring && ring->around() == widget) ring->hide();
+}
 
 class LabelWidget : public QWidget {
  public:
@@ -115,14 +131,8 @@ class LabelWidget : public QWidget {
       painter.drawText(rect(), label_->TextFlags(), text);
   }
   // The keyboard focus is shown by a ring around the answer (FocusRing).
-  void focusInEvent(QFocusEvent*) override {
-    RingOf(parentWidget())
-        ->Around(this, FocusRing::Choose(ToQColor(label_->Font()->Color()), ToQColor(label_->Color()),
-                                         ToQColor(label_->Form()->Color())));
-  }
-  void focusOutEvent(QFocusEvent*) override {
-    if (FocusRing* ring = FindRing(parentWidget())) ring->hide();
-  }
+  void focusInEvent(QFocusEvent*) override { RingFocus(label_); }
+  void focusOutEvent(QFocusEvent*) override { HideFocusRing(this); }
   void moveEvent(QMoveEvent*) override {
     if (hasFocus()) focusInEvent(nullptr);
   }

@@ -993,6 +993,23 @@ TEST_F(AccessibleModeTest, TheFocusIsRingedClearOfTheAnswer) {
       EXPECT_EQ(page.pixelColor(o.left() - 3, o.center().y()), screen);
     }
   }
+  // A text box with the focus is ringed too; the answer it came from is not.
+  ShowAndSettle(Form9);
+  const QRect answer = Focus()->geometry();
+  Key(Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EQ(Focus(), Form9->Memo1->Widget());
+  const QImage page = Form9->Page()->grab().toImage();
+  const QRect r = Form9->Memo1->Widget()->geometry();
+  const QColor ring = page.pixelColor(r.left() - 3, r.center().y());
+  EXPECT_GE(contrast(ring, ToQColor(Form9->Color())), 3.0);
+  EXPECT_GE(contrast(ring, ToQColor(Form9->Memo1->Color())), 3.0);
+  EXPECT_EQ(page.pixelColor(answer.left() - 3, answer.center().y()), ToQColor(Form9->Color()));
+  // And back: the answer ringed, the box no longer.
+  Key(Qt::Key_Tab);
+  const QImage back = Form9->Page()->grab().toImage();
+  EXPECT_EQ(back.pixelColor(r.left() - 3, r.center().y()), ToQColor(Form9->Color()));
+  EXPECT_NE(back.pixelColor(Focus()->geometry().left() - 3, Focus()->geometry().center().y()),
+            ToQColor(Form9->Color()));
 }
 
 // Off the mode the answers take no focus and no key answers.
