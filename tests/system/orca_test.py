@@ -505,6 +505,23 @@ def orca_reads_the_letter_line_by_line(display, bus, program, reader):
         key(display, "ctrl+Right")
         reader.wait_spoken("the word %r" % word, lambda t: t.strip(" ,.!") == word.strip(",.!"), 5)
     log("back to %r and read word by word" % lines[target].strip())
+    # Flat review reads the line where the caret is, then the next one; the
+    # text's reported place of that line lies within the letter.
+    # (Flat review speaks a line with its line break: the utterance spans two
+    # lines of Orca's log, which is searched as it stands.)
+    reader.mark()
+    key(display, "KP_Up")
+    reader.wait_logged("flat review of the caret's line", "SPEECH OUTPUT: '%s" % lines[target].strip(), 5)
+    reader.mark()
+    key(display, "KP_Prior")
+    reader.wait_logged("flat review of the next line", "SPEECH OUTPUT: '%s" % lines[target + 1].strip(), 5)
+    letter = student.focused()
+    text = letter.queryText()
+    start = sum(len(line) for line in lines[:target])
+    lx, ly, lw, lh = bus.extents(letter)
+    rx, ry, rw, rh = text.getRangeExtents(start, start + len(lines[target].rstrip("\n")), bus.pyatspi.DESKTOP_COORDS)
+    if rw <= 0 or rh <= 0 or not (lx <= rx and rx + rw <= lx + lw and ly <= ry and ry + rh <= ly + lh):
+        raise HarnessError("the line's range %s lies outside the letter %s" % ((rx, ry, rw, rh), (lx, ly, lw, lh)))
     reader.mark()
     key(display, "Tab")
     student.wait_focus("the first statement's answer after Tab", lambda a: a.getRoleName() == "push button")
