@@ -804,21 +804,21 @@ def to_form4_by_keys(display, bus, program):
 def held_space_answers_once(display, bus, program, reader):
     """Space held for 2 s on Form4's first question, key repeat on and every
     core busy, gives one answer: the second question is on show, and stays
-    so once the key is let go."""
+    so once the key is let go; held again there, the third."""
     student = to_form4_by_keys(display, bus, program)
-    if reader:
-        reader.settle()
-    hold_key(display, "space", 2.0)
-    time.sleep(1.0)
-    student.app.clear_cache()
-    later = [q for q in FORM4_NEXT if bus.find(student.app, "label", q)]
-    if later or bus.find(student.app, "label", FORM4_Q2) is None:
-        raise HarnessError("the held key answered more than once: the screen shows %s"
-                           % [a.name for a in bus.find_all(student.app, "label")])
+    for question, later in ((FORM4_Q2, FORM4_NEXT), (FORM4_NEXT[0], FORM4_NEXT[1:])):
+        if reader:
+            reader.settle()
+        hold_key(display, "space", 2.0)
+        time.sleep(1.0)
+        student.app.clear_cache()
+        if any(bus.find(student.app, "label", q) for q in later) or bus.find(student.app, "label", question) is None:
+            raise HarnessError("the held key answered more than once: the screen shows %s"
+                               % [a.name for a in bus.find_all(student.app, "label")])
     score = bus.control_text(student.app, FORM4_SCORE_CAPTION)
     if score != "0":
-        raise HarnessError("the score box shows %r after one wrong answer" % score)
-    log("Space held 2 s: one answer, question 2 on show")
+        raise HarnessError("the score box shows %r after two wrong answers" % score)
+    log("Space held 2 s twice: one answer each time")
 
 
 ROWS = [
