@@ -1,6 +1,7 @@
 #include "platform/Accessibility.h"
 
 #include <QAccessible>
+#include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDBusArgument>
@@ -16,7 +17,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -30,6 +34,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "platform/HeldKeys.h"
 #include "platform/Observer.h"
 #include "platform/ScreenReader.h"
 #include "platform/StdCtrls.h"
@@ -125,6 +130,26 @@ bool Seen(const QWidget* widget) {
   return !Covered(widget);
 }
 
+// The language of a control's text as a tag: its own, else the program's
+// (German); a question or statement takes the language of its answers
+// (LanguageOf, below, knows the groups).
+QString LanguageOf(const TControl* control);
+
+// A text as handed to a screen reader: the items' acute accent as an
+// apostrophe ("That´s" read as "That's", not as an accent); the screens show
+// it as it is.
+QString Spoken(QString text, const QString& language) {
+  if (language == QLatin1String("en")) text.replace(QChar(0x00B4), QLatin1Char('\''));
+  return text;
+}
+
+// A text attribute run: the whole text in its language.
+QString LanguageAttributes(const QString& language, int length, int* startOffset, int* endOffset) {
+  *startOffset = 0;
+  *endOffset = length;
+  return QStringLiteral("language:%1;").arg(language);
+}
+
 // Every control's object reads its state from the control that owns the
 // widget, so it needs no updating of its own.
 class ControlAccessible : public QAccessibleWidget {
@@ -150,9 +175,6 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
   explicit LabelAccessible(QWidget* widget) : ControlAccessible(widget, QAccessible::StaticText) {}
 
   QAccessible::Role role() const override { return Clickable() ? QAccessible::Button : QAccessible::StaticText; }
-  QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name ? Caption() : ControlAccessible::text(t);
-  }
   QAccessible::State state() const override {
     QAccessible::State s = ControlAccessible::state();
     if (AccessibleMode() && Clickable()) s.focusable = true;
@@ -163,6 +185,8 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
     return ControlAccessible::interface_cast(t);
   }
 
+  // An answer tells where it stands among its question's ("1 von 4").
+  QString text(QAccessible::Text t) const override;
   QStringList actionNames() const override {
     if (Clickable() && Reachable(widget())) return {pressAction()};
     return {};
@@ -186,7 +210,7 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
   int cursorPosition() const override { return 0; }
   void setCursorPosition(int) override {}
   QString text(int startOffset, int endOffset) const override {
-    const QString& caption = Caption();
+    const QString caption = Spoken(Caption(), LanguageOf(Label()));
     startOffset = std::clamp(startOffset, 0, int(caption.size()));
     endOffset = std::clamp(endOffset < 0 ? int(caption.size()) : endOffset, startOffset, int(caption.size()));
     return caption.mid(startOffset, endOffset - startOffset);
@@ -204,9 +228,7 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
   }
   void scrollToSubstring(int, int) override {}
   QString attributes(int, int* startOffset, int* endOffset) const override {
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return {};
+    return LanguageAttributes(LanguageOf(Label()), characterCount(), startOffset, endOffset);
   }
 
  private:
@@ -226,13 +248,24 @@ class LabelAccessible : public ControlAccessible, public QAccessibleTextInterfac
   }
 };
 
+// Set on a button's widget that appeared on its screen while on top.
+constexpr const char* kAppeared = "einstufungAppeared";
+// The texts a screen shows (PageAccessible, below), for a button that
+// appeared with them.
+QString AppearedWith(const QWidget* button);
+
 // A push button: its caption; "press" clicks it as the mouse does.
 class ButtonAccessible : public ControlAccessible {
  public:
   explicit ButtonAccessible(QWidget* widget) : ControlAccessible(widget, QAccessible::Button) {}
 
   QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name ? static_cast<TButton*>(Control())->Caption() : ControlAccessible::text(t);
+    if (t == QAccessible::Name) return static_cast<TButton*>(Control())->Caption();
+    // A button that appeared on a screen without answers (after a wait) is
+    // described by what the screen shows now: the texts that appeared with
+    // it are read as it takes the focus.
+    if (t == QAccessible::Description && widget()->property(kAppeared).toBool()) return AppearedWith(widget());
+    return ControlAccessible::text(t);
   }
   QStringList actionNames() const override {
     if (!Reachable(widget())) return {};
@@ -296,7 +329,11 @@ class TextBoxAccessible : public ControlAccessible,
   using ControlAccessible::ControlAccessible;
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return All();
+    if (t == QAccessible::Value) return Spoken(All(), Language());
+    // Instructions in a box (a memo the student is not asked to read line by
+    // line: one that is not read-only) are described by their whole text, so
+    // that a screen reader reads all of them as the focus comes to the box.
+    if (t == QAccessible::Description && MultiLine() && !ReadOnly()) return All().simplified();
     return ControlAccessible::text(t);
   }
   void setText(QAccessible::Text t, const QString& text) override {
@@ -325,7 +362,7 @@ class TextBoxAccessible : public ControlAccessible,
   }
 
   QString text(int startOffset, int endOffset) const override {
-    const QString all = All();
+    const QString all = Spoken(All(), Language());
     startOffset = std::clamp(startOffset, 0, int(all.size()));
     endOffset = std::clamp(endOffset < 0 ? int(all.size()) : endOffset, startOffset, int(all.size()));
     return all.mid(startOffset, endOffset - startOffset);
@@ -347,9 +384,7 @@ class TextBoxAccessible : public ControlAccessible,
   }
   void scrollToSubstring(int, int) override {}
   QString attributes(int, int* startOffset, int* endOffset) const override {
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return {};
+    return LanguageAttributes(Language(), characterCount(), startOffset, endOffset);
   }
 
   void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
@@ -370,6 +405,9 @@ class TextBoxAccessible : public ControlAccessible,
   // In the widget's own (scaled) pixels.
   virtual QRect LocalCharacterRect(int offset) const = 0;
   virtual int OffsetAt(const QPoint& local) const = 0;
+
+ private:
+  QString Language() const { return LanguageOf(Control()); }
 };
 
 // An edit box: one line.
@@ -427,7 +465,41 @@ class EditAccessible : public TextBoxAccessible {
 // A memo: lines of text, word-wrapped or not, scrolled within the box.
 class MemoAccessible : public TextBoxAccessible {
  public:
+  // The caret's moves are told by the box itself, as Qt's text boxes do.
   explicit MemoAccessible(QWidget* widget) : TextBoxAccessible(widget, QAccessible::EditableText) {}
+
+  // Lines as they are shown: a wrapped line of the text is as many lines as
+  // the box shows it on, each with the line break that ends it, if any.
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                       int* endOffset) const override {
+    if (type != QAccessible::LineBoundary) return TextBoxAccessible::textAtOffset(offset, type, startOffset, endOffset);
+    const auto [start, end] = LineAt(std::clamp(offset, 0, characterCount()));
+    *startOffset = start;
+    *endOffset = end;
+    return text(start, end);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                           int* endOffset) const override {
+    if (type != QAccessible::LineBoundary)
+      return TextBoxAccessible::textBeforeOffset(offset, type, startOffset, endOffset);
+    const int start = LineAt(std::clamp(offset, 0, characterCount())).first;
+    if (start == 0) {
+      *startOffset = *endOffset = 0;
+      return {};
+    }
+    return textAtOffset(start - 1, type, startOffset, endOffset);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                          int* endOffset) const override {
+    if (type != QAccessible::LineBoundary)
+      return TextBoxAccessible::textAfterOffset(offset, type, startOffset, endOffset);
+    const int end = LineAt(std::clamp(offset, 0, characterCount())).second;
+    if (end >= characterCount()) {
+      *startOffset = *endOffset = characterCount();
+      return {};
+    }
+    return textAtOffset(end, type, startOffset, endOffset);
+  }
 
   void selection(int index, int* startOffset, int* endOffset) const override {
     const QTextCursor cursor = Edit()->textCursor();
@@ -483,6 +555,26 @@ class MemoAccessible : public TextBoxAccessible {
 
  private:
   QPlainTextEdit* Edit() const { return static_cast<QPlainTextEdit*>(widget()); }
+  // The shown line that holds `offset` (the end of the text counts as the
+  // last line's): its first offset and the one past it, with its break.
+  std::pair<int, int> LineAt(int offset) const {
+    QTextDocument* document = Edit()->document();
+    const QTextBlock block = document->findBlock(offset);
+    if (!block.isValid()) return {offset, offset};
+    const int inBlock = offset - block.position();
+    // The box lays out only the lines it has shown so far; asking for a
+    // line's place lays it out.
+    document->documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    const bool lastBlock = !block.next().isValid();
+    const int blockEnd = block.position() + block.length() - (lastBlock ? 1 : 0);
+    if (!layout || layout->lineCount() == 0) return {block.position(), blockEnd};
+    QTextLine line = layout->lineForTextPosition(inBlock);
+    if (!line.isValid()) line = layout->lineAt(layout->lineCount() - 1);
+    const int start = block.position() + line.textStart();
+    const bool lastLine = line.lineNumber() == layout->lineCount() - 1;
+    return {start, lastLine ? blockEnd : start + line.textLength()};
+  }
 };
 
 // ------------------------------------------------------------ answer groups
@@ -578,10 +670,13 @@ class GroupAccessible : public QAccessibleInterface {
     return nullptr;
   }
   QString text(QAccessible::Text t) const override {
+    // A series' question tells which it is ("Frage 2 von 11").
+    if (t == QAccessible::Description && form_->QuestionCount() > 0 && Groups(form_).size() == 1)
+      return QStringLiteral("Frage %1 von %2").arg(form_->QuestionNumber()).arg(form_->QuestionCount());
     if (t != QAccessible::Name) return {};
     const std::vector<Group> groups = Groups(form_);
     if (index_ >= int(groups.size()) || !groups[index_].question) return {};
-    return groups[index_].question->Caption();
+    return Spoken(groups[index_].question->Caption(), LanguageOf(groups[index_].question));
   }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
@@ -652,6 +747,32 @@ int GroupIndex(const TForm* form, const TControl* answer, std::vector<Group>* ou
   return found;
 }
 
+QString LanguageOf(const TControl* control) {
+  if (!control) return QStringLiteral("de");
+  if (*control->Language()) return QString::fromLatin1(control->Language());
+  if (!IsAnswer(control))
+    for (const Group& group : Groups(control->Form()))
+      if (group.question == control && *group.answers.front()->Language())
+        return QString::fromLatin1(group.answers.front()->Language());
+  return QStringLiteral("de");
+}
+
+QString LabelAccessible::text(QAccessible::Text t) const {
+  if (t == QAccessible::Name) return Spoken(Caption(), LanguageOf(Label()));
+  if (t == QAccessible::Description && Clickable()) {
+    std::vector<Group> groups;
+    const int g = GroupIndex(Label()->Form(), Label(), &groups);
+    if (g < 0) return {};
+    std::vector<TLabel*> shown;
+    for (TLabel* answer : groups[g].answers)
+      if (answer->HasWidget() && Seen(answer->Widget())) shown.push_back(answer);
+    auto it = std::find(shown.begin(), shown.end(), Label());
+    if (it == shown.end() || shown.size() < 2) return {};
+    return QStringLiteral("%1 von %2").arg(int(it - shown.begin()) + 1).arg(shown.size());
+  }
+  return ControlAccessible::text(t);
+}
+
 QAccessibleInterface* ControlAccessible::parent() const {
   TControl* control = Control();
   if (control && IsAnswer(control)) {
@@ -662,6 +783,21 @@ QAccessibleInterface* ControlAccessible::parent() const {
 }
 
 // ------------------------------------------------------------ screens
+
+// What a screen that waits for its button says while it waits.
+constexpr const char* kWaiting = "Bitte warte einen Moment. Gleich erscheint der Knopf „weiter“.";
+
+// A screen waits when it has a button that is hidden and nothing that takes
+// the focus on show.
+bool Waiting(const TForm* form) {
+  bool hiddenButton = false;
+  for (TWinControl* control : form->TabOrderList()) {
+    if (!dynamic_cast<TButton*>(control)) continue;
+    if (!control->Visible()) hiddenButton = true;
+    else if (control->HasWidget() && Seen(control->Widget())) return false;
+  }
+  return hiddenButton;
+}
 
 // A screen: a panel holding its controls in reading order, the answers in
 // their groups, the clips left out. Only the screen on top is showing.
@@ -682,8 +818,33 @@ class PageAccessible : public QAccessibleWidget {
   // questions are read with the answers.
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !Groups(form_).empty()) return QAccessibleWidget::text(t);
+    const QString shown = ShownTexts(form_);
+    // A screen that shows nothing yet but a button to come (an interlude's
+    // wait) says so, in a sentence that is not on the screen.
+    if (shown.isEmpty() && Waiting(form_)) return QString::fromUtf8(kWaiting);
+    return shown;
+  }
+  int childCount() const override { return int(Children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<QAccessibleInterface*> children = Children();
+    return index >= 0 && index < int(children.size()) ? children[index] : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const std::vector<QAccessibleInterface*> children = Children();
+    auto it = std::find(children.begin(), children.end(), child);
+    return it == children.end() ? -1 : int(it - children.begin());
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (QAccessibleInterface* c : Children())
+      if (!c->state().offscreen && c->rect().contains(x, y)) return c;
+    return nullptr;
+  }
+
+  // What a screen shows as text: its texts and the values of its boxes,
+  // line by line; a line reads left to right.
+  static QString ShownTexts(const TForm* form) {
     std::vector<std::pair<const TControl*, QString>> texts;
-    for (TControl* control : form_->Controls()) {
+    for (TControl* control : form->Controls()) {
       if (!control->HasWidget() || !Seen(control->Widget())) continue;
       if (auto* label = dynamic_cast<TLabel*>(control)) texts.emplace_back(control, label->Caption());
       else if (auto* box = dynamic_cast<TEdit*>(control)) texts.emplace_back(control, box->Text());
@@ -705,21 +866,6 @@ class PageAccessible : public QAccessibleWidget {
     }
     return parts.join(QLatin1Char(' '));
   }
-  int childCount() const override { return int(Children().size()); }
-  QAccessibleInterface* child(int index) const override {
-    const std::vector<QAccessibleInterface*> children = Children();
-    return index >= 0 && index < int(children.size()) ? children[index] : nullptr;
-  }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    const std::vector<QAccessibleInterface*> children = Children();
-    auto it = std::find(children.begin(), children.end(), child);
-    return it == children.end() ? -1 : int(it - children.begin());
-  }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    for (QAccessibleInterface* c : Children())
-      if (!c->state().offscreen && c->rect().contains(x, y)) return c;
-    return nullptr;
-  }
 
  private:
   std::vector<QAccessibleInterface*> Children() const {
@@ -736,6 +882,12 @@ class PageAccessible : public QAccessibleWidget {
   }
   TForm* form_;
 };
+
+QString AppearedWith(const QWidget* button) {
+  TControl* control = TControl::FromWidget(button);
+  if (!control || !Groups(control->Form()).empty()) return {};
+  return PageAccessible::ShownTexts(control->Form());
+}
 
 // The stage: the program's window, named by its title; its one child is the
 // screen on top.
@@ -997,6 +1149,27 @@ void Move(const std::vector<QWidget*>& chain, QWidget* from, int step, Qt::Focus
   FocusWidget(chain[((index + step) % n + n) % n], reason);
 }
 
+// Ctrl+Right in a text to read moves the caret to the end of the word it is
+// in, or of the next one, as in the desktop's own text boxes (Qt's boxes go
+// to the next word's start): a screen reader then speaks the word passed
+// over. Whether it was such a text.
+bool ToWordEnd(QWidget* focus) {
+  auto* edit = qobject_cast<QPlainTextEdit*>(focus);
+  if (!edit || !edit->isReadOnly()) return false;
+  QTextCursor cursor = edit->textCursor();
+  const int from = cursor.position();
+  cursor.clearSelection();
+  cursor.movePosition(QTextCursor::EndOfWord);
+  while (cursor.position() == from || !edit->document()->characterAt(cursor.position() - 1).isLetterOrNumber()) {
+    const int before = cursor.position();
+    cursor.movePosition(QTextCursor::NextWord);
+    cursor.movePosition(QTextCursor::EndOfWord);
+    if (cursor.position() == before) break;  // the end of the text
+  }
+  edit->setTextCursor(cursor);
+  return true;
+}
+
 // The keys of the accessible mode, ahead of the widgets' own.
 class KeyFilter : public QObject {
  public:
@@ -1010,6 +1183,8 @@ class KeyFilter : public QObject {
     TForm* top = Application->TopForm();
     if (!top) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Right && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
+      return ToWordEnd(QApplication::focusWidget());
     const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (mods != Qt::NoModifier) return false;
     QWidget* focus = QApplication::focusWidget();
@@ -1057,14 +1232,31 @@ class KeyFilter : public QObject {
 
 KeyFilter keyFilter;
 
+// A text to read (a read-only memo) has, in the accessible mode, a caret the
+// keys move (arrows, Home and End, Page Up and Down, with Ctrl to either
+// end): a screen reader speaks what the caret comes to. It stays read-only.
+void ApplyReading(const TForm* form, bool on) {
+  for (TControl* control : form->Controls()) {
+    auto* memo = dynamic_cast<TMemo*>(control);
+    if (!memo || !memo->ReadOnly() || !memo->HasWidget()) continue;
+    auto* edit = static_cast<QPlainTextEdit*>(memo->Widget());
+    const Qt::TextInteractionFlags flags = edit->textInteractionFlags();
+    const Qt::TextInteractionFlags wanted =
+        on ? flags | Qt::TextSelectableByKeyboard : flags & ~Qt::TextInteractionFlags(Qt::TextSelectableByKeyboard);
+    if (wanted != flags) edit->setTextInteractionFlags(wanted);
+  }
+}
+
 // Gives the answers of every screen made so far the focus policy of the mode.
 void ApplyMode() {
   if (!Application) return;
   const bool on = AccessibleMode();
-  for (TForm* form : Application->Forms())
+  for (TForm* form : Application->Forms()) {
+    ApplyReading(form, on);
     for (TControl* control : form->Controls())
       if (IsAnswer(control) && control->HasWidget())
         control->Widget()->setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+  }
   TForm* top = Application->TopForm();
   if (on && top && top->Visible()) FocusOnArrival(top);
 }
@@ -1110,10 +1302,33 @@ class Follower final : public Observer {
 Follower follower;
 }  // namespace
 
+namespace {
+// Whether the focus is in a box that takes typing, where a held key types
+// on as ever.
+bool Typing() {
+  QWidget* focus = QApplication::focusWidget();
+  if (auto* edit = qobject_cast<QLineEdit*>(focus)) return !edit->isReadOnly();
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(focus)) return !memo->isReadOnly();
+  return false;
+}
+}  // namespace
+
 void Install() {
   QAccessible::installFactory(Factory);
   QAccessible::installActivationObserver(&activationObserver);
   qApp->installEventFilter(&keyFilter);
+  // In the accessible mode a held key answers, or presses a button, once.
+  heldkeys::Install([] { return AccessibleMode() && !Typing(); });
+  // In the accessible mode a text box with the focus is ringed as an answer
+  // is (its caret alone is hard to find on the screen).
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+    auto isBox = [](QWidget* w) {
+      TControl* c = TControl::FromWidget(w);
+      return c && (dynamic_cast<TMemo*>(c) || dynamic_cast<TEdit*>(c)) ? c : nullptr;
+    };
+    if (isBox(old)) HideFocusRing(old);
+    if (TControl* box = isBox(now); box && AccessibleMode()) RingFocus(box);
+  });
   observe::Register(&follower);
 }
 
@@ -1134,6 +1349,8 @@ void NameChanged(QWidget* widget) {
 
 void ControlShown(TControl* control) {
   if (!AccessibleMode() || !Application) return;
+  if (dynamic_cast<TButton*>(control) && Application->TopForm() == control->Form())
+    control->Widget()->setProperty(kAppeared, true);
   auto* win = dynamic_cast<TWinControl*>(control);
   if (!win || Application->TopForm() != control->Form() || control->Form()->ActiveControl()) return;
   QTimer::singleShot(0, control->Form()->Page(), [win] {
@@ -1166,6 +1383,7 @@ void TopFormChanged() {
       QAccessibleEvent named(top->Page(), QAccessible::NameChanged);
       QAccessible::updateAccessibility(&named);
     }
+    if (AccessibleMode()) ApplyReading(top, true);
     if (AccessibleMode() && FocusOnArrival(top)) return;
     if (!QAccessible::isActive()) return;
     QWidget* focus = top->Page()->focusWidget();

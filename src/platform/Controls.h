@@ -45,6 +45,12 @@ class TControl : public TComponent, private TFormControl {
 
   TNotifyEvent OnClick;
 
+  // The language of what the control shows, as a tag ("en"); empty for the
+  // program's own, German. Read by assistive technology, so that a screen
+  // reader speaks English items in an English voice.
+  const char* Language() const { return language_; }
+  void SetLanguage(const char* language) { language_ = language; }
+
   TForm* Form() const { return form_; }
   // The control's widget, made now if it was not yet.
   QWidget* Widget() const;
@@ -105,6 +111,7 @@ class TControl : public TComponent, private TFormControl {
   TColor color_ = clBtnFace;
   bool parentColor_ = true;
   TCursor cursor_ = crDefault;
+  const char* language_ = "";
 
  private:
   // As the screen sees the control.

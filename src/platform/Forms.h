@@ -68,6 +68,16 @@ class TForm : public TComponent, public StagePage {
   TNotifyEvent OnShow;
   TNotifyEvent OnCreate;
 
+  // Which question of how many the screen shows now (a series screen), as
+  // assistive technology tells it ("Frage 2 von 11"); 0 of 0 where the
+  // screen does not say.
+  void SetQuestionPosition(int number, int count) {
+    questionNumber_ = number;
+    questionCount_ = count;
+  }
+  int QuestionNumber() const { return questionNumber_; }
+  int QuestionCount() const { return questionCount_; }
+
   // The control that has the keyboard focus on this screen, or nullptr.
   TWinControl* ActiveControl() const;
   const std::vector<TControl*>& Controls() const { return controls_; }
@@ -99,6 +109,8 @@ class TForm : public TComponent, public StagePage {
   int clientHeight_ = 453;
   bool visible_ = false;
   bool wasShown_ = false;
+  int questionNumber_ = 0;
+  int questionCount_ = 0;
   int nextTabOrder_ = 0;
   std::vector<TControl*> controls_;
   std::vector<TFormControl*> seen_;  // the same controls, as seen here

@@ -1,6 +1,8 @@
 // Whether a screen reader runs in the desktop session: the accessibility
-// bus's org.a11y.Status.ScreenReaderEnabled, which a screen reader (Orca) sets
-// while it runs and clears when it ends.
+// bus's org.a11y.Status.ScreenReaderEnabled, which a desktop sets while its
+// user has the screen reader on, or a client of the accessibility bus that
+// has its registry send it the caret's moves, as a screen reader does however
+// it was started (Orca started by hand sets no switch).
 #pragma once
 
 #include <functional>

@@ -6,17 +6,111 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextOption>
 
+#include <cmath>
+
 #include "platform/Forms.h"
 #include "platform/Observer.h"
 #include "platform/Startup.h"
 
 // ---------------------------------------------------------------- TLabel
+
+namespace {
+
+// WCAG's contrast ratio of two colours (1 to 21).
+double Contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The keyboard focus of an answer (only answers take it, in the accessible
+// mode): a ring two pixels wide, two pixels clear of the answer's box all
+// round so that it touches no letter, drawn over the screen above the
+// answer. Its colour stands out at least 3:1 against both the box and the
+// screen: the answer's text colour where it does, else black or white.
+class FocusRing : public QWidget {
+ public:
+  static constexpr int kGap = 2;
+  static constexpr int kWidth = 2;
+  static constexpr const char* kName = "einstufungFocusRing";
+
+  explicit FocusRing(QWidget* parent) : QWidget(parent) {
+    setObjectName(QString::fromLatin1(kName));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  static QColor Choose(const QColor& text, const QColor& box, const QColor& screen) {
+    QColor best = text;
+    double bestContrast = 0;
+    for (const QColor& c : {text, QColor(Qt::black), QColor(Qt::white)}) {
+      const double contrast = std::min(Contrast(c, box), Contrast(c, screen));
+      if (contrast >= 3.0) return c;
+      if (contrast > bestContrast) best = c, bestContrast = contrast;
+    }
+    return best;
+  }
+  QWidget* around() const { return isVisible() ? around_.data() : nullptr; }
+  void Around(QWidget* answer, const QColor& colour) {
+    around_ = answer;
+    colour_ = colour;
+    const int margin = kGap + kWidth;
+    setGeometry(answer->geometry().adjusted(-margin, -margin, margin, margin));
+    raise();
+    show();
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect outer = rect();
+    const QRect inner = outer.adjusted(kWidth, kWidth, -kWidth, -kWidth);
+    painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), kWidth), colour_);
+    painter.fillRect(QRect(outer.left(), inner.bottom() + 1, outer.width(), kWidth), colour_);
+    painter.fillRect(QRect(outer.left(), inner.top(), kWidth, inner.height()), colour_);
+    painter.fillRect(QRect(inner.right() + 1, inner.top(), kWidth, inner.height()), colour_);
+  }
+
+ private:
+  QPointer<QWidget> around_;
+  QColor colour_;
+};
+
+// The page's ring, if it has one (found by name: the ring declares no type
+// of its own to Qt).
+FocusRing* FindRing(QWidget* page) {
+  return static_cast<FocusRing*>(
+      page->findChild<QWidget*>(QString::fromLatin1(FocusRing::kName), Qt::FindDirectChildrenOnly));
+}
+FocusRing* RingOf(QWidget* page) {
+  FocusRing* ring = FindRing(page);
+  return ring ? ring : new FocusRing(page);
+}
+
+}  // namespace
+
+void RingFocus(TControl* control) {
+  QWidget* widget = control->Widget();
+  RingOf(widget->parentWidget())
+      ->Around(widget, FocusRing::Choose(ToQColor(control->Font()->Color()), ToQColor(control->Color()),
+                                         ToQColor(control->Form()->Color())));
+}
+
+void HideFocusRing(QWidget* widget) {
+  FocusRing* ring = widget && widget->parentWidget() ? FindRing(widget->parentWidget()) : nullptr;
+  if (ring && ring->around() == widget) ring->hide();
+}
 
 class LabelWidget : public QWidget {
  public:
@@ -35,17 +129,16 @@ class LabelWidget : public QWidget {
       label_->Font()->DrawLine(painter, rect(), label_->TextFlags(), text);
     else
       painter.drawText(rect(), label_->TextFlags(), text);
-    // The keyboard focus (only answers take it, in the accessible mode): a
-    // frame two pixels wide in the text's colour, clearer than a button's
-    // dotted one.
-    if (hasFocus()) {
-      painter.setPen(QPen(ToQColor(label_->Font()->Color()), 2));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
   }
-  void focusInEvent(QFocusEvent*) override { update(); }
-  void focusOutEvent(QFocusEvent*) override { update(); }
+  // The keyboard focus is shown by a ring around the answer (FocusRing).
+  void focusInEvent(QFocusEvent*) override { RingFocus(label_); }
+  void focusOutEvent(QFocusEvent*) override { HideFocusRing(this); }
+  void moveEvent(QMoveEvent*) override {
+    if (hasFocus()) focusInEvent(nullptr);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    if (hasFocus()) focusInEvent(nullptr);
+  }
   void mousePressEvent(QMouseEvent* event) override {
     pressed_ = event->button() == Qt::LeftButton;
   }

@@ -59,6 +59,14 @@ class TLabel : public TControl {
   TAlignment alignment_ = taLeftJustify;
 };
 
+// The keyboard focus on a control that shows none of its own (an answer, a
+// text box in the accessible mode): a ring two pixels wide, two pixels clear
+// of the control all round, in a colour that stands out at least 3:1 against
+// both the control and its screen. One ring a screen; HideFocusRing hides it
+// if it stands around that widget.
+void RingFocus(TControl* control);
+void HideFocusRing(QWidget* widget);
+
 class TButton : public TWinControl {
  public:
   explicit TButton(TForm* Owner);

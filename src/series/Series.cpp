@@ -12,6 +12,7 @@ TLabel* NewOptionLabel(TForm* form, int left, int top, int width, int height, TC
   label->SetCaption(designCaption);
   label->Font()->Assign(font);
   label->OnClick = std::move(onClick);
+  label->SetLanguage("en");  // the items are English; the question takes its answers' language
   return label;
 }
 
@@ -50,6 +51,9 @@ void Advance(const Screen& screen) {
     SetText(screen.optionLabels[1], question.optionB);
     SetText(screen.optionLabels[2], question.optionC);
     SetText(screen.optionLabels[3], question.optionD);
+    // An opening question (the design captions) counts as the first.
+    const int opening = screen.show == ShowBehaviour::none ? 1 : 0;
+    screen.form->SetQuestionPosition(index + opening, n + opening);
     if (question.picture && screen.pictureBox)
       screen.pictureBox->Picture()->LoadFromFile(QString::fromUtf8(question.picture));
   }

@@ -102,6 +102,9 @@ TForm19::TForm19(TComponent* Owner) : TForm(Owner) {
   Edit1 = new TEdit(this);
   Edit1->SetBounds(424, 90, 33, 21);
   Edit1->SetTabOrder(1);
+
+  // The opening question is the first of the screen's.
+  SetQuestionPosition(1, int(std::size(Questions)) + 1);
 }
 
 void TForm19::Button1Click(TObject* /*Sender*/) { series::Advance(SeriesOf(*this)); }

@@ -39,6 +39,7 @@ TLabel* NewAnswerBox(TForm* screen, int left, int top, const QString& caption, T
   box->SetAlignment(taCenter);
   box->SetCaption(caption);
   box->OnClick = std::move(onClick);
+  box->SetLanguage("en");  // the statement takes its boxes' language
   return box;
 }
 
@@ -52,6 +53,7 @@ TMemo* NewPassage(TForm* screen, int left, int top, int width, int height, TScro
   memo->SetReadOnly(true);
   memo->SetScrollBars(scrollBars);
   memo->SetCursor(crNo);
+  memo->SetLanguage("en");
   memo->Lines()->Assign(lines);
   return memo;
 }

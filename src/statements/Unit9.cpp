@@ -58,6 +58,7 @@ TForm9::TForm9(TComponent* Owner) : TForm(Owner) {
   Memo1->Font()->SetHeight(16);
   Memo1->SetReadOnly(true);
   Memo1->SetScrollBars(ssNone);
+  Memo1->SetLanguage("en");
   Memo1->SetTabOrder(0);
   Memo1->Lines()->Assign(kLetter);
 
@@ -89,6 +90,7 @@ TForm9::TForm9(TComponent* Owner) : TForm(Owner) {
     label->Font()->SetStyle(fsBold);
     label->SetCaption(caption);
     label->OnClick = std::move(onClick);
+    label->SetLanguage("en");
     return label;
   };
   Label9 = box(668, 515, "wrong", kWrongBoxColor, Handler(&TForm9::Label9Click));

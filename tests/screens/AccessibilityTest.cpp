@@ -3,6 +3,7 @@
 // desktop's accessibility bridge queries them. (The offscreen platform has no
 // bridge that announcements could go to: those are checked on the real
 // accessibility bus by the system tests.)
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QImage>
 #include <QLineEdit>
@@ -10,9 +11,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 #include "platform/Accessibility.h"
+#include "platform/HeldKeys.h"
 #include "support/AppFixture.h"
 
 #include "results/Unit24.h"
@@ -552,6 +557,84 @@ TEST_F(AccessibilityTest, AHandOverDoesNotFlashTheScreenBeneath) {
   EXPECT_TRUE(Form1->Page()->isVisible());
 }
 
+// Each text tells its language, so that a screen reader reads the English
+// items in an English voice and the program's German in a German one; the
+// items' acute accent reaches the reader as an apostrophe.
+TEST_F(AccessibilityTest, TextsTellTheirLanguage) {
+  auto language = [](TControl* control) {
+    QAccessibleTextInterface* text = Accessible(control)->textInterface();
+    int start = -1, end = -1;
+    const QString attributes = text->attributes(0, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, text->characterCount());
+    return attributes;
+  };
+  const struct {
+    const char* what;
+    std::function<TForm*()> screen;
+    std::function<TControl*()> control;
+    const char* attributes;
+  } rows[] = {
+      {"a series' answer", [] { return static_cast<TForm*>(Form4); }, [] { return Form4->Label3; }, "language:en;"},
+      {"a series' question", [] { return static_cast<TForm*>(Form4); }, [] { return Form4->Label1; }, "language:en;"},
+      {"the score box", [] { return static_cast<TForm*>(Form4); }, [] { return Form4->Edit1; }, "language:de;"},
+      {"the warm-up's question, in German", [] { return static_cast<TForm*>(Form3); },
+       [] { return Form3->Label2; }, "language:de;"},
+      {"a letter", [] { return static_cast<TForm*>(Form9); }, [] { return Form9->Memo1; }, "language:en;"},
+      {"a statement", [] { return static_cast<TForm*>(Form9); }, [] { return Form9->Label2; }, "language:en;"},
+      {"a statement's box", [] { return static_cast<TForm*>(Form9); }, [] { return Form9->Label3; }, "language:en;"},
+      {"a passage", [] { return static_cast<TForm*>(Form14); }, [] { return Form14->Memo1; }, "language:en;"},
+      {"the instructions", [] { return static_cast<TForm*>(Form8); }, [] { return Form8->Memo1; }, "language:de;"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.screen()->Show();
+    Pump(20);
+    EXPECT_EQ(language(row.control()), row.attributes);
+  }
+
+  // "That´s good" is read as "That's good", and shown as it is.
+  Form10->Show();
+  Pump(20);
+  for (int i = 0; i < 20 && Form10->Label6->Caption() != "That´s good"; ++i) {
+    ClickOn(Form10->Label3);
+    Pump(10);
+  }
+  ASSERT_EQ(Form10->Label6->Caption(), "That´s good");
+  QAccessibleInterface* answer = Accessible(Form10->Label6);
+  EXPECT_EQ(answer->text(QAccessible::Name), "That's good");
+  EXPECT_EQ(answer->textInterface()->text(0, -1), "That's good");
+  EXPECT_EQ(answer->parent()->text(QAccessible::Name), "Thank you very much - ....... !");
+}
+
+// An answer says where it stands among its question's, the question which
+// of the screen's it is; both follow an answer.
+TEST_F(AccessibilityTest, PositionsAreTold) {
+  Form4->Show();
+  Pump(20);
+  const std::vector<std::pair<TLabel*, QString>> answers = {
+      {Form4->Label3, "1 von 4"}, {Form4->Label4, "2 von 4"}, {Form4->Label5, "3 von 4"}, {Form4->Label6, "4 von 4"}};
+  for (const auto& [answer, position] : answers)
+    EXPECT_EQ(Accessible(answer)->text(QAccessible::Description), position);
+  QAccessibleInterface* group = Accessible(Form4->Label3)->parent();
+  EXPECT_EQ(group->text(QAccessible::Description), "Frage 1 von 11");
+  ClickOn(Form4->Label3);
+  Pump(20);
+  EXPECT_EQ(Accessible(Form4->Label3)->parent()->text(QAccessible::Description), "Frage 2 von 11");
+  // Form19's opening question (its design captions) is its first.
+  Form19->Show();
+  Pump(20);
+  EXPECT_EQ(Accessible(Form19->Label3)->parent()->text(QAccessible::Description), "Frage 1 von 18");
+  ClickOn(Form19->Label3);
+  Pump(20);
+  EXPECT_EQ(Accessible(Form19->Label3)->parent()->text(QAccessible::Description), "Frage 2 von 18");
+  // A statement's two boxes.
+  Form9->Show();
+  Pump(20);
+  EXPECT_EQ(Accessible(Form9->Label9)->text(QAccessible::Description), "1 von 2");
+  EXPECT_EQ(Accessible(Form9->Label3)->text(QAccessible::Description), "2 von 2");
+}
+
 // ------------------------------------------------------------ the accessible mode
 
 class AccessibleModeTest : public AccessibilityTest {
@@ -630,6 +713,96 @@ TEST_F(AccessibleModeTest, KeysAnswerAsClicksDo) {
   EXPECT_EQ(Score, 2);
 }
 
+// Which presses are the display's repeats of a key held down: a press while
+// the key is down, or one that comes with its release; not one that follows
+// a release as a hand would.
+TEST(HeldKeys, APressCountsOnlyAfterItsOwnRelease) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<char, std::uint32_t>> events;  // 'p'ress or 'r'elease, time
+    std::vector<bool> repeats;                           // for each press
+  } rows[] = {
+      {"pressed and let go twice", {{'p', 1000}, {'r', 1100}, {'p', 1300}, {'r', 1400}}, {false, false}},
+      {"repeated as release and press at one time",
+       {{'p', 1000}, {'r', 1660}, {'p', 1660}, {'r', 1700}, {'p', 1700}, {'r', 2000}, {'p', 2500}},
+       {false, true, true, false}},
+      {"the repeat's press a few ms after its release (busy display server)",
+       {{'p', 1000}, {'r', 1660}, {'p', 1662}, {'r', 1700}, {'p', 1703}}, {false, true, true}},
+      {"repeated as presses alone", {{'p', 1000}, {'p', 1660}, {'p', 1700}, {'r', 1800}, {'p', 2000}},
+       {false, true, true, false}},
+      {"across the display's clock wrapping", {{'p', 0xFFFFFFF0u}, {'r', 0xFFFFFFFAu}, {'p', 4}, {'r', 300}, {'p', 600}},
+       {false, true, false}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    heldkeys::Presses presses;
+    std::vector<bool> repeats;
+    for (auto [kind, time] : row.events) {
+      if (kind == 'p') repeats.push_back(presses.Repeat(65, time));
+      else presses.Released(65, time);
+    }
+    EXPECT_EQ(repeats, row.repeats);
+  }
+  // Keys are told apart: Return let go does not end a held Space.
+  heldkeys::Presses presses;
+  EXPECT_FALSE(presses.Repeat(65, 1000));
+  EXPECT_FALSE(presses.Repeat(36, 1010));
+  presses.Released(36, 1020);
+  EXPECT_TRUE(presses.Repeat(65, 1700));
+}
+
+// The display's events as the X11 platform hands them to the program, before
+// any key event is made of them: whether the program leaves one out.
+bool LeftOut(uint8_t kind, xcb_keycode_t code, std::uint32_t time) {
+  xcb_key_press_event_t event{};
+  event.response_type = kind;
+  event.detail = code;
+  event.time = time;
+  qintptr result = 0;
+  return QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event, &result);
+}
+
+// A held Space or Return reaches the screens as one press in the accessible
+// mode, however late Qt sees the display's repeats; other keys, and every
+// key off the mode or in a box that takes typing, repeat as ever.
+TEST_F(AccessibleModeTest, AHeldKeyIsPressedOnce) {
+  constexpr xcb_keycode_t kSpace = 65, kDown = 116;
+  ShowAndSettle(Form4);
+  // Qt's key event names the display's key code of Space (learned as it is
+  // first pressed); that press answers.
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, kSpace, 0, 0, QStringLiteral(" "));
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, kSpace, 0, 0, QStringLiteral(" "));
+  ASSERT_FALSE(LeftOut(XCB_KEY_PRESS, kSpace, 1000));
+  QApplication::sendEvent(Focus(), &press);
+  QApplication::sendEvent(Focus(), &release);
+  Pump(20);
+  EXPECT_EQ(Unit4::QuestionIndex, 2);
+  // The display's repeats, a release and a press each, are left out.
+  for (std::uint32_t t = 1660; t < 2000; t += 40) {
+    EXPECT_FALSE(LeftOut(XCB_KEY_RELEASE, kSpace, t));
+    EXPECT_TRUE(LeftOut(XCB_KEY_PRESS, kSpace, t + 1)) << t;
+  }
+  EXPECT_FALSE(LeftOut(XCB_KEY_RELEASE, kSpace, 2050));
+  EXPECT_FALSE(LeftOut(XCB_KEY_PRESS, kSpace, 2300)) << "a new press after the key was let go";
+  EXPECT_FALSE(LeftOut(XCB_KEY_RELEASE, kSpace, 2400));
+  // The arrows repeat (a held Down walks the answers or a text).
+  EXPECT_FALSE(LeftOut(XCB_KEY_PRESS, kDown, 3000));
+  EXPECT_FALSE(LeftOut(XCB_KEY_RELEASE, kDown, 3660));
+  EXPECT_FALSE(LeftOut(XCB_KEY_PRESS, kDown, 3660));
+  // In the name entry a held Space types on.
+  ShowAndSettle(Form25);
+  ASSERT_EQ(TControl::FromWidget(Focus()), Form25->Edit1);
+  EXPECT_FALSE(LeftOut(XCB_KEY_PRESS, kSpace, 5000));
+  EXPECT_FALSE(LeftOut(XCB_KEY_RELEASE, kSpace, 5660));
+  EXPECT_FALSE(LeftOut(XCB_KEY_PRESS, kSpace, 5660));
+  // Off the mode nothing is left out.
+  accessibility::RequestAccessibleMode(false);
+  Form4->Show();
+  Pump(20);
+  EXPECT_FALSE(LeftOut(XCB_KEY_RELEASE, kSpace, 6660));
+  EXPECT_FALSE(LeftOut(XCB_KEY_PRESS, kSpace, 6660));
+}
+
 // Tab and Shift+Tab go round the answers in reading order and the screen's
 // boxes and buttons; the arrows stay among the answers of one question.
 TEST_F(AccessibleModeTest, TabAndArrowsMoveInReadingOrder) {
@@ -667,29 +840,176 @@ TEST_F(AccessibleModeTest, TabAndArrowsMoveInReadingOrder) {
   EXPECT_EQ(Form8->Memo1->Lines()->Text(), text);
 }
 
+// A reading text is read by its caret: the keys move it line by line, to a
+// line's ends and the text's; the text object tells the shown line, word
+// and character at the caret; the text stays as it was, and Tab moves on.
+TEST_F(AccessibleModeTest, AReadingTextIsReadByItsCaret) {
+  ShowAndSettle(Form9);
+  Key(Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EQ(Focus(), Form9->Memo1->Widget());
+  QAccessibleTextInterface* text = Accessible(Form9->Memo1)->textInterface();
+  ASSERT_NE(text, nullptr);
+  const QString all = text->text(0, text->characterCount());
+  auto lineAtCaret = [&] {
+    int start = 0, end = 0;
+    return text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
+  };
+  EXPECT_EQ(text->cursorPosition(), 0);
+  EXPECT_EQ(lineAtCaret(), "Dear Tim,\n");
+  Keys({Qt::Key_Down, Qt::Key_Down});
+  EXPECT_EQ(lineAtCaret(), "Thank you for your letter. My wife and I have been very\n");
+  int start = 0, end = 0;
+  EXPECT_EQ(text->textAtOffset(text->cursorPosition(), QAccessible::WordBoundary, &start, &end), "Thank");
+  Key(Qt::Key_End);
+  EXPECT_EQ(all.mid(text->cursorPosition() - 4, 4), "very");
+  Key(Qt::Key_Home);
+  const int lineStart = text->cursorPosition();
+  // Ctrl+Right to each word's end, as the desktop's text boxes go.
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(text->cursorPosition(), lineStart + 5);  // "Thank|"
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(text->cursorPosition(), lineStart + 9);  // "Thank you|"
+  Key(Qt::Key_Home);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(text->textAtOffset(text->cursorPosition(), QAccessible::CharBoundary, &start, &end), "h");
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(text->cursorPosition(), text->characterCount());
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(text->cursorPosition(), 0);
+  Key(Qt::Key_PageDown);
+  EXPECT_GT(text->cursorPosition(), 0);
+  // Typing changes nothing; Tab goes on to the first statement's answers.
+  Key(Qt::Key_X);
+  EXPECT_EQ(text->text(0, text->characterCount()), all);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Focus(), Form9->Label9->Widget());
+
+  // A line wrapped in a narrow box is read as the lines it is shown on, the
+  // line before and after each as shown too (the passage made narrower than
+  // its lines).
+  Form14->Memo1->SetWidth(160);
+  ShowAndSettle(Form14);
+  QAccessibleTextInterface* passage = Accessible(Form14->Memo1)->textInterface();
+  const QString whole = passage->text(0, passage->characterCount());
+  QStringList shown;
+  std::vector<int> starts;
+  for (int offset = 0; offset < passage->characterCount();) {
+    const QString line = passage->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+    ASSERT_EQ(start, offset);
+    ASSERT_GT(end, start);
+    ASSERT_EQ(line.indexOf(QLatin1Char('\n')), line.endsWith(QLatin1Char('\n')) ? line.size() - 1 : -1) << qPrintable(line);
+    shown << line;
+    starts.push_back(start);
+    offset = end;
+  }
+  EXPECT_EQ(shown.join(QString()), whole);
+  EXPECT_GT(shown.size(), whole.count(QLatin1Char('\n')) + 2) << "no line of the passage is wrapped";
+  EXPECT_EQ(shown[0], "I work in the City of ") << qPrintable(shown.join("|"));
+  for (std::size_t i = 1; i < starts.size(); ++i) {
+    EXPECT_EQ(passage->textAfterOffset(starts[i - 1], QAccessible::LineBoundary, &start, &end), shown[int(i)]);
+    EXPECT_EQ(passage->textBeforeOffset(starts[i], QAccessible::LineBoundary, &start, &end), shown[int(i) - 1]);
+  }
+}
+
+// In the accessible mode an answer given with the mouse moves the focus on
+// as a key does: to the next question's first answer, or on a reading
+// screen to the next statement's.
+TEST_F(AccessibleModeTest, AMouseAnswerMovesTheFocusAsAKeyDoes) {
+  ShowAndSettle(Form4);
+  Key(Qt::Key_Down);
+  ASSERT_EQ(Focus(), Form4->Label4->Widget());
+  ClickOn(Form4->Label5);
+  Pump(30);
+  EXPECT_EQ(Unit4::QuestionIndex, 2);
+  EXPECT_EQ(Focus(), Form4->Label3->Widget());
+
+  ShowAndSettle(Form9);
+  ASSERT_EQ(Focus(), Form9->Label9->Widget());
+  ClickOn(Form9->Label3);
+  Pump(30);
+  EXPECT_FALSE(Form9->Label3->Visible());
+  EXPECT_EQ(TControl::FromWidget(Focus()), Form9->Label14);
+}
+
 // Form11's "weiter" appears after a wait and then takes the focus.
+// While it waits the screen says, in words not on the screen, that the
+// button comes; the button then is described by the sentences that came
+// with it, so that a screen reader reads them as it takes the focus.
 TEST_F(AccessibleModeTest, AButtonThatAppearsTakesTheFocus) {
   ShowAndSettle(Form11);
   EXPECT_EQ(TControl::FromWidget(Focus()), nullptr);
+  QAccessibleInterface* page = QAccessible::queryAccessibleInterface(Form11->Page());
+  EXPECT_EQ(page->text(QAccessible::Name), "Bitte warte einen Moment. Gleich erscheint der Knopf „weiter“.");
   Form11->Timer1Timer(nullptr);
   Pump(20);
   EXPECT_EQ(Focus(), Form11->Button1->Widget());
+  EXPECT_EQ(Accessible(Form11->Button1)->text(QAccessible::Description),
+            Form11->Label1->Caption() + " " + Form11->Label2->Caption());
+  EXPECT_EQ(page->text(QAccessible::Name), Form11->Label1->Caption() + " " + Form11->Label2->Caption());
+  // A button there from the start is not described so (its screen is read
+  // as the focus comes to it).
+  EXPECT_EQ(Accessible(Form2->Button1)->text(QAccessible::Description), "");
   Key(Qt::Key_Return);
   EXPECT_NE(Top(), Form11);
 }
 
-// The answer with the focus is framed in its text colour; no other is.
-TEST_F(AccessibleModeTest, TheFocusIsFramed) {
-  ShowAndSettle(Form4);
-  auto frameInk = [](TLabel* label) {
-    const QImage image = label->Widget()->grab().toImage();
-    const QColor ink = ToQColor(label->Font()->Color());
-    int n = 0;
-    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, 1) == ink;
-    return n;
+// The answer with the focus is ringed, clear of its box, in a colour that
+// stands out at least 3:1 against both its box and the screen; no other
+// answer is.
+TEST_F(AccessibleModeTest, TheFocusIsRingedClearOfTheAnswer) {
+  auto contrast = [](const QColor& a, const QColor& b) {
+    auto lum = [](const QColor& c) {
+      auto ch = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
   };
-  EXPECT_GT(frameInk(Form4->Label3), Form4->Label3->Width() / 2);
-  EXPECT_EQ(frameInk(Form4->Label4), 0);
+  for (TForm* form : {static_cast<TForm*>(Form4), static_cast<TForm*>(Form9)}) {
+    SCOPED_TRACE(form->Caption().toStdString());
+    ShowAndSettle(form);
+    auto* focused = static_cast<TLabel*>(TControl::FromWidget(Focus()));
+    ASSERT_NE(focused, nullptr);
+    const QImage page = form->Page()->grab().toImage();
+    const QColor screen = ToQColor(form->Color());
+    const QColor box = ToQColor(focused->Color());
+    const QRect r = focused->Widget()->geometry();
+    const int cy = r.center().y(), cx = r.center().x();
+    for (const QPoint& p : {QPoint(r.left() - 3, cy), QPoint(r.right() + 3, cy), QPoint(cx, r.top() - 3),
+                            QPoint(cx, r.bottom() + 3)}) {
+      const QColor ring = page.pixelColor(p);
+      EXPECT_GE(contrast(ring, screen), 3.0) << p.x() << "," << p.y();
+      EXPECT_GE(contrast(ring, box), 3.0) << p.x() << "," << p.y();
+    }
+    // The gap between ring and box is the screen's; the box is drawn as
+    // without the focus.
+    EXPECT_EQ(page.pixelColor(r.left() - 1, cy), screen);
+    EXPECT_EQ(page.pixelColor(r.left() + 1, r.top() + 1), box);
+    // Another answer has none.
+    for (TControl* control : form->Controls()) {
+      if (!accessibility::IsAnswer(control) || control == focused || !control->Visible()) continue;
+      const QRect o = control->Widget()->geometry();
+      if (o.adjusted(-4, -4, 4, 4).intersects(r.adjusted(-4, -4, 4, 4))) continue;
+      EXPECT_EQ(page.pixelColor(o.left() - 3, o.center().y()), screen);
+    }
+  }
+  // A text box with the focus is ringed too; the answer it came from is not.
+  ShowAndSettle(Form9);
+  const QRect answer = Focus()->geometry();
+  Key(Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EQ(Focus(), Form9->Memo1->Widget());
+  const QImage page = Form9->Page()->grab().toImage();
+  const QRect r = Form9->Memo1->Widget()->geometry();
+  const QColor ring = page.pixelColor(r.left() - 3, r.center().y());
+  EXPECT_GE(contrast(ring, ToQColor(Form9->Color())), 3.0);
+  EXPECT_GE(contrast(ring, ToQColor(Form9->Memo1->Color())), 3.0);
+  EXPECT_EQ(page.pixelColor(answer.left() - 3, answer.center().y()), ToQColor(Form9->Color()));
+  // And back: the answer ringed, the box no longer.
+  Key(Qt::Key_Tab);
+  const QImage back = Form9->Page()->grab().toImage();
+  EXPECT_EQ(back.pixelColor(r.left() - 3, r.center().y()), ToQColor(Form9->Color()));
+  EXPECT_NE(back.pixelColor(Focus()->geometry().left() - 3, Focus()->geometry().center().y()),
+            ToQColor(Form9->Color()));
 }
 
 // Off the mode the answers take no focus and no key answers.

@@ -7,6 +7,8 @@
     python3 -m tests.system.orca_test --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
+import os
+import re
 import sys
 import time
 
@@ -88,7 +90,8 @@ def orca_reads_each_question(display, bus, program, reader):
     wait_until("Orca to read Form4's first question, then an answer",
                lambda: panel_then_button(reader.spoken(), FORM4_Q1), 5)
     log("Form4: question 1 read %.1f s after the key: %s" % (time.monotonic() - pressed, reader.spoken()))
-    if reader.spoken()[-1] != "in push button.":
+    # The answer, then where it stands among the four.
+    if reader.spoken()[-2:] != ["in push button.", "1 von 4."]:
         raise HarnessError("the focus is not on the first answer: Orca said %s" % reader.spoken())
     reader.settle()
 
@@ -96,7 +99,7 @@ def orca_reads_each_question(display, bus, program, reader):
     key(display, "space")
     wait_until("Orca to read question 2 after the answer", lambda: panel_then_button(reader.spoken(), FORM4_Q2), 5)
     log("Form4: question 2 read: %s" % reader.spoken())
-    if reader.spoken()[-1] != "What push button.":
+    if reader.spoken()[-2:] != ["What push button.", "1 von 4."]:
         raise HarnessError("the focus is not on question 2's first answer: Orca said %s" % reader.spoken())
     reader.settle()
 
@@ -376,6 +379,241 @@ def screen_reader_followed_while_running(display, bus, program, reader):
     log("screen reader off: the answers take no focus")
 
 
+def orca_started_by_hand_turns_the_mode_on(display, bus, program, reader):
+    """Orca started by hand, with the desktop's switch off (it sets none of
+    its own): the program finds it all the same; the warm-up's first answer
+    takes the focus and Orca reads the question."""
+    if bus.screen_reader_enabled():
+        raise HarnessError("the bus says a screen reader is switched on; this row is about one that does not")
+    app = bus.application(APP, timeout=30)
+    for name, seen in (("Form1", "Englisch Einstufung"), ("Form2", "als auch auf einem Ausdruck.")):
+        bus.wait_for(app, "the label %r of %s" % (seen, name), "label", seen)
+        reader.mark()
+        bus.press(bus.wait_for(app, '"weiter" of %s' % name, "push button", "weiter"))
+    student = KeyboardStudent(display, bus, app, program)
+    student.wait_focus("the warm-up's first answer to take the focus", lambda a: a.name == "a)Buckingham Palace")
+    wait_until("Orca to read the warm-up question, then its first answer",
+               lambda: panel_then_button(reader.spoken(), FORM3_QUESTION), 10)
+    log("Orca started by hand: the answers take the focus; Orca said %s" % reader.spoken())
+    # Orca ended: the mode goes off with it.
+    h.stop_process_group(reader.proc, "Orca", kill_after=0)
+    answer = bus.find(app, "push button", "a)Buckingham Palace")
+
+    def focusable():
+        app.clear_cache()
+        return answer.getState().contains(bus.pyatspi.STATE_FOCUSABLE)
+    wait_until("the answers to stop taking the focus once Orca has ended", lambda: not focusable(), 15)
+    log("Orca ended: the answers take no focus")
+
+
+def mouse_answer_moves_the_focus(display, bus, program, reader):
+    """With Orca on, an answer clicked with the mouse moves the focus on as
+    a key does: Orca reads the next question, then its first answer."""
+    student = to_form4_by_keys(display, bus, program)
+    reader.settle()
+    second = next(a for a in student.answers() if a.name != "in")
+    x, y, w, hh = bus.extents(second)
+    reader.mark()
+    display.click(x + w // 2, y + hh // 2)
+    wait_until("Orca to read question 2 after the click, then an answer",
+               lambda: panel_then_button(reader.spoken(), FORM4_Q2), 10)
+    student.wait_focus("question 2's first answer", lambda a: a.name == "What")
+    display.park_mouse()
+    log("a click on %r: Orca said %s" % (second.name, reader.spoken()))
+
+
+LETTER_START = "Dear Tim,"
+
+
+def says_line(line):
+    """Whether what Orca said is the line: the line itself, "blank" for an
+    empty one, "7 dot characters" for a row of seven dots."""
+    want = line.strip()
+
+    def said(text):
+        text = text.strip()
+        if not want:
+            return text == "blank"
+        if len(want) > 3 and len(set(want)) == 1:
+            return text.startswith("%d " % len(want)) and text.endswith(" characters")
+        return text == want
+    return said
+
+
+def to_the_letter(display, bus, program, reader):
+    """To Form9 by press actions; Shift+Tab from the first statement's
+    answers to the letter, which Orca begins to read. Returns the keyboard
+    student and the letter's lines as the program shows them."""
+    app = bus.application(APP, timeout=30)
+    student = KeyboardStudent(display, bus, app, program)
+    student.weiter("Form1")
+    student.weiter("Form2")
+    student.expect("Form3")
+    key(display, "shift+Tab")
+    student.weiter("Form3")
+    steps, final = system_test.plan(KEYBOARD_RUN)
+    student.take(steps[:[s[1] for s in steps].index("Form9")], final)
+    student.expect("Form9", timeout=15)
+    student.wait_focus("Form9's first answer", lambda a: a.getRoleName() == "push button")
+    reader.settle()
+    reader.mark()
+    key(display, "shift+Tab")
+    letter = student.wait_focus("the letter", lambda a: a.getRoleName() == "text")
+    reader.wait_spoken("the letter's first line", lambda t: LETTER_START in t, 10)
+    text = letter.queryText()
+    lines, offset = [], 0
+    while offset < text.characterCount:
+        line, start, end = text.getTextAtOffset(offset, bus.pyatspi.TEXT_BOUNDARY_LINE_START)
+        if end <= offset:
+            raise HarnessError("the letter's line at %d ends at %d" % (offset, end))
+        lines.append(line)
+        offset = end
+    if lines[0] != LETTER_START + "\n" or not lines[2].startswith("Thank you for your letter."):
+        raise HarnessError("the letter's lines are not as shown: %s" % lines[:4])
+    return student, lines
+
+
+def orca_reads_the_letter_line_by_line(display, bus, program, reader):
+    """On Form9 the letter is read line by line with Down, fast, Orca saying
+    each line as the caret comes to it (none skipped, none late); word by
+    word with Ctrl+Right; Up goes back to a line read before, to check a
+    statement; Tab goes on to the statement's answers."""
+    student, lines = to_the_letter(display, bus, program, reader)
+    reader.settle()
+    last = max(i for i, line in enumerate(lines) if line.strip())
+    started = time.monotonic()
+    for i in range(1, last + 1):
+        reader.mark()
+        key(display, "Down")
+        reader.wait_spoken("line %d of the letter, %r" % (i + 1, lines[i]), says_line(lines[i]), 5)
+    log("the letter read line by line, %d lines in %.1f s" % (last, time.monotonic() - started))
+    # Back up to the line about the holiday (the first statement's), as a
+    # student checks a statement.
+    target = next(i for i, line in enumerate(lines) if "Wales" in line)
+    for i in range(last - 1, target - 1, -1):
+        reader.mark()
+        key(display, "Up")
+        reader.wait_spoken("line %d again, going back, %r" % (i + 1, lines[i]), says_line(lines[i]), 5)
+    # Word by word from the line's start.
+    key(display, "Home")
+    reader.settle()
+    words = lines[target].split()
+    for word in words[:3]:
+        reader.mark()
+        key(display, "ctrl+Right")
+        reader.wait_spoken("the word %r" % word, lambda t: t.strip(" ,.!") == word.strip(",.!"), 5)
+    log("back to %r and read word by word" % lines[target].strip())
+    # Flat review reads the line where the caret is, then the next one; the
+    # text's reported place of that line lies within the letter.
+    # (Flat review speaks a line with its line break: the utterance spans two
+    # lines of Orca's log, which is searched as it stands.)
+    reader.mark()
+    key(display, "KP_Up")
+    reader.wait_logged("flat review of the caret's line", "SPEECH OUTPUT: '%s" % lines[target].strip(), 5)
+    reader.mark()
+    key(display, "KP_Prior")
+    reader.wait_logged("flat review of the next line", "SPEECH OUTPUT: '%s" % lines[target + 1].strip(), 5)
+    letter = student.focused()
+    text = letter.queryText()
+    start = sum(len(line) for line in lines[:target])
+    lx, ly, lw, lh = bus.extents(letter)
+    rx, ry, rw, rh = text.getRangeExtents(start, start + len(lines[target].rstrip("\n")), bus.pyatspi.DESKTOP_COORDS)
+    if rw <= 0 or rh <= 0 or not (lx <= rx and rx + rw <= lx + lw and ly <= ry and ry + rh <= ly + lh):
+        raise HarnessError("the line's range %s lies outside the letter %s" % ((rx, ry, rw, rh), (lx, ly, lw, lh)))
+    reader.mark()
+    key(display, "Tab")
+    student.wait_focus("the first statement's answer after Tab", lambda a: a.getRoleName() == "push button")
+    reader.wait_spoken("the answer after Tab", lambda t: t.endswith("push button."), 5)
+
+
+FORM8_END = "oder das grüne Kästchen (Satz stimmt überein) an!"
+
+
+def voices_requested(reader, since):
+    """The languages Orca asked voices for since that many lines of its log,
+    in order."""
+    with open(reader.log_file, "r", errors="replace") as f:
+        f.seek(since)
+        return re.findall(r"voice requested with language='([^']*)'", f.read())
+
+
+def orca_reads_instructions_whole_and_items_in_english(display, bus, program, reader):
+    """Form8's instructions are read whole as the screen comes, with a
+    German voice asked for; the letter on Form9 is read with an English one."""
+    app = bus.application(APP, timeout=30)
+    student = KeyboardStudent(display, bus, app, program)
+    student.weiter("Form1")
+    student.weiter("Form2")
+    student.expect("Form3")
+    key(display, "shift+Tab")
+    student.weiter("Form3")
+    steps, final = system_test.plan(KEYBOARD_RUN)
+    names = [s[1] for s in steps]
+    student.take(steps[:names.index("Form8") - 1], final)
+    reader.settle()
+    reader.mark()
+    student.take([steps[names.index("Form8") - 1]], final)
+    student.expect("Form8", timeout=15)
+    said = reader.wait_spoken("Form8's instructions to their end", lambda t: FORM8_END in " ".join(t.split()), 10)
+    if FORM8_START not in said:
+        raise HarnessError("Form8's instructions were not read whole: %r" % said)
+    key(display, "Down")
+    reader.wait_spoken("the instructions' second line", lambda t: t == "blank", 5)
+    key(display, "Down")
+    reader.wait_spoken("the instructions' third line", lambda t: t.startswith("Danach werden"), 5)
+    german = voices_requested(reader, reader._log_mark)
+    if "de" not in german or "en" in german:
+        raise HarnessError("Form8's lines were read asking for voices %s, not a German one" % german)
+    log("Form8 read whole; its lines with a German voice asked for (%s)" % german)
+    # To the letter, read with an English voice.
+    student.take([steps[names.index("Form8")]], final)
+    student.expect("Form9", timeout=15)
+    student.wait_focus("Form9's first answer", lambda a: a.getRoleName() == "push button")
+    reader.settle()
+    reader.mark()
+    key(display, "shift+Tab")
+    reader.wait_spoken("the letter's first line", lambda t: LETTER_START in t, 10)
+    key(display, "Down")
+    key(display, "Down")
+    reader.wait_spoken("the letter's third line", lambda t: t.startswith("Thank you for your letter."), 5)
+    english = voices_requested(reader, reader._log_mark)
+    if "en" not in english or "de" in english:
+        raise HarnessError("the letter's lines were read asking for voices %s, not an English one" % english)
+    log("the letter's lines with an English voice asked for (%s)" % english)
+
+
+FORM11_WAIT = "Bitte warte einen Moment. Gleich erscheint der Knopf „weiter“."
+FORM11_SENTENCES = ("Werde jetzt nicht ungeduldig. Wenn du immer noch dabei bist, so spricht es nur für dich.",
+                    "Du kannst gut mithalten und bekommst noch etwas schwerere Fragen!")
+
+
+def orca_says_what_form11_waits_for(display, bus, program, reader):
+    """Form11 says while it waits that its button comes in a moment; when
+    the button comes, Orca reads the two sentences that appear with it."""
+    app = bus.application(APP, timeout=30)
+    student = KeyboardStudent(display, bus, app, program)
+    student.weiter("Form1")
+    student.weiter("Form2")
+    student.expect("Form3")
+    key(display, "shift+Tab")
+    student.weiter("Form3")
+    steps, final = system_test.plan(EVERY_KIND_RUN)
+    names = [s[1] for s in steps]
+    student.take(steps[:names.index("Form11") - 1], final)
+    reader.settle()
+    reader.mark()
+    student.take([steps[names.index("Form11") - 1]], final)
+    student.expect("Form11", timeout=15)
+    reader.wait_spoken("the wait on Form11", lambda t: FORM11_WAIT in t, 10)
+    if any(FORM11_SENTENCES[0] in t for t in reader.spoken()):
+        raise HarnessError("the sentences were spoken before they appeared: %s" % reader.spoken())
+    log("Form11 waits: Orca said %s" % reader.spoken())
+    reader.mark()
+    reader.wait_spoken("the sentences with the button", lambda t: all(x in t for x in FORM11_SENTENCES), 40)
+    student.wait_focus('"weiter" of Form11', lambda a: a.name == "weiter")
+    log("Form11's button: Orca said %s" % reader.spoken())
+
+
 def screen_changes_tell_what_is_showing(display, bus, program, reader):
     """What a screen reader keeps of each object's states follows the screen
     changes: the screen that goes is told not showing and not visible before
@@ -516,11 +754,90 @@ def press_through(bus, app, steps, until):
     raise HarnessError("the run never reaches %s" % until)
 
 
+class BusyMachine:
+    """Every core kept busy by loops of its own, each of which stops by
+    itself after `seconds` (and is stopped on leaving)."""
+
+    def __init__(self, seconds):
+        self.seconds = seconds
+        self.procs = []
+
+    def __enter__(self):
+        import subprocess
+        loop = "import time\nend = time.monotonic() + %f\nwhile time.monotonic() < end: pass" % self.seconds
+        for _ in range(os.cpu_count() or 2):
+            self.procs.append(subprocess.Popen([sys.executable, "-c", loop], stdin=subprocess.DEVNULL))
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+            p.wait()
+
+
+def hold_key(display, name, seconds):
+    """The key held down for `seconds` with the display's key repeat on, as
+    a finger resting on it, while the machine is busy."""
+    h._run(["xset", "r", "on"], env=display.env)
+    with BusyMachine(seconds + 1.0):
+        h._run(["xdotool", "keydown", name], env=display.env)
+        try:
+            time.sleep(seconds)
+        finally:
+            h._run(["xdotool", "keyup", name], env=display.env)
+
+
+def to_form4_by_keys(display, bus, program):
+    """From the title to Form4's first question by keys; returns the
+    keyboard student there."""
+    app = bus.application(APP, timeout=30)
+    student = KeyboardStudent(display, bus, app, program)
+    student.weiter("Form1")
+    student.weiter("Form2")
+    student.expect("Form3")
+    key(display, "shift+Tab")
+    student.weiter("Form3")
+    student.expect("Form4")
+    student.wait_focus("Form4's first answer", lambda a: a.name == "in" and a.getRoleName() == "push button")
+    return student
+
+
+def held_space_answers_once(display, bus, program, reader):
+    """Space held for 2 s on Form4's first question, key repeat on and every
+    core busy, gives one answer: the second question is on show, and stays
+    so once the key is let go; held again there, the third."""
+    student = to_form4_by_keys(display, bus, program)
+    for question, later in ((FORM4_Q2, FORM4_NEXT), (FORM4_NEXT[0], FORM4_NEXT[1:])):
+        if reader:
+            reader.settle()
+        hold_key(display, "space", 2.0)
+        time.sleep(1.0)
+        student.app.clear_cache()
+        if any(bus.find(student.app, "label", q) for q in later) or bus.find(student.app, "label", question) is None:
+            raise HarnessError("the held key answered more than once: the screen shows %s"
+                               % [a.name for a in bus.find_all(student.app, "label")])
+    score = bus.control_text(student.app, FORM4_SCORE_CAPTION)
+    if score != "0":
+        raise HarnessError("the score box shows %r after two wrong answers" % score)
+    log("Space held 2 s twice: one answer each time")
+
+
 ROWS = [
     dict(name="orca_reads_each_question", run=orca_reads_each_question, reader=True, timeout=120),
     dict(name="orca_reads_every_screen_kind", run=orca_reads_every_screen_kind, reader=True, timeout=300),
     dict(name="keyboard_alone_scores_as_by_mouse", run=keyboard_alone_scores_as_by_mouse,
          args=["--accessible"], timeout=420),
+    dict(name="held_space_answers_once_by_keys", run=held_space_answers_once, args=["--accessible"], timeout=120),
+    dict(name="held_space_answers_once_with_orca", run=held_space_answers_once, reader=True, timeout=150),
+    dict(name="orca_started_by_hand_turns_the_mode_on", run=orca_started_by_hand_turns_the_mode_on, reader=True,
+         switch=False, timeout=90),
+    dict(name="orca_reads_the_letter_line_by_line", run=orca_reads_the_letter_line_by_line, reader=True,
+         timeout=240),
+    dict(name="mouse_answer_moves_the_focus", run=mouse_answer_moves_the_focus, reader=True, timeout=120),
+    dict(name="orca_reads_instructions_whole_and_items_in_english",
+         run=orca_reads_instructions_whole_and_items_in_english, reader=True, timeout=240),
+    dict(name="orca_says_what_form11_waits_for", run=orca_says_what_form11_waits_for, reader=True, timeout=240),
     dict(name="screen_reader_followed_while_running", run=screen_reader_followed_while_running, timeout=90),
     dict(name="screen_changes_tell_what_is_showing", run=screen_changes_tell_what_is_showing, timeout=60),
     dict(name="scaled_extents_lie_over_what_is_drawn", run=scaled_extents_lie_over_what_is_drawn,
@@ -531,7 +848,7 @@ ROWS = [
 def run_row(row, args):
     atspi.require_debian_python()
     with h.Display(*row.get("display", (1280, 1024))) as display, \
-            atspi.Bus(display, screen_reader=row.get("reader", False)) as bus:
+            atspi.Bus(display, screen_reader=row.get("switch", row.get("reader", False))) as bus:
         reader = orca_reader.Orca(bus) if row.get("reader") else None
         try:
             if reader:
