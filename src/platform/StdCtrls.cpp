@@ -363,11 +363,40 @@ class EditWidget : public QLineEdit {
 
 }  // namespace
 
-TEdit::TEdit(TForm* Owner) : TWinControl(Owner) {
+// ---------------------------------------------------------------- TCustomEdit
+
+TCustomEdit::TCustomEdit(TForm* owner) : TWinControl(owner) {
   color_ = clWindow;
   parentColor_ = false;
-  Created();
 }
+
+void TCustomEdit::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  if (TextBox()) ApplyReadOnly();
+}
+
+void TCustomEdit::SetBorderStyle(TBorderStyle style) {
+  borderStyle_ = style;
+  if (TextBox()) ApplyBorderStyle();
+}
+
+void TCustomEdit::ApplyFont() {
+  TControl::ApplyFont();
+  ColorChanged();
+}
+
+void TCustomEdit::ColorChanged() {
+  QWidget* box = TextBox();
+  if (!box) return;
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, ToQColor(Color()));
+  palette.setColor(QPalette::Text, ToQColor(font_.Color()));
+  box->setPalette(palette);
+}
+
+// ---------------------------------------------------------------- TEdit
+
+TEdit::TEdit(TForm* Owner) : TCustomEdit(Owner) { Created(); }
 
 void TEdit::CreateWidget() {
   edit_ = new EditWidget(form_->Page());
@@ -376,50 +405,29 @@ void TEdit::CreateWidget() {
   text_.clear();
   // No length limit of our own: a name is taken as typed.
   edit_->setMaxLength(std::numeric_limits<int>::max());
-  edit_->setReadOnly(readOnly_);
-  edit_->setFrame(borderStyle_ != bsNone);
+  ApplyReadOnly();
+  ApplyBorderStyle();
 }
+
+QWidget* TEdit::TextBox() const { return edit_; }
+void TEdit::ApplyReadOnly() { edit_->setReadOnly(readOnly_); }
+void TEdit::ApplyBorderStyle() { edit_->setFrame(borderStyle_ != bsNone); }
 
 QString TEdit::Text() const { return edit_ ? edit_->text() : text_; }
 void TEdit::SetText(const QString& text) {
   if (edit_) edit_->setText(text);
   else text_ = text;
 }
-void TEdit::SetReadOnly(bool readOnly) {
-  readOnly_ = readOnly;
-  if (edit_) edit_->setReadOnly(readOnly);
-}
-void TEdit::SetBorderStyle(TBorderStyle style) {
-  borderStyle_ = style;
-  if (edit_) edit_->setFrame(style != bsNone);
-}
-
-void TEdit::ApplyFont() {
-  TControl::ApplyFont();
-  ColorChanged();
-}
-
-void TEdit::ColorChanged() {
-  if (!edit_) return;
-  QPalette palette = edit_->palette();
-  palette.setColor(QPalette::Base, ToQColor(Color()));
-  palette.setColor(QPalette::Text, ToQColor(font_.Color()));
-  edit_->setPalette(palette);
-}
 
 // ---------------------------------------------------------------- TMemo
 
-TMemo::TMemo(TForm* Owner) : TWinControl(Owner), lines_(this) {
-  color_ = clWindow;
-  parentColor_ = false;
-  Created();
-}
+TMemo::TMemo(TForm* Owner) : TCustomEdit(Owner), lines_(this) { Created(); }
 
 void TMemo::CreateWidget() {
   memo_ = new QPlainTextEdit(form_->Page());
   Adopt(memo_);
   memo_->document()->setDocumentMargin(2);
-  memo_->setReadOnly(readOnly_);
+  ApplyReadOnly();
   ApplyScrollBars();
   if (borderStyle_ != bsSingle) ApplyBorderStyle();
   ApplyWordWrap();
@@ -432,10 +440,8 @@ void TMemo::WidgetMade() {
   lines_.text_.clear();
 }
 
-void TMemo::SetReadOnly(bool readOnly) {
-  readOnly_ = readOnly;
-  if (memo_) memo_->setReadOnly(readOnly);
-}
+QWidget* TMemo::TextBox() const { return memo_; }
+void TMemo::ApplyReadOnly() { memo_->setReadOnly(readOnly_); }
 
 void TMemo::SetScrollBars(TScrollStyle scrollBars) {
   scrollBars_ = scrollBars;
@@ -447,11 +453,6 @@ void TMemo::ApplyScrollBars() {
   bool horizontal = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
   memo_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   memo_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-}
-
-void TMemo::SetBorderStyle(TBorderStyle style) {
-  borderStyle_ = style;
-  if (memo_) ApplyBorderStyle();
 }
 
 void TMemo::ApplyBorderStyle() {
@@ -484,19 +485,6 @@ void TMemo::ApplyAlignment() {
 void TMemo::CursorChanged() {
   TControl::CursorChanged();
   memo_->viewport()->setCursor(ToQtCursor(cursor_));
-}
-
-void TMemo::ApplyFont() {
-  TControl::ApplyFont();
-  ColorChanged();
-}
-
-void TMemo::ColorChanged() {
-  if (!memo_) return;
-  QPalette palette = memo_->palette();
-  palette.setColor(QPalette::Base, ToQColor(Color()));
-  palette.setColor(QPalette::Text, ToQColor(font_.Color()));
-  memo_->setPalette(palette);
 }
 
 QPlainTextEdit* TStrings::Edit() const {

@@ -85,27 +85,46 @@ class TButton : public TWinControl {
   QString caption_;
 };
 
-class TEdit : public TWinControl {
+// What the edit box and the memo share, as the platform's own edit and memo
+// share one base: the window's colour behind the text, the text in its
+// font's colour, read-only, the border.
+class TCustomEdit : public TWinControl {
  public:
-  explicit TEdit(TForm* Owner);
-  // As typed, once the box is on screen.
-  QString Text() const;
-  void SetText(const QString& text);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle style);
 
  protected:
-  void CreateWidget() override;
+  explicit TCustomEdit(TForm* owner);
+  // The widget the text is typed or shown in; null until it is made.
+  virtual QWidget* TextBox() const = 0;
+  // readOnly_ and borderStyle_ given to the made widget.
+  virtual void ApplyReadOnly() = 0;
+  virtual void ApplyBorderStyle() = 0;
   void ApplyFont() override;
   void ColorChanged() override;
+
+  bool readOnly_ = false;
+  TBorderStyle borderStyle_ = bsSingle;
+};
+
+class TEdit : public TCustomEdit {
+ public:
+  explicit TEdit(TForm* Owner);
+  // As typed, once the box is on screen.
+  QString Text() const;
+  void SetText(const QString& text);
+
+ protected:
+  void CreateWidget() override;
+  QWidget* TextBox() const override;
+  void ApplyReadOnly() override;
+  void ApplyBorderStyle() override;
 
  private:
   QLineEdit* edit_ = nullptr;
   QString text_;  // until the box is made
-  bool readOnly_ = false;
-  TBorderStyle borderStyle_ = bsSingle;
 };
 
 class TMemo;
@@ -134,16 +153,12 @@ class TStrings {
   QString text_;  // until the widget is made
 };
 
-class TMemo : public TWinControl {
+class TMemo : public TCustomEdit {
  public:
   explicit TMemo(TForm* Owner);
   TStrings* Lines() { return &lines_; }
-  bool ReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool readOnly);
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle scrollBars);
-  TBorderStyle BorderStyle() const { return borderStyle_; }
-  void SetBorderStyle(TBorderStyle style);
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool wordWrap);
   TAlignment Alignment() const { return alignment_; }
@@ -152,21 +167,19 @@ class TMemo : public TWinControl {
  protected:
   void CreateWidget() override;
   void WidgetMade() override;
-  void ApplyFont() override;
-  void ColorChanged() override;
+  QWidget* TextBox() const override;
+  void ApplyReadOnly() override;
+  void ApplyBorderStyle() override;
   void CursorChanged() override;
 
  private:
   friend class TStrings;
   void ApplyScrollBars();
-  void ApplyBorderStyle();
   void ApplyWordWrap();
   void ApplyAlignment();
   QPlainTextEdit* memo_ = nullptr;
   TStrings lines_;
-  bool readOnly_ = false;
   TScrollStyle scrollBars_ = ssNone;
-  TBorderStyle borderStyle_ = bsSingle;
   bool wordWrap_ = true;
   TAlignment alignment_ = taLeftJustify;
 };
