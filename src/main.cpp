@@ -6,6 +6,7 @@
 // anything else on the command line is refused, so that a mistyped option
 // never drops the admin into a full-screen test that no key ends.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int kBadCommandLine = 2;
+constexpr int kNoDisplay = 1;  // as any start that cannot show the test
 
 // The program's own path, as `ps` shows it and `pkill -f` matches it.
 std::string OwnPath(const char* argv0) {
@@ -67,6 +69,15 @@ int main(int argc, char** argv) {
                    arg[0] == '-' ? "unbekannte Option" : "unerwartetes Argument", arg, EINSTUFUNG_PROGRAM_NAME);
       return kBadCommandLine;
     }
+  }
+  // Without a display Qt would abort with an English line about reinstalling
+  // the application; the admin reads what is missing instead.
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr,
+                 "%s: kein Bildschirm: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt. Der Test läuft in einer "
+                 "grafischen Sitzung (Anmeldung am Bildschirm), nicht auf einer Textkonsole oder über SSH ohne -X.\n",
+                 EINSTUFUNG_PROGRAM_NAME);
+    return kNoDisplay;
   }
   return ProgramMain();
 }

@@ -36,6 +36,9 @@ CASES = [
     (["--accessible", "--fullscreen"], 2, "", ["unbekannte Option „--fullscreen“"]),
     (["Anna"], 2, "", ["unerwartetes Argument „Anna“"]),
     ([""], 2, "", ["unerwartetes Argument „“"]),
+    # No option, no display: the test cannot start, and says why in German
+    # instead of Qt's abort.
+    ([], 1, "", ["kein Bildschirm", "DISPLAY", "WAYLAND_DISPLAY"]),
 ]
 
 env = {k: v for k, v in os.environ.items()
