@@ -1,9 +1,15 @@
 """Drives the built placement test in a real X server, as a student would.
 
-Xvfb is the display, xdotool moves and clicks the mouse and types, ImageMagick's
-`import` takes screenshots of the root window, tesseract reads text back from
-them. Everything waits on state (the picture on screen, a window appearing,
-the process ending) with a time limit; nothing relies on a fixed sleep alone.
+Xvfb is the display, xdotool moves and clicks the mouse and types,
+screen_shot (ScreenShot.cpp) takes screenshots of the root window, tesseract
+reads text back from them. Everything waits on state (the picture on screen, a
+window appearing, the process ending) with a time limit; nothing relies on a
+fixed sleep alone.
+
+Every tool runs in one thread: tesseract and ImageMagick otherwise start an
+OpenMP thread per core, which spin and, on a busy machine, take minutes for a
+small picture. The limits are in this process's environment, so every tool a
+row starts inherits them.
 
 Python 3 standard library only.
 """
@@ -41,6 +47,10 @@ def stop_process_group(proc, name, kill_after=10):
 
 
 _T0 = time.monotonic()
+
+# OpenMP's limit (tesseract, ImageMagick) and ImageMagick's own.
+TOOL_THREADS = {"OMP_THREAD_LIMIT": "1", "MAGICK_THREAD_LIMIT": "1"}
+os.environ.update(TOOL_THREADS)
 
 
 def hexcolour(rgb):
@@ -186,7 +196,11 @@ class Shot:
             f.write(b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data)
 
 
-def _run(argv, env=None, input_bytes=None, timeout=30, check=True):
+def _run(argv, env=None, input_bytes=None, timeout=120, check=True):
+    """Runs a tool to its end. The time limit is one that only a tool that
+    hangs reaches."""
+    if env is not None:
+        env = dict(env, **TOOL_THREADS)
     r = subprocess.run(argv, env=env, input=input_bytes, stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, timeout=timeout)
     if check and r.returncode != 0:
@@ -246,12 +260,10 @@ class Display:
     # Looking -------------------------------------------------------------
 
     def shot(self):
-        r = _run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env)
-        return Shot.from_ppm(r.stdout)
+        return Shot.from_ppm(_run([screen_shot()], env=self.env).stdout)
 
     def window_shot(self, window_id):
-        r = _run(["import", "-window", str(window_id), "-depth", "8", "ppm:-"], env=self.env)
-        return Shot.from_ppm(r.stdout)
+        return Shot.from_ppm(_run([screen_shot(), str(window_id)], env=self.env).stdout)
 
     def windows(self):
         """Visible top-level windows of the display: (id, x, y, w, h)."""
@@ -303,6 +315,16 @@ class Display:
         _run(["xdotool", "mousemove", "3", str(self.height - 3)], env=self.env)
 
 
+# The screen_shot program (tests/system/ScreenShot.cpp), from --screen-shot.
+SCREEN_SHOT = None
+
+
+def screen_shot():
+    if not SCREEN_SHOT:
+        raise HarnessError("no screen_shot program given (--screen-shot)")
+    return SCREEN_SHOT
+
+
 # OCR -----------------------------------------------------------------------
 
 
@@ -314,7 +336,7 @@ def ocr(shot, x, y, w, h, scale=3, psm=6, lang="deu+eng", options=()):
         argv = ["tesseract", f.name, "-", "--psm", str(psm), "-l", lang]
         for o in options:
             argv += ["-c", o]
-        r = _run(argv, check=False, timeout=60)
+        r = _run(argv, check=False)
     return r.stdout.decode(errors="replace").strip()
 
 
@@ -323,7 +345,7 @@ def ocr_words(shot, x, y, w, h, scale=3, psm=6, lang="deu+eng"):
     with tempfile.NamedTemporaryFile(suffix=".ppm") as f:
         f.write(shot.crop_ppm(x, y, w, h, scale))
         f.flush()
-        r = _run(["tesseract", f.name, "-", "--psm", str(psm), "-l", lang, "tsv"], check=False, timeout=60)
+        r = _run(["tesseract", f.name, "-", "--psm", str(psm), "-l", lang, "tsv"], check=False)
     words = []
     for line in r.stdout.decode(errors="replace").splitlines()[1:]:
         cols = line.split("\t")
@@ -444,7 +466,7 @@ def box_title(shot, box):
     with tempfile.NamedTemporaryFile(suffix=".pgm") as f:
         f.write(bytes(out))
         f.flush()
-        r = _run(["tesseract", f.name, "-", "--psm", "7", "-l", "deu+eng"], check=False, timeout=60)
+        r = _run(["tesseract", f.name, "-", "--psm", "7", "-l", "deu+eng"], check=False)
     return r.stdout.decode(errors="replace").strip()
 
 
@@ -610,11 +632,13 @@ def row_arguments():
     ap.add_argument("--data")
     ap.add_argument("--artifacts", help="folder for screenshots of the rows that take them")
     ap.add_argument("--glyphs", help="the glyph_render program (reads numbers off the screen, see Glyphs)")
+    ap.add_argument("--screen-shot", help="the screen_shot program (takes the screenshots)")
     ap.add_argument("--cups", default=tempfile.gettempdir(),
                     help="folder for the private CUPS servers of the rows that print")
     args = ap.parse_args()
     args.program = os.path.abspath(args.program) if args.program else None
     args.data = os.path.abspath(args.data) if args.data else None
-    global GLYPH_RENDER
+    global GLYPH_RENDER, SCREEN_SHOT
     GLYPH_RENDER = args.glyphs
+    SCREEN_SHOT = args.screen_shot
     return args
