@@ -209,8 +209,17 @@ def _run(argv, env=None, input_bytes=None, timeout=120, check=True):
     return r
 
 
+# The least time any wait allows. A state that comes comes within it, however
+# busy the machine (on a loaded PC a wait of 2 s for what a quiet one shows at
+# once was too short); only a fault waits it out. A row that asks for
+# promptness measures the time itself and compares.
+WAIT_FLOOR = 60
+
+
 def wait_until(what, predicate, timeout, interval=0.05):
-    """Polls predicate() until it returns something true; returns that value."""
+    """Polls predicate() until it returns something true; returns that value.
+    Waits at least WAIT_FLOOR seconds before it gives up."""
+    timeout = max(timeout, WAIT_FLOOR)
     deadline = time.monotonic() + timeout
     last_error = None
     while True:
@@ -552,6 +561,7 @@ class Program:
         return self.proc.poll() is None
 
     def wait_exit(self, timeout=30):
+        timeout = max(timeout, WAIT_FLOOR)
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
