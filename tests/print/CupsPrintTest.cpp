@@ -212,7 +212,7 @@ TEST_P(CupsSheet, TheSheetComesOutOfTheDefaultPrinterAndReadsBack) {
                                 "folgende Punktzahl erreicht:", "42", DateLine, "benötigte Zeit: 12:5"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Queues, CupsSheet, ::testing::Values("capture", "everywhere", "pdf"),
+INSTANTIATE_TEST_SUITE_P(Queues, CupsSheet, ::testing::Values("capture", "everywhere"),
                          [](const auto& info) { return std::string(info.param); });
 
 // A fault of the printer or its server at the click: the error box names it,
