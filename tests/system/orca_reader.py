@@ -31,8 +31,11 @@ _SPEECH = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - SPEECH OUTPUT: '(.*?)' ?(?:voice=\
 
 
 class Orca:
-    def __init__(self, bus):
+    def __init__(self, bus, keep_log_in=None):
+        """keep_log_in: a folder that receives Orca's whole debug log
+        (orca.log) when the row fails, for what Orca made of each event."""
         self.bus = bus
+        self.keep_log_in = keep_log_in
         self.proc = None
         self.folder = None
         self.log_file = None
@@ -76,6 +79,10 @@ class Orca:
         if self.folder:
             if exc and exc[0] is not None and self.log_file and os.path.exists(self.log_file):
                 log("Orca said:\n  " + "\n  ".join(self.spoken_all()[-40:]))
+                if self.keep_log_in:
+                    os.makedirs(self.keep_log_in, exist_ok=True)
+                    shutil.copy(self.log_file, os.path.join(self.keep_log_in, "orca.log"))
+                    log("Orca's debug log: %s" % os.path.join(self.keep_log_in, "orca.log"))
             shutil.rmtree(self.folder, ignore_errors=True)
 
     def _listening(self):
