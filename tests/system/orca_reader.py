@@ -87,14 +87,30 @@ class Orca:
 
     def _listening(self):
         """Orca has registered for keys and events: its log says its start
-        is complete."""
+        is complete, and the bus's registry holds its listener for windows
+        becoming active. Orca sends its registrations without waiting for
+        them, and a program tells only the listeners the registry has of its
+        window becoming active: one started before may leave Orca unaware
+        of its window."""
         if self.proc.poll() is not None:
             raise HarnessError("Orca ended at start (exit code %d)" % self.proc.returncode)
         try:
             with open(self.log_file, "r", errors="replace") as f:
-                return "ORCA: Starting registry" in f.read()
+                if "ORCA: Starting registry" not in f.read():
+                    return False
         except FileNotFoundError:
             return False
+        return "Window:Activate:" in self._registered_events()
+
+    def _registered_events(self):
+        """The event types the accessibility bus's registry has listeners
+        for, as its reply lists them."""
+        address = self.bus.launcher.address()
+        if address is None:
+            return ""
+        r = h._run(["dbus-send", "--bus=" + address, "--print-reply", "--dest=org.a11y.atspi.Registry",
+                    "/org/a11y/atspi/registry", "org.a11y.atspi.Registry.GetRegisteredEvents"], check=False)
+        return r.stdout.decode(errors="replace") if r.returncode == 0 else ""
 
     # What Orca says ------------------------------------------------------
 
