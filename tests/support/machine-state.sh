@@ -46,21 +46,26 @@ packages() {
         sed -n 's/^ii  *//p' | LC_ALL=C sort
 }
 
-# The processes other than this script, its callers and its children whose
+# The processes other than this script, its callers and their children whose
 # environment holds EINSTUFUNG_TEST_RUN=MARK: "PID COMMAND LINE" a line.
 marked() {
     callers=" $$ "
+    starters=" $$ "  # the callers that carry the mark: started by the run
     pid=$$
     while [ "$pid" -gt 1 ]; do
         pid=$(sed -n 's/^PPid:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null || echo 1)
         callers="$callers$pid "
+        if grep -qzx "EINSTUFUNG_TEST_RUN=$1" "/proc/$pid/environ" 2>/dev/null; then starters="$starters$pid "; fi
     done
     for dir in /proc/[0-9]*; do
         pid=${dir#/proc/}
         case $callers in *" $pid "*) continue ;; esac
-        # and what this script runs to look (its subshells, grep)
+        # nor what this script or the run's commands that run it start beside
+        # it (its subshells, grep; a pipe's other commands): a process left
+        # by the tests has outlived what started it, and belongs to init or
+        # a process older than the run
         parent=$(sed -n 's/^PPid:[[:space:]]*//p' "$dir/status" 2>/dev/null || echo 0)
-        [ "$parent" != $$ ] || continue
+        case $starters in *" $parent "*) continue ;; esac
         if grep -qzx "EINSTUFUNG_TEST_RUN=$1" "$dir/environ" 2>/dev/null; then
             echo "$pid $(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null)"
         fi
