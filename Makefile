@@ -1,8 +1,12 @@
 # The two commands of the README:
 #   make run   set up, build and start the placement test
 #   make test  set up, build and run every test
+# and beside them
+#   make check build and run the in-process tests alone (no X server, no
+#              desktop, no print server): the fast check while working
+#   make lint  the static checks (scripts/lint)
 # Each installs the system packages it needs first (scripts/install-deps with
-# the command's group: run, package or test).
+# the command's group: run, package, check or test).
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -10,7 +14,8 @@ JOBS       ?= $(shell nproc)
 CTEST_JOBS ?= 2
 PROGRAM    := englisch-einstufung
 
-.PHONY: all deps deps-run deps-package configure reconfigure build run program test test-main test-asan bench fuzz package screenshots clean
+.PHONY: all deps deps-run deps-package deps-check configure reconfigure build run program test test-main test-asan \
+	check lint bench fuzz package screenshots clean
 
 all: build
 
@@ -20,6 +25,8 @@ deps-run:
 	@scripts/install-deps run
 deps-package:
 	@scripts/install-deps package
+deps-check:
+	@scripts/install-deps check
 
 configure:
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -50,16 +57,24 @@ run:
 	@cd $(BUILD)/data && echo "The test fills the whole screen and ends only from its last screen; to end it early: kill $$$$ on a text console (Ctrl+Alt+F3) or over SSH" && \
 	  exec ../$(PROGRAM)
 
-# Every test: the normal build's tests (screens, clips, pictures, printing,
-# system tests in a real X server), then the in-process tests and bounded
-# fuzzing again under AddressSanitizer and UndefinedBehaviorSanitizer. Around
-# both, the PC's installed package, printers and desktop settings are written
-# down and must read the same afterwards.
+# Every test: the static checks, the normal build's tests (screens, clips,
+# pictures, printing, system tests in a real X server), then the in-process
+# tests and bounded fuzzing again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Before anything is installed, the PC's installed
+# package, printers, display manager and desktop settings are written down;
+# after the tests they must read the same, and no process started by the tests
+# (everything that carries the run's EINSTUFUNG_TEST_RUN mark) may be left.
 MACHINE_STATE = tests/support/machine-state.sh
-test: build
-	@$(MACHINE_STATE) save $(BUILD)/machine-state/make-test.before
-	@status=0; $(MAKE) --no-print-directory test-main && $(MAKE) --no-print-directory test-asan || status=$$?; \
-	  $(MACHINE_STATE) check $(BUILD)/machine-state/make-test.before || status=1; exit $$status
+STATE_FILE = $(BUILD)/machine-state/make-test.before
+test:
+	@$(MACHINE_STATE) save $(STATE_FILE)
+	@EINSTUFUNG_TEST_RUN=$$$$-$$(date +%s); export EINSTUFUNG_TEST_RUN; status=0; \
+	  if $(MAKE) --no-print-directory build; then \
+	    $(MAKE) --no-print-directory lint || status=1; \
+	    $(MAKE) --no-print-directory test-main || status=1; \
+	    $(MAKE) --no-print-directory test-asan || status=1; \
+	  else status=1; fi; \
+	  $(MACHINE_STATE) check $(STATE_FILE) "$$EINSTUFUNG_TEST_RUN" || status=1; exit $$status
 
 # After each ctest run: the tests it skipped, each with its reason.
 SKIP_REASONS = python3 tests/support/skip-reasons.py
@@ -77,6 +92,24 @@ test-asan: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(CTEST_JOBS) || status=$$?; \
 	  $(SKIP_REASONS) $(ASAN_BUILD); exit $$status
+
+# The in-process suites of the normal build: screens, controls, clips,
+# pictures, the sheet's PDF, complete runs; under 3 minutes on 2 cores once
+# built. No display and no session bus are asked (see tests/support/NoDesktop.h).
+CHECK_TARGETS = platform_tests screen_tests reliability_tests avi_tests print_tests \
+	picture_corpus_tests picture_loader_tests picture_player_tests picture_reference_tests picture_generator_tests
+check: deps-check
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j$(JOBS) --target $(CHECK_TARGETS)
+	env -u DISPLAY -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: \
+	  ctest --test-dir $(BUILD) -L in-process --output-on-failure -j$(CTEST_JOBS)
+
+# The static checks (scripts/lint): clang-tidy, pyflakes, shellcheck. The
+# layout check joins them once the tree is laid out by .clang-format:
+#   LINT_CHECKS ?= tidy python shell format
+LINT_CHECKS ?= tidy python shell
+lint: build
+	scripts/lint $(BUILD) $(LINT_CHECKS)
 
 bench: build
 	bench/run-all.sh $(BUILD)

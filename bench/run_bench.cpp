@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,7 +73,7 @@ void TimeSeries(TForm* form, const std::array<TLabel*, 4>& options, const char* 
 
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
-  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
+  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(std::llround(p * static_cast<double>(v.size() - 1))));
   return v[i];
 }
 
@@ -106,7 +107,7 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || (std::strcmp(argv[1], "click") && std::strcmp(argv[1], "run"))) {
+  if (argc < 2 || (std::strcmp(argv[1], "click") != 0 && std::strcmp(argv[1], "run") != 0)) {
     std::fprintf(stderr, "usage: run_bench click [ROUNDS] | run\n");
     return 2;
   }

@@ -6,6 +6,7 @@
 # address, and the changelog's entry is this version with the date of the
 # source (SOURCE_DATE_EPOCH, or the repository's last commit when it was built).
 # Usage: build-deb.sh BUILD-DIR OUT-DIR [SOURCE-DIR]
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 build=$1 out=$2 source=${3:-}
 expected=$(dirname "$0")/installed-files.txt
@@ -16,7 +17,7 @@ rm -rf "$out"; mkdir -p "$out"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
     { cat "$out/cpack.log" >&2; fail "cpack failed"; }
 set -- "$out"/*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single .deb in $out: $*"
+{ [ $# -eq 1 ] && [ -f "$1" ]; } || fail "cpack made no single .deb in $out: $*"
 deb=$1
 note "built $(basename "$deb")"
 

@@ -9,6 +9,7 @@
 # own, its title screen, and `dpkg -r`, which must leave none of its files.
 # Runs as any user.
 # Usage: dpkg-install.sh OUT-DIR SCREENSHOT [SCHOOLS-DOC]
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 out=$1 shot=$2 schools=${3:-}
 pkg=englisch-einstufung
@@ -92,7 +93,7 @@ done
 if [ -n "$schools" ] && [ -f "$schools" ]; then
     man_factor=$(tr -s ' \n' '  ' <"$WORK/man.txt" | sed -n 's/.*QT_SCALE_FACTOR=\([0-9.]*\) on a display of 1920×1080.*/\1/p')
     doc_factor=$(sed -n 's/^| 1920×1080 | \([0-9.]*\) |.*/\1/p' "$schools")
-    [ -n "$man_factor" ] && [ "$man_factor" = "$doc_factor" ] ||
+    { [ -n "$man_factor" ] && [ "$man_factor" = "$doc_factor" ]; } ||
         fail "for 1920x1080 the manual page advises scale factor '$man_factor', $(basename "$schools") '$doc_factor'"
 fi
 

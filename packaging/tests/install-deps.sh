@@ -4,6 +4,7 @@
 # `make test` do not stop at a misspelt or vanished name. Reads apt's package
 # lists only.
 # Usage: install-deps.sh SOURCE-DIR
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 script=$1/scripts/install-deps
 need apt-cache apt

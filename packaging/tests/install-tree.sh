@@ -3,6 +3,7 @@
 # school's administrator might: the launcher must still find the program and
 # its files, start it there under a real X server, and show the title screen.
 # Usage: install-tree.sh BUILD-DIR SCREENSHOT
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 build=$1 shot=$2
 expected=$(dirname "$0")/installed-files.txt

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Shared by the installation tests: a private X server, starting the program
 # and reading its title screen back from the screen. Source it; it sets
 # `set -eu` and cleans up what it started when the test script exits.

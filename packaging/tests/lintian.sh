@@ -1,6 +1,7 @@
 #!/bin/sh
 # Debian's package checker: no errors. Warnings and notes are printed.
 # Usage: lintian.sh OUT-DIR
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 need lintian lintian
 set -- "$1"/*.deb

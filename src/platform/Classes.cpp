@@ -30,7 +30,7 @@ TComponent::~TComponent() {
     auto& list = owner_->owned_;
     for (auto it = list.begin(); it != list.end(); ++it) {
       if (it->get() == this) {
-        it->release();
+        static_cast<void>(it->release());  // not deleted: the language destroys it
         list.erase(it);
         break;
       }
@@ -52,10 +52,10 @@ QColor ToQColor(TColor color) {
   if ((color & clSystemColor) == clSystemColor) {
     switch (color) {
       case clWindow: return QColor(0xFF, 0xFF, 0xFF);
-      case clWindowText: return QColor(0x00, 0x00, 0x00);
       case clBtnFace: return QColor(0xF0, 0xF0, 0xF0);
-      case clBtnText: return QColor(0x00, 0x00, 0x00);
-      default: return QColor(0, 0, 0);
+      case clWindowText:
+      case clBtnText:
+      default: return QColor(0x00, 0x00, 0x00);
     }
   }
   return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);

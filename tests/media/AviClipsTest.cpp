@@ -14,6 +14,8 @@ struct ShippedClip {
   const char* file;
   int width, height, stopFrame;
 };
+
+void PrintTo(const ShippedClip& c, std::ostream* os) { *os << c.file; }
 const ShippedClip kShipped[] = {
     {"baby4.avi", 300, 200, 26}, {"Rad2.avi", 300, 218, 50},  {"zwischen1n6.avi", 800, 480, 37},
     {"babyflug.avi", 800, 582, 85}, {"fisch.avi", 300, 218, 72}, {"uhr2.avi", 600, 436, 85},

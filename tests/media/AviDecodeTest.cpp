@@ -134,7 +134,13 @@ TEST_P(Layout, SameFramesWhateverTheLayout) {
   for (int i : {0, 3, 1, 2}) EXPECT_EQ(clip->frameRgb(i).pixel(3, 1), s.palette[std::size_t(10 * i + 1)]) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Layout, ::testing::Range(0, 6));
+std::string LayoutName(const ::testing::TestParamInfo<int>& info) {
+  static const char* const kLayouts[] = {"plain",     "absolute_idx1",           "no_idx1",
+                                         "rec_lists", "rec_lists_absolute_idx1", "audio_first"};
+  return kLayouts[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Layout, ::testing::Range(0, 6), LayoutName);
 
 TEST(Decode, ZeroSizeChunkRepeatsThePreviousFrame) {
   AviSpec s;

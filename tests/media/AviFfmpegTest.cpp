@@ -13,6 +13,8 @@ struct Written {
   const char* extra;  // further ffmpeg output options
   int bitCount;
 };
+
+void PrintTo(const Written& c, std::ostream* os) { *os << c.name; }
 const Written kWritten[] = {
     {"pal8", "pal8", "64x48", "", 8},
     {"pal8_odd_width", "pal8", "30x21", "", 8},

@@ -28,6 +28,8 @@ struct Refusal {
   const char* messagePart;  // expected in the AviError's German detail
 };
 
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
 Bytes truncated(std::size_t keep) {
   Bytes b = avitest::buildAvi(goodRgb8());
   b.resize(std::min(keep, b.size()));
@@ -38,7 +40,7 @@ Bytes truncatedBy(std::size_t cut) {
   b.resize(b.size() - cut);
   return b;
 }
-Bytes with(std::function<void(AviSpec&)> change) {
+Bytes with(const std::function<void(AviSpec&)>& change) {
   AviSpec s = goodRgb8();
   change(s);
   return avitest::buildAvi(s);
@@ -204,6 +206,8 @@ struct BadRle {
   const char* name;
   Bytes data;
 };
+
+void PrintTo(const BadRle& c, std::ostream* os) { *os << c.name; }
 const BadRle kBadRle[] = {
     {"run_past_row_end", {4, 7, 5, 9, 0, 1}},
     {"literal_past_row_end", {0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 1}},

@@ -22,6 +22,8 @@ struct ViewRead {
   bool overrun;
 };
 
+void PrintTo(const ViewRead& c, std::ostream* os) { *os << c.label; }
+
 class ViewReads : public ::testing::TestWithParam<ViewRead> {};
 
 TEST_P(ViewReads, DecodeWhatFitsAndMarkWhatDoesNot) {
@@ -65,6 +67,8 @@ struct CursorCase {
   std::size_t position;  // afterwards
   bool overrun;
 };
+
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.label; }
 
 class CursorReads : public ::testing::TestWithParam<CursorCase> {};
 

@@ -46,6 +46,8 @@ struct Folder {
   Expect expect;
 };
 
+void PrintTo(const Folder& c, std::ostream* os) { *os << c.name; }
+
 class PictureCorpus : public ::testing::TestWithParam<Folder> {};
 
 TEST_P(PictureCorpus, EachFileMeetsItsFolderExpectation) {

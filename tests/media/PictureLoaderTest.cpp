@@ -79,6 +79,8 @@ struct Shipped {
   bool vector;
 };
 
+void PrintTo(const Shipped& c, std::ostream* os) { *os << c.name; }
+
 class ShippedPicture : public ::testing::TestWithParam<Shipped> {};
 
 TEST_P(ShippedPicture, LoadsWithTheBoxSizeAndDrawsAcrossTheBox) {

@@ -29,6 +29,8 @@ struct EmfCase {
   std::function<void(EmfBuilder&)> records;
 };
 
+void PrintTo(const EmfCase& c, std::ostream* os) { *os << c.label; }
+
 void redSquare(EmfBuilder& e) { e.noPen().brush(1, kRed).rect(10, 10, 50, 50); }
 
 QByteArray stretchDibRed(int destL, int destT, int destW, int destH, int bmpW, int bmpH) {
@@ -365,6 +367,8 @@ struct TextCase {
   QRect inkArea;  // where all the ink must be
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.label; }
+
 // An EMR_EXTTEXTOUTA/W record (libuemf's, whose offDx field follows the
 // rectangle) without its spacing array: the offset points past the record,
 // so the face lays the characters out.
@@ -569,6 +573,8 @@ struct SmallTextCase {
   uint32_t options;
   QByteArray text;  // as stored: 8 or 16 bits per character
 };
+
+void PrintTo(const SmallTextCase& c, std::ostream* os) { *os << c.label; }
 
 class SmallTextOut : public ::testing::TestWithParam<SmallTextCase> {};
 

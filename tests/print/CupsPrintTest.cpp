@@ -137,7 +137,7 @@ class CupsPrint : public AppFixture {
 
   // The student's end of the run, in the program's own event loop: the result
   // screen, "weiter", the name, then `click` on the finish screen.
-  int RunToTheEnd(const QString& name, std::function<void()> click) {
+  int RunToTheEnd(const QString& name, const std::function<void()>& click) {
     QTimer::singleShot(0, app_->Stage(), [name, click] {
       Form24->Show();
       ClickOn(Form24->Button1);
@@ -244,7 +244,7 @@ TEST_P(CupsSheet, TheSheetComesOutOfTheDefaultPrinterAndReadsBack) {
                                 "folgende Punktzahl erreicht:", "42", DateLine, "benötigte Zeit: 12:5"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Queues, CupsSheet, ::testing::Values("capture", "everywhere", "pdf"),
+INSTANTIATE_TEST_SUITE_P(Queues, CupsSheet, ::testing::Values("capture", "everywhere"),
                          [](const auto& info) { return std::string(info.param); });
 
 // A fault of the printer or its server at the click: the error box names it,
@@ -257,6 +257,8 @@ struct Fault {
   const char* change;        // private_cups.py admin, after the show and before the click
   const char* box;     // the box's text; %1 stands for the server's socket
 };
+
+void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
 
 class CupsFault : public CupsPrint, public ::testing::WithParamInterface<Fault> {};
 
@@ -378,6 +380,8 @@ struct ClickDuring {
   TButton* TForm25::*button;
   const char* box;  // the box of the second click, or empty
 };
+
+void PrintTo(const ClickDuring& c, std::ostream* os) { *os << c.name; }
 
 class CupsClickDuringHandOver : public CupsPrint, public ::testing::WithParamInterface<ClickDuring> {};
 

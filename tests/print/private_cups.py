@@ -21,9 +21,6 @@ document into the server's folder. Each server has at most one queue, which is i
                 folder. ippeveprinter wants a D-Bus system bus to reach a
                 DNS-SD daemon: it is given a private bus of its own, with no
                 daemon on it (it announces nothing).
-    pdf         a cups-pdf queue. The cups-pdf backend refuses to run unless the
-                scheduler runs as root, and writes into one machine-wide
-                folder: never started, the test skips.
     none        no queue, so no default destination.
 
 Job ids start at a random number, so that no two servers' jobs carry the same
@@ -37,7 +34,7 @@ C++ tests and ctest use the command line, from the source folder (exit code 77
 means skipped, the reason on standard error):
 
     python3 -m tests.print.private_cups serve FOLDER
-            [--queue capture|everywhere|pdf|none] [--max-request-size SIZE]
+            [--queue capture|everywhere|none] [--max-request-size SIZE]
             [--policy login]
                                     starts the server, writes the client's
                                     environment (NAME=VALUE lines), then READY,
@@ -72,7 +69,7 @@ from tests.support.private_servers import Skip
 
 SKIPPED = 77
 QUEUE = "SHEET"
-KINDS = ("capture", "everywhere", "pdf", "none")
+KINDS = ("capture", "everywhere", "none")
 SYSTEM_SERVERBIN = "/usr/lib/cups"
 HERE = os.path.dirname(os.path.abspath(__file__))
 CAPTURE_BACKEND = os.path.join(HERE, "capture_backend.py")
@@ -276,9 +273,6 @@ class PrivateCups:
             raise CupsError("a server of %s is running already" % self.folder)
         for name in ("cupsd", "lpadmin", "lpstat"):
             tool(name)
-        if queue == "pdf":
-            raise Skip("the cups-pdf backend runs only under a scheduler started as root, and writes into one "
-                       "machine-wide folder; the private print servers run as an ordinary user")
         if queue == "everywhere":
             tool("ippeveprinter")
             tool("dbus-daemon")

@@ -148,6 +148,8 @@ struct ShownPicture {
   const char* name;
   int loads;
 };
+
+void PrintTo(const ShownPicture& c, std::ostream* os) { *os << c.name; }
 const ShownPicture kPictures[] = {{"dancers2.wmf", 1}, {"schule.emf", 1}, {"himmelblau.bmp", 2}, {"flowers.emf", 1},
                                   {"phone.emf", 1},    {"man.emf", 1},    {"cakes.emf", 1}};
 

@@ -33,7 +33,7 @@ long long ResidentBytes() {
 // machine is.
 long long HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return static_cast<long long>(info.uordblks + info.hblkhd);
+  return static_cast<long long>(info.uordblks) + static_cast<long long>(info.hblkhd);
 }
 
 // How many runs: EINSTUFUNG_LONG_DAY_RUNS, else 300 (10 under the sanitizers,

@@ -50,6 +50,8 @@ struct GateCase {
   bool showsResultFirst = false;
 };
 
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
+
 class Gate : public AppFixture, public ::testing::WithParamInterface<GateCase> {};
 
 TEST_P(Gate, BelowTheThresholdLeadsToTheResultScreenAtItOnToTheNextLevel) {

@@ -169,6 +169,8 @@ struct SeriesCase {
   int clicks;  // answers the series takes
 };
 
+void PrintTo(const SeriesCase& c, std::ostream* os) { *os << c.name; }
+
 class SeriesLayout : public LayoutAudit, public ::testing::WithParamInterface<SeriesCase> {};
 
 TEST_P(SeriesLayout, EveryQuestionFitsTheDisplay) {
@@ -221,20 +223,20 @@ std::vector<DesignSize> DesignSizes() {
   // MS Sans Serif 19 px bold: Form4 and Form10.
   auto sansSeries = [&](const char* form, std::function<TLabel*()> stem, std::function<TLabel*()> a,
                         std::function<TLabel*()> b, std::function<TLabel*()> c, std::function<TLabel*()> d) {
-    rows.push_back({form, stem, "Thank you very much ... the good biscuit!", 387, 24});
-    rows.push_back({form, a, "a) in", 42, 24});
-    rows.push_back({form, b, "b) from", 67, 24});
-    rows.push_back({form, c, "c) for", 49, 24});
-    rows.push_back({form, d, "d) at", 42, 24});
+    rows.push_back({form, std::move(stem), "Thank you very much ... the good biscuit!", 387, 24});
+    rows.push_back({form, std::move(a), "a) in", 42, 24});
+    rows.push_back({form, std::move(b), "b) from", 67, 24});
+    rows.push_back({form, std::move(c), "c) for", 49, 24});
+    rows.push_back({form, std::move(d), "d) at", 42, 24});
   };
   // Arial 19 px bold: the other series.
   auto arialSeries = [&](const char* form, std::function<TLabel*()> stem, std::function<TLabel*()> a,
                          std::function<TLabel*()> b, std::function<TLabel*()> c, std::function<TLabel*()> d) {
-    if (stem) rows.push_back({form, stem, "The house .............. on top of the hill.", 332, 22});
-    rows.push_back({form, a, "a) do stand", 103, 22});
-    rows.push_back({form, b, "b) stands", 86, 22});
-    rows.push_back({form, c, "c) stand", 74, 22});
-    rows.push_back({form, d, "d) is standing", 125, 22});
+    if (stem) rows.push_back({form, std::move(stem), "The house .............. on top of the hill.", 332, 22});
+    rows.push_back({form, std::move(a), "a) do stand", 103, 22});
+    rows.push_back({form, std::move(b), "b) stands", 86, 22});
+    rows.push_back({form, std::move(c), "c) stand", 74, 22});
+    rows.push_back({form, std::move(d), "d) is standing", 125, 22});
   };
   scoreCaption("Form4", [] { return Form4->Label2; }, "bisher erreichte Punktzahl:", 125);
   sansSeries("Form4", [] { return Form4->Label1; }, [] { return Form4->Label3; }, [] { return Form4->Label4; },

@@ -80,6 +80,8 @@ struct TimeCase {
   const char* secondsText;
 };
 
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.minutesText << ":" << c.secondsText; }
+
 class FinishScreenTime : public ResultScreens, public ::testing::WithParamInterface<TimeCase> {};
 
 TEST_P(FinishScreenTime, ShowsTheTimeTakenAndTodaysDate) {
@@ -95,7 +97,10 @@ TEST_P(FinishScreenTime, ShowsTheTimeTakenAndTodaysDate) {
 
 INSTANTIATE_TEST_SUITE_P(Times, FinishScreenTime,
                          ::testing::Values(TimeCase{0, 45, "0", "45"}, TimeCase{61, 5, "61", "5"},
-                                           TimeCase{7, 0, "7", "0"}));
+                                           TimeCase{7, 0, "7", "0"}),
+                         [](const auto& info) {
+                           return std::string(info.param.minutesText) + "min" + info.param.secondsText + "s";
+                         });
 
 TEST_F(ResultScreens, AtTheNextFullMinuteOnlyTheMinutesLabelAdvances) {
   ElapsedMinutes = 12;
@@ -186,6 +191,8 @@ struct EndCase {
   const char* name;
   bool print;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class ProgramEnd : public ResultScreens, public ::testing::WithParamInterface<EndCase> {};
 

@@ -72,6 +72,8 @@ struct SeriesCase {
   std::function<TEdit*()> successorScoreBox = nullptr;
 };
 
+void PrintTo(const SeriesCase& c, std::ostream* os) { *os << c.name; }
+
 int OptionOf(char letter) { return letter - 'a'; }
 
 std::vector<SeriesCase> Cases() {

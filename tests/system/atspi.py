@@ -29,6 +29,21 @@ from tests.system.sysharness import HarnessError, log, servers, wait_until
 BUS_LAUNCHER = servers.BUS_LAUNCHER
 DEBIAN_PYTHON = "/usr/bin/python3"
 
+# How long a call to the program over the bus may take before it counts as
+# unanswered, and how long an application just started may take, in ms.
+# AT-SPI's own 0.8 s are reached on a busy machine by a program that is fine;
+# a program that hangs reaches these.
+REPLY_TIMEOUT_MS = 60000
+STARTUP_TIMEOUT_MS = 120000
+
+
+def allow_slow_replies():
+    """Sets this process's AT-SPI reply time-outs (one setting per process)."""
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    Atspi.set_timeout(REPLY_TIMEOUT_MS, STARTUP_TIMEOUT_MS)
+
 
 def require_debian_python():
     """Re-runs this script (a module run with -m) under Debian's Python
@@ -108,6 +123,7 @@ class Bus:
             os.environ["DISPLAY"] = self.env["DISPLAY"]
             os.environ.pop("AT_SPI_BUS_ADDRESS", None)
             import pyatspi
+            allow_slow_replies()
             self._pyatspi = pyatspi
         return self._pyatspi
 

@@ -31,8 +31,11 @@ _SPEECH = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - SPEECH OUTPUT: '(.*?)' ?(?:voice=\
 
 
 class Orca:
-    def __init__(self, bus):
+    def __init__(self, bus, keep_log_in=None):
+        """keep_log_in: a folder that receives Orca's whole debug log
+        (orca.log) when the row fails, for what Orca made of each event."""
         self.bus = bus
+        self.keep_log_in = keep_log_in
         self.proc = None
         self.folder = None
         self.log_file = None
@@ -76,18 +79,38 @@ class Orca:
         if self.folder:
             if exc and exc[0] is not None and self.log_file and os.path.exists(self.log_file):
                 log("Orca said:\n  " + "\n  ".join(self.spoken_all()[-40:]))
+                if self.keep_log_in:
+                    os.makedirs(self.keep_log_in, exist_ok=True)
+                    shutil.copy(self.log_file, os.path.join(self.keep_log_in, "orca.log"))
+                    log("Orca's debug log: %s" % os.path.join(self.keep_log_in, "orca.log"))
             shutil.rmtree(self.folder, ignore_errors=True)
 
     def _listening(self):
         """Orca has registered for keys and events: its log says its start
-        is complete."""
+        is complete, and the bus's registry holds its listener for windows
+        becoming active. Orca sends its registrations without waiting for
+        them, and a program tells only the listeners the registry has of its
+        window becoming active: one started before may leave Orca unaware
+        of its window."""
         if self.proc.poll() is not None:
             raise HarnessError("Orca ended at start (exit code %d)" % self.proc.returncode)
         try:
             with open(self.log_file, "r", errors="replace") as f:
-                return "ORCA: Starting registry" in f.read()
+                if "ORCA: Starting registry" not in f.read():
+                    return False
         except FileNotFoundError:
             return False
+        return "Window:Activate:" in self._registered_events()
+
+    def _registered_events(self):
+        """The event types the accessibility bus's registry has listeners
+        for, as its reply lists them."""
+        address = self.bus.launcher.address()
+        if address is None:
+            return ""
+        r = h._run(["dbus-send", "--bus=" + address, "--print-reply", "--dest=org.a11y.atspi.Registry",
+                    "/org/a11y/atspi/registry", "org.a11y.atspi.Registry.GetRegisteredEvents"], check=False)
+        return r.stdout.decode(errors="replace") if r.returncode == 0 else ""
 
     # What Orca says ------------------------------------------------------
 

@@ -63,6 +63,18 @@ def install_silent_speech():
     sys.modules["orca.speechdispatcherfactory"] = module
 
 
+def allow_slow_replies():
+    """On a busy machine Orca's calls to the program take longer than
+    AT-SPI's 0.8 s and Orca's own 10 s hang check at start and end: both
+    only as long as a program or an Orca that hangs would take."""
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    from orca import settings
+    Atspi.set_timeout(60000, 120000)
+    settings.timeoutTime = 120
+
+
 def main():
     # Orca's own package, not a test module of this folder.
     sys.path[:] = [p for p in sys.path if p and __import__("os").path.abspath(p) != HERE]
@@ -82,6 +94,7 @@ def main():
 
     builtins.open = open_log_by_line
     install_silent_speech()
+    allow_slow_replies()
     sys.argv = [LAUNCHER, "--debug-file", log_file] + options
     return launcher.main()
 

@@ -849,7 +849,8 @@ def run_row(row, args):
     atspi.require_debian_python()
     with h.Display(*row.get("display", (1280, 1024))) as display, \
             atspi.Bus(display, screen_reader=row.get("switch", row.get("reader", False))) as bus:
-        reader = orca_reader.Orca(bus) if row.get("reader") else None
+        kept = os.path.join(args.artifacts, row["name"]) if args.artifacts else None
+        reader = orca_reader.Orca(bus, keep_log_in=kept) if row.get("reader") else None
         try:
             if reader:
                 reader.__enter__()

@@ -79,6 +79,7 @@ def main():
     args = ap.parse_args()
     h.GLYPH_RENDER = args.glyphs or os.path.join(os.path.dirname(os.path.abspath(args.program)),
                                                  "tests", "system", "glyph_render")
+    h.SCREEN_SHOT = os.path.join(os.path.dirname(h.GLYPH_RENDER), "screen_shot")
     width, height = (int(v) for v in args.size.split("x"))
     os.makedirs(args.out, exist_ok=True)
     row = dict(name="screenshots", gates=T.ALL_GATES, total=131)

@@ -1,15 +1,20 @@
 """Drives the built placement test in a real X server, as a student would.
 
-Xvfb is the display, xdotool moves and clicks the mouse and types, ImageMagick's
-`import` takes screenshots of the root window, tesseract reads text back from
-them. Everything waits on state (the picture on screen, a window appearing,
-the process ending) with a time limit; nothing relies on a fixed sleep alone.
+Xvfb is the display, xdotool moves and clicks the mouse and types,
+screen_shot (ScreenShot.cpp) takes screenshots of the root window, tesseract
+reads text back from them. Everything waits on state (the picture on screen, a
+window appearing, the process ending) with a time limit; nothing relies on a
+fixed sleep alone.
+
+Every tool runs in one thread: tesseract and ImageMagick otherwise start an
+OpenMP thread per core, which spin and, on a busy machine, take minutes for a
+small picture. The limits are in this process's environment, so every tool a
+row starts inherits them.
 
 Python 3 standard library only.
 """
 
 import argparse
-import functools
 import os
 import re
 import shutil
@@ -33,8 +38,27 @@ class HarnessError(servers.ServerError):
 # The helper's command runner and wait, failing a row's check: a tool that
 # fails, or a state not reached in time, raises HarnessError; a HarnessError
 # of the state's question (a shot taken mid-change) counts as "not yet".
-_run = functools.partial(servers.run, error=HarnessError)
-wait_until = functools.partial(servers.wait_until, error=HarnessError, passing=(HarnessError,))
+def _run(argv, env=None, input_bytes=None, timeout=120, check=True):
+    """Runs a tool to its end, in one thread (TOOL_THREADS); the time limit is
+    one that only a tool that hangs reaches."""
+    if env is not None:
+        env = dict(env, **TOOL_THREADS)
+    return servers.run(argv, env=env, input_bytes=input_bytes, timeout=timeout, check=check, error=HarnessError)
+
+
+# The least time any wait allows. A state that comes comes within it, however
+# busy the machine (on a loaded PC a wait of 2 s for what a quiet one shows at
+# once was too short); only a fault waits it out. A row that asks for
+# promptness measures the time itself and compares.
+WAIT_FLOOR = 60
+
+
+def wait_until(what, predicate, timeout, interval=0.05):
+    """Polls predicate() until it returns something true and returns that; a
+    HarnessError inside it (a shot taken mid-change) counts as not yet. Waits
+    at least WAIT_FLOOR seconds before it gives up."""
+    return servers.wait_until(what, predicate, max(timeout, WAIT_FLOOR), interval, error=HarnessError,
+                              passing=(HarnessError,))
 
 
 def log(*args):
@@ -49,6 +73,10 @@ def stop_process_group(proc, name, kill_after=10):
 
 
 _T0 = time.monotonic()
+
+# OpenMP's limit (tesseract, ImageMagick) and ImageMagick's own.
+TOOL_THREADS = {"OMP_THREAD_LIMIT": "1", "MAGICK_THREAD_LIMIT": "1"}
+os.environ.update(TOOL_THREADS)
 
 
 def hexcolour(rgb):
@@ -228,12 +256,10 @@ class Display:
     # Looking -------------------------------------------------------------
 
     def shot(self):
-        r = _run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env)
-        return Shot.from_ppm(r.stdout)
+        return Shot.from_ppm(_run([screen_shot()], env=self.env).stdout)
 
     def window_shot(self, window_id):
-        r = _run(["import", "-window", str(window_id), "-depth", "8", "ppm:-"], env=self.env)
-        return Shot.from_ppm(r.stdout)
+        return Shot.from_ppm(_run([screen_shot(), str(window_id)], env=self.env).stdout)
 
     def windows(self):
         """Visible top-level windows of the display: (id, x, y, w, h)."""
@@ -285,6 +311,16 @@ class Display:
         _run(["xdotool", "mousemove", "3", str(self.height - 3)], env=self.env)
 
 
+# The screen_shot program (tests/system/ScreenShot.cpp), from --screen-shot.
+SCREEN_SHOT = None
+
+
+def screen_shot():
+    if not SCREEN_SHOT:
+        raise HarnessError("no screen_shot program given (--screen-shot)")
+    return SCREEN_SHOT
+
+
 # OCR -----------------------------------------------------------------------
 
 
@@ -296,7 +332,7 @@ def ocr(shot, x, y, w, h, scale=3, psm=6, lang="deu+eng", options=()):
         argv = ["tesseract", f.name, "-", "--psm", str(psm), "-l", lang]
         for o in options:
             argv += ["-c", o]
-        r = _run(argv, check=False, timeout=60)
+        r = _run(argv, check=False)
     return r.stdout.decode(errors="replace").strip()
 
 
@@ -305,7 +341,7 @@ def ocr_words(shot, x, y, w, h, scale=3, psm=6, lang="deu+eng"):
     with tempfile.NamedTemporaryFile(suffix=".ppm") as f:
         f.write(shot.crop_ppm(x, y, w, h, scale))
         f.flush()
-        r = _run(["tesseract", f.name, "-", "--psm", str(psm), "-l", lang, "tsv"], check=False, timeout=60)
+        r = _run(["tesseract", f.name, "-", "--psm", str(psm), "-l", lang, "tsv"], check=False)
     words = []
     for line in r.stdout.decode(errors="replace").splitlines()[1:]:
         cols = line.split("\t")
@@ -446,7 +482,7 @@ def box_title(shot, box):
     with tempfile.NamedTemporaryFile(suffix=".pgm") as f:
         f.write(bytes(out))
         f.flush()
-        r = _run(["tesseract", f.name, "-", "--psm", "7", "-l", "deu+eng"], check=False, timeout=60)
+        r = _run(["tesseract", f.name, "-", "--psm", "7", "-l", "deu+eng"], check=False)
     return r.stdout.decode(errors="replace").strip()
 
 
@@ -538,6 +574,7 @@ class Program:
         return self.proc.poll() is None
 
     def wait_exit(self, timeout=30):
+        timeout = max(timeout, WAIT_FLOOR)
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -614,11 +651,13 @@ def row_arguments():
     ap.add_argument("--data")
     ap.add_argument("--artifacts", help="folder for screenshots of the rows that take them")
     ap.add_argument("--glyphs", help="the glyph_render program (reads numbers off the screen, see Glyphs)")
+    ap.add_argument("--screen-shot", help="the screen_shot program (takes the screenshots)")
     ap.add_argument("--cups", default=tempfile.gettempdir(),
                     help="folder for the private CUPS servers of the rows that print")
     args = ap.parse_args()
     args.program = os.path.abspath(args.program) if args.program else None
     args.data = os.path.abspath(args.data) if args.data else None
-    global GLYPH_RENDER
+    global GLYPH_RENDER, SCREEN_SHOT
     GLYPH_RENDER = args.glyphs
+    SCREEN_SHOT = args.screen_shot
     return args

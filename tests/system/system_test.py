@@ -20,7 +20,7 @@ from tests.system import sysharness as h
 # The planned answers and the student driver (student.py), the private print
 # servers and the reading of the sheet (printing.py), as the rows of the other
 # scripts take them from here.
-from tests.system.printing import check_sheet, cups_up, date_texts, ocr_sheet_lines, private_cups  # noqa: F401
+from tests.system.printing import check_sheet, cups_up, date_texts, private_cups  # noqa: F401
 from tests.system.student import (ALL_GATES, NEXT_LEVEL, NO_SERVER, THRESHOLD, Student, check_time,  # noqa: F401
                                   plan, plausible_time, series_choices, spread, statement_clicks)
 from tests.system.sysharness import HarnessError, log, wait_until  # noqa: F401
@@ -32,8 +32,6 @@ from tests.system.sysharness import HarnessError, log, wait_until  # noqa: F401
 RUNS = [
     dict(name="every_answer_scores_printed", gates=ALL_GATES, total=131, ending="print",
          student="Anna Schmidt", warmup=True, printer="everywhere", timeout=420),
-    dict(name="form5_below_threshold_printed_on_a_pdf_printer", gates={"Form5": 4}, ending="print",
-         student="Jonas Weiß", printer="pdf", timeout=180),
     dict(name="form5_below_threshold_no_default_printer", gates={"Form5": 5}, ending="no_printer",
          student="Max Muster", printer="none", timeout=180),
     dict(name="form5_at_threshold_form7_below", gates={"Form5": 6, "Form7": 16}, ending="no_print",

@@ -177,6 +177,7 @@ class AviContainer::Parser {
     // A frame is a key frame for seeking if decoding can start there.
     for (std::size_t i = 0; i < c_.frames_.size(); ++i) {
       FrameRef& f = c_.frames_[i];
+      // NOLINTNEXTLINE(bugprone-branch-clone): the first frame is a key frame even when empty
       if (i == 0) f.key = true;
       else if (f.size == 0) f.key = false;
       else if (c_.codec_ == Codec::Rgb) f.key = true;
