@@ -29,7 +29,7 @@ from tests.system import screens as S
 from tests.system import student as T
 from tests.system import sysharness as h
 from tests.system.sysharness import HarnessError, log, wait_until
-from tests.system.xlib import ask_state, keyboard_free, xlib  # noqa: F401 (xlib: for the rows)
+from tests.system.xlib import ask_state, keyboard_free
 
 # What the window managers offer a user to get a window out of the way. Each
 # step is ("key", KEYS) or ("menu", KEYS, ITEM): the window menu opened with
@@ -388,7 +388,7 @@ def short_run(st, p, args, menu=True):
 
 
 def run_x_desktop(row, args, artifacts):
-    env = dict(row.get("env", {}), CUPS_SERVER=T.NO_SERVER)
+    env = dict(row.get("env", {}), CUPS_SERVER=h.NO_SERVER)
     if row["desktop"] == "xfce-compositor":
         return run_xfce_compositor(row, args, artifacts, env)
     with D.XDesktop(row["desktop"]) as d:
@@ -450,7 +450,7 @@ def first_buffer(output):
 
 def run_weston(row, args, artifacts):
     backend = "headless" if row["desktop"] == "weston-headless" else "x11"
-    env = {"CUPS_SERVER": T.NO_SERVER, "WAYLAND_DEBUG": "client"}
+    env = {"CUPS_SERVER": h.NO_SERVER, "WAYLAND_DEBUG": "client"}
     with D.Weston(backend) as w:
         if backend == "headless":
             display = w
@@ -611,7 +611,7 @@ def run_gnome_shell(row, args, artifacts):
         if not d.overview_active():
             d.open_overview()
         wait_until("the overview", d.overview_active, 10)
-        with h.Program(d, args.program, args.data, {"CUPS_SERVER": T.NO_SERVER, "QT_QPA_PLATFORM": ""}) as p:
+        with h.Program(d, args.program, args.data, {"CUPS_SERVER": h.NO_SERVER, "QT_QPA_PLATFORM": ""}) as p:
             st = T.Student(d, p, artifacts)
             st.expect("Form1", timeout=30)
             try:
@@ -683,7 +683,7 @@ def run_nested(row, args, artifacts):
     if kind == "gnome-shell-wayland":
         with D.NestedCompositor(kind) as d:
             d.park_mouse()
-            env = dict(d.program_env, CUPS_SERVER=T.NO_SERVER)
+            env = dict(d.program_env, CUPS_SERVER=h.NO_SERVER)
             with LoggedProgram(d, args.program, args.data, env) as p:
                 st = T.Student(d, p, artifacts)
                 st.expect("Form1", timeout=30)
@@ -698,7 +698,7 @@ def run_nested(row, args, artifacts):
         raise
     try:
         d.park_mouse()
-        env = dict(d.program_env, CUPS_SERVER=T.NO_SERVER)
+        env = dict(d.program_env, CUPS_SERVER=h.NO_SERVER)
         with LoggedProgram(d, args.program, args.data, env) as p:
             st = T.Student(d, p, artifacts)
             if monitors == 2:
@@ -767,7 +767,7 @@ def two_monitors(st, d):
 
 def run_no_window_manager(row, args, artifacts):
     with h.Display(1280, 1024) as d:
-        with h.Program(d, args.program, args.data, {"CUPS_SERVER": T.NO_SERVER}) as p:
+        with h.Program(d, args.program, args.data, {"CUPS_SERVER": h.NO_SERVER}) as p:
             st = T.Student(d, p, artifacts)
             st.expect("Form1", timeout=30)
             w = stage_window(d)
@@ -807,7 +807,7 @@ def run_no_window_manager(row, args, artifacts):
 
 def run_kwin_x11(row, args, artifacts):
     with D.KWinX11() as d:
-        with h.Program(d, args.program, args.data, {"CUPS_SERVER": T.NO_SERVER}) as p:
+        with h.Program(d, args.program, args.data, {"CUPS_SERVER": h.NO_SERVER}) as p:
             st = T.Student(d, p, artifacts)
             st.expect("Form1", timeout=30)
             to_warm_up(st)
@@ -845,7 +845,7 @@ def run_screen_reader(row, args, artifacts):
     from tests.system import atspi
     with h.Display(1280, 1024) as d, atspi.Bus(d) as bus:
         set_screen_reader(bus, True)
-        env = dict(bus.program_env, CUPS_SERVER=T.NO_SERVER)
+        env = dict(bus.program_env, CUPS_SERVER=h.NO_SERVER)
         env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")
         with h.Program(d, args.program, args.data, env) as p:
             st = T.Student(d, p, artifacts)
@@ -874,7 +874,7 @@ def run_monitors(row, args, artifacts):
         def monitor(argv):
             h._run(["xrandr"] + argv, env=d.env)
         monitor(["--setmonitor", "A", "1280/338x1024/270+0+0", "screen"])
-        with h.Program(d, args.program, args.data, {"CUPS_SERVER": T.NO_SERVER}) as p:
+        with h.Program(d, args.program, args.data, {"CUPS_SERVER": h.NO_SERVER}) as p:
             st = T.Student(d, p, artifacts)
             st.look = lambda: setattr(st, "shot", sub_shot(d.shot(), 0, 1280)) or st.shot
             st.expect("Form1", timeout=30)

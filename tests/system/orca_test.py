@@ -15,7 +15,7 @@ import time
 from tests.system import atspi
 from tests.system import orca_reader
 from tests.system import screens as S
-from tests.system import student as system_test
+from tests.system import student as T
 from tests.system import sysharness as h
 from tests.system.sysharness import HarnessError, log, wait_until
 
@@ -256,7 +256,7 @@ def keyboard_alone_scores_as_by_mouse(display, bus, program, reader):
     student.expect("Form3")
     key(display, "shift+Tab")
     student.weiter("Form3")
-    steps, final = system_test.plan(KEYBOARD_RUN)
+    steps, final = T.plan(KEYBOARD_RUN)
     student.take(steps, final)
     student.expect("Form24", timeout=15)
     student.wait_focus('"weiter" of Form24', lambda a: a.name == "weiter")
@@ -329,7 +329,7 @@ def orca_reads_every_screen_kind(display, bus, program, reader):
         log("%s: Orca said %s" % (name, reader.spoken()))
 
     watch = {"Form6": question_read, "Form9": question_read, "Form24": result_read}
-    steps, final = system_test.plan(EVERY_KIND_RUN)
+    steps, final = T.plan(EVERY_KIND_RUN)
     if steps[-1][1] != "Form11":
         raise HarnessError("the run does not end at Form11's gate: %s" % steps)
     for i, step in enumerate(steps):
@@ -451,7 +451,7 @@ def to_the_letter(display, bus, program, reader):
     student.expect("Form3")
     key(display, "shift+Tab")
     student.weiter("Form3")
-    steps, final = system_test.plan(KEYBOARD_RUN)
+    steps, final = T.plan(KEYBOARD_RUN)
     student.take(steps[:[s[1] for s in steps].index("Form9")], final)
     student.expect("Form9", timeout=15)
     student.wait_focus("Form9's first answer", lambda a: a.getRoleName() == "push button")
@@ -547,7 +547,7 @@ def orca_reads_instructions_whole_and_items_in_english(display, bus, program, re
     student.expect("Form3")
     key(display, "shift+Tab")
     student.weiter("Form3")
-    steps, final = system_test.plan(KEYBOARD_RUN)
+    steps, final = T.plan(KEYBOARD_RUN)
     names = [s[1] for s in steps]
     student.take(steps[:names.index("Form8") - 1], final)
     reader.settle()
@@ -597,7 +597,7 @@ def orca_says_what_form11_waits_for(display, bus, program, reader):
     student.expect("Form3")
     key(display, "shift+Tab")
     student.weiter("Form3")
-    steps, final = system_test.plan(EVERY_KIND_RUN)
+    steps, final = T.plan(EVERY_KIND_RUN)
     names = [s[1] for s in steps]
     student.take(steps[:names.index("Form11") - 1], final)
     reader.settle()
@@ -695,7 +695,7 @@ def scaled_extents_lie_over_what_is_drawn(display, bus, program, reader):
     time.sleep(0.5)
     text_box_lies_over_its_text(display, bus, app, "Form4's score box", FORM4_SCORE_BOX,
                                 bus.find(app, "text", FORM4_SCORE_CAPTION), "#FFE8FF")
-    steps, _ = system_test.plan(KEYBOARD_RUN)
+    steps, _ = T.plan(KEYBOARD_RUN)
     press_through(bus, app, steps, "Form8")
     memo = wait_until("Form8's instructions", lambda: next(
         (a for a in bus.find_all(app, "text") if bus.text(a).startswith(FORM8_START)), None), 15)
@@ -733,7 +733,7 @@ def text_box_lies_over_its_text(display, bus, app, what, design, acc, background
 
 def press_through(bus, app, steps, until):
     """Takes the run by the press actions of the answers and of "weiter", as
-    the steps of system_test.plan say, until the screen `until` is reached."""
+    the steps of T.plan say, until the screen `until` is reached."""
     for kind, name, detail in steps:
         if name == until:
             return

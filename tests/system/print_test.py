@@ -16,10 +16,11 @@ import time
 
 from tests.system import screens as S
 from tests.system import sysharness as h
-from tests.system import system_test as T
+from tests.system import printing
+from tests.system import student as T
 from tests.system.sysharness import HarnessError, log, wait_until
 
-private_cups = T.private_cups
+private_cups = printing.private_cups
 
 # The hint on the stage while the sheet is handed over: a pale yellow panel
 # near the top, its text in Arial.
@@ -123,7 +124,7 @@ def expect_box(st, row, want):
 
 def run_row(row, args):
     artifacts = os.path.join(args.artifacts, row["name"]) if args.artifacts else None
-    server = T.cups_up(dict(row, printer="capture"), args.cups)
+    server = printing.cups_up(dict(row, printer="capture"), args.cups)
     try:
         with h.Display(1280, 1024) as d, h.Program(d, args.program, args.data, server.env({})) as p:
             st = T.Student(d, p, artifacts)
@@ -243,7 +244,7 @@ def check_printed(server, final, clicked):
     log("job %d: %r" % (job, record))
     if record["title"] != "Englisch Einstufung" or record["content_type"] != "application/pdf":
         raise HarnessError("the job is %r" % record)
-    T.check_sheet(doc, STUDENT, final, clicked)
+    printing.check_sheet(doc, STUDENT, final, clicked)
 
 
 def expect_no_job(server):

@@ -10,7 +10,7 @@ import time
 
 from tests.system import screens as S
 from tests.system import sysharness as h
-from tests.system.sysharness import NO_SERVER, HarnessError, log, wait_until  # noqa: F401 (NO_SERVER: for the rows)
+from tests.system.sysharness import HarnessError, log, wait_until
 
 # Scores that pass every gate, each well above its threshold.
 ALL_GATES = {"Form5": 11, "Form7": 24, "Form11": 45, "Form13": 60, "Form16": 80,

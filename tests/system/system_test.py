@@ -17,13 +17,9 @@ import sys
 
 from tests.system import screens as S
 from tests.system import sysharness as h
-# The planned answers and the student driver (student.py), the private print
-# servers and the reading of the sheet (printing.py), as the rows of the other
-# scripts take them from here.
-from tests.system.printing import check_sheet, cups_up, date_texts, private_cups  # noqa: F401
-from tests.system.student import (ALL_GATES, NEXT_LEVEL, NO_SERVER, THRESHOLD, Student, check_time,  # noqa: F401
-                                  plan, plausible_time, series_choices, spread, statement_clicks)
-from tests.system.sysharness import HarnessError, log, wait_until  # noqa: F401
+from tests.system.printing import check_sheet, cups_up, private_cups
+from tests.system.student import ALL_GATES, Student, plan
+from tests.system.sysharness import NO_SERVER, HarnessError, log
 
 # The table of runs. `gates` gives the score a run brings to each gate it
 # reaches, chosen by answering; below the threshold the run ends there. `total`
