@@ -127,7 +127,7 @@ if [ -n "$schools" ] && [ -f "$schools" ]; then
     desktop-file-validate "$copy" || fail "desktop-file-validate finds faults in the entry with the scale factor"
     grep -q '^Exec=env QT_SCALE_FACTOR=[0-9.]* englisch-einstufung --accessible$' "$copy" ||
         fail "the action 'Mit Tastatur oder Bildschirmleser' lost its --accessible: $(grep '^Exec=' "$copy" | tr '\n' ' ')"
-    rm -r "$root/usr/local"
+    rm -r "${root:?}/usr/local"
 fi
 
 # The manual page names every environment variable that the schools' guide
