@@ -2,8 +2,10 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QLibraryInfo>
+#include <QTextLayout>
 #include <QTranslator>
 #include <QPalette>
 #include <QString>
@@ -350,25 +352,56 @@ int TFont::LineWidth(const QString& text) const {
 }
 
 void TFont::DrawLine(QPainter& painter, const QRectF& rect, int flags, const QString& text) const {
-  const QFontMetricsF metrics(painter.font());
   // Where the design face's line is shorter than the installed face's, the
   // baseline sits the installed face's descent above the foot of the line,
   // so that descenders stay whole; the ascent above the capitals gives way.
+  const Substitute* s = Find(name_);
   double dy = 0;
-  if (const Substitute* s = Find(name_); s && s->lineHeight > 0 && (flags & Qt::AlignTop))
+  if (s && s->lineHeight > 0 && (flags & Qt::AlignTop)) {
+    const QFontMetricsF metrics(painter.font());
     dy = std::min(0.0, std::round(CellHeight() - std::ceil(metrics.descent()) - metrics.ascent()));
+  }
   const int strike = LineWidth(text);
-  const double outline = strike > 0 ? metrics.horizontalAdvance(text) : 0;
-  if (strike <= 0 || outline <= 0 || std::abs(outline - strike) < 0.5) {
+  if (strike <= 0) {
     painter.drawText(rect.adjusted(0, dy, 0, 0), flags, text);
     return;
   }
+  // One layout gives the face's own width and the glyphs. A monospaced
+  // design face of another advance (the title's OCR-A) has glyphs of that
+  // width, so the installed face is drawn squeezed or widened to it. The
+  // other faces come within a few per cent of their design faces' lines:
+  // their glyphs are drawn as the face draws them, at positions scaled to
+  // the measured width. (A glyph drawn scaled is rendered anew for each
+  // line's own scale, as the font engine keeps its rendered glyphs by
+  // transformation, so scaling every line made each new caption render all
+  // its glyphs: most of a click's repaint.)
+  QTextLayout layout(text, painter.font(), painter.device());
+  QTextOption option(Qt::AlignLeft);
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setFlags(QTextOption::IncludeTrailingSpaces);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  const double outline = line.naturalTextWidth();
+  const double scale = outline > 0 ? strike / outline : 1;
+  const bool squeeze = s && s->advance > 0;
   double x = rect.left();
   if (flags & Qt::AlignRight) x = rect.right() - strike;
   else if (flags & Qt::AlignHCenter) x = rect.left() + (rect.width() - strike) / 2.0;
+  double y = rect.top() + dy;
+  if (flags & Qt::AlignBottom) y = rect.bottom() - line.height();
+  else if (flags & Qt::AlignVCenter) y = rect.top() + (rect.height() - line.height()) / 2.0;
   painter.save();
-  painter.translate(x, rect.top() + dy);
-  painter.scale(strike / outline, 1);
-  painter.drawText(QRectF(0, 0, outline, rect.height() - dy), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
+  painter.translate(x, y);
+  if (squeeze) painter.scale(scale, 1);
+  for (QGlyphRun run : line.glyphRuns()) {
+    if (!squeeze) {
+      QList<QPointF> positions = run.positions();
+      for (QPointF& p : positions) p.setX(p.x() * scale);
+      run.setPositions(positions);
+    }
+    painter.drawGlyphRun(QPointF(0, 0), run);
+  }
   painter.restore();
 }
