@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/Classes.h"
@@ -112,13 +113,15 @@ constexpr std::array<Substitute, 5> kSubstitutes{{
 // line takes its upright face's.
 #include "platform/ArialLineHeights.inc"
 
-bool IsArial(const QString& name) { return name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0; }
-
-const Substitute* Find(const QString& family) {
-  for (const Substitute& s : kSubstitutes)
-    if (family.compare(QLatin1String(s.family), Qt::CaseInsensitive) == 0) return &s;
-  return nullptr;
+// The entry of `family` in the table, or -1.
+int FamilyIndex(const QString& family) {
+  for (size_t i = 0; i < kSubstitutes.size(); ++i)
+    if (family.compare(QLatin1String(kSubstitutes[i].family), Qt::CaseInsensitive) == 0) return int(i);
+  return -1;
 }
+const Substitute* Find(int family) { return family >= 0 ? &kSubstitutes[size_t(family)] : nullptr; }
+bool Is(int family, const char* name) { return family >= 0 && std::strcmp(kSubstitutes[size_t(family)].family, name) == 0; }
+bool IsArial(int family) { return Is(family, "Arial"); }
 
 }  // namespace
 
@@ -191,9 +194,7 @@ struct SansSerifExtra {
 };
 #include "platform/SansSerifStrikes.inc"
 
-bool IsSansSerif(const QString& name) {
-  return name.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0;
-}
+bool IsSansSerif(int family) { return Is(family, "MS Sans Serif"); }
 
 // The strike serving a character height in pixels, or -1.
 int SansSerifStrikeFor(int pixels) {
@@ -243,11 +244,12 @@ int EmPixels(int milli, int pixels) { return (milli * std::max(pixels, 1) + 500)
 
 }  // namespace
 
-TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), height_(11) {}
+TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), family_(FamilyIndex(name_)), height_(11) {}
 
 void TFont::SetName(const QString& name) {
   if (name_ == name) return;
   name_ = name;
+  family_ = FamilyIndex(name_);
   Changed();
 }
 void TFont::SetHeight(int pixels) {
@@ -267,6 +269,7 @@ void TFont::SetColor(TColor color) {
 }
 void TFont::Assign(const TFont& other) {
   name_ = other.name_;
+  family_ = other.family_;
   height_ = other.height_;
   style_ = other.style_;
   color_ = other.color_;
@@ -279,7 +282,7 @@ void TFont::Changed() {
 QFont TFont::ToQFont() const {
   QFont font;
   QFont::Weight weight = (style_ & fsBold) ? QFont::Bold : QFont::Normal;
-  if (const Substitute* s = Find(name_)) {
+  if (const Substitute* s = Find(family_)) {
     font.setFamily(QString::fromLatin1(s->face));
     if (s->minWeight > weight) weight = s->minWeight;
   } else {
@@ -295,13 +298,13 @@ QFont TFont::ToQFont() const {
 }
 
 int TFont::CellHeight() const {
-  if (IsSansSerif(name_))
+  if (IsSansSerif(family_))
     if (const int strike = SansSerifStrikeFor(height_); strike >= 0) return kSansSerifStrikes[size_t(strike)].cell;
-  if (IsArial(name_) && height_ >= kArialFirstPixels && height_ < kArialFirstPixels + int(kArialLines.size())) {
+  if (IsArial(family_) && height_ >= kArialFirstPixels && height_ < kArialFirstPixels + int(kArialLines.size())) {
     const auto& line = kArialLines[size_t(height_ - kArialFirstPixels)];
     return (style_ & fsBold) ? line[2] + line[3] : line[0] + line[1];
   }
-  const Substitute* s = Find(name_);
+  const Substitute* s = Find(family_);
   if (s && s->lineHeight > 0) return EmPixels(s->lineHeight, height_);
   startup::RequireFonts();
   const QFontMetrics metrics(ToQFont());
@@ -309,7 +312,7 @@ int TFont::CellHeight() const {
 }
 
 int TFont::StrikeWidth(const QString& text) const {
-  if (!IsSansSerif(name_)) return -1;
+  if (!IsSansSerif(family_)) return -1;
   const int strike = SansSerifStrikeFor(height_);
   if (strike < 0) return -1;
   // A character the strike has no glyph of its own for takes the outline
@@ -323,7 +326,7 @@ int TFont::StrikeWidth(const QString& text) const {
     if (advance == 0) {
       if (!outline) {
         startup::RequireFonts();
-        outline.emplace(HintedFace(QString::fromLatin1(Find(name_)->face), height_, QFont::Normal));
+        outline.emplace(HintedFace(QString::fromLatin1(Find(family_)->face), height_, QFont::Normal));
       }
       advance = int(std::lround(outline->horizontalAdvance(c)));
     }
@@ -335,8 +338,8 @@ int TFont::StrikeWidth(const QString& text) const {
 }
 
 int TFont::LineWidth(const QString& text) const {
-  if (IsSansSerif(name_)) return StrikeWidth(text);
-  const Substitute* s = Find(name_);
+  if (IsSansSerif(family_)) return StrikeWidth(text);
+  const Substitute* s = Find(family_);
   if (s && s->advance > 0) {
     for (QChar c : text)
       if (c.unicode() < 0x20 || c.isSurrogate()) return -1;
@@ -355,7 +358,7 @@ void TFont::DrawLine(QPainter& painter, const QRectF& rect, int flags, const QSt
   // Where the design face's line is shorter than the installed face's, the
   // baseline sits the installed face's descent above the foot of the line,
   // so that descenders stay whole; the ascent above the capitals gives way.
-  const Substitute* s = Find(name_);
+  const Substitute* s = Find(family_);
   double dy = 0;
   if (s && s->lineHeight > 0 && (flags & Qt::AlignTop)) {
     const QFontMetricsF metrics(painter.font());

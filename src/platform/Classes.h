@@ -131,6 +131,9 @@ class TFont {
  private:
   void Changed();
   QString name_;
+  // The design family's entry in the table of installed faces (looked up
+  // when the name changes, not at each measure), or -1.
+  int family_;
   int height_;
   TFontStyles style_ = 0;
   TColor color_ = clWindowText;
