@@ -565,7 +565,8 @@ int Idle(int seconds, const std::string& benchDir, const std::string& program) {
   // wake the program or its X server there.
   all.push_back({"the program itself on its title screen", "≤ 0.30 %", "—", {program}, false, {}, {}, {}, {}});
   all.push_back({"show_screen Form1", "—", "—", {show, "Form1"}, true, {}, {}, {}, {}});
-  all.push_back({"show_screen Form4 (nothing moves)", "—", "≤ 1 (the clock's second)", {show, "Form4"}, true, {}, {}, {}, {}});
+  all.push_back(
+      {"show_screen Form4 (nothing moves)", "—", "≤ 1 (the clock's second)", {show, "Form4"}, true, {}, {}, {}, {}});
   all.push_back({"show_screen Form11", "—", "—", {show, "Form11"}, true, {}, {}, {}, {}});
   all.push_back({"show_screen Form18", "—", "—", {show, "Form18"}, true, {}, {}, {}, {}});
   all.push_back({"show_screen Form25 (a caret blinks)", "—", "—", {show, "Form25"}, true, {}, {}, {}, {}});
@@ -670,7 +671,8 @@ int main(int argc, char** argv) {
     if (what == "clip" && argc >= 5)
       return Clip(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::vector<std::string>(argv + 5, argv + argc));
     if (what == "idle" && argc == 5) return Idle(std::atoi(argv[2]), argv[3], argv[4]);
-    if (what == "inproc" && (argc == 4 || argc == 5)) return InProcess(std::atoi(argv[2]), argv[3], argc == 5 ? argv[4] : "");
+    if (what == "inproc" && (argc == 4 || argc == 5))
+      return InProcess(std::atoi(argv[2]), argv[3], argc == 5 ? argv[4] : "");
     std::fputs(usage.c_str(), stderr);
     return 2;
   } catch (const std::exception& e) {

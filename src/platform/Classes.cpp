@@ -120,7 +120,9 @@ int FamilyIndex(const QString& family) {
   return -1;
 }
 const Substitute* Find(int family) { return family >= 0 ? &kSubstitutes[size_t(family)] : nullptr; }
-bool Is(int family, const char* name) { return family >= 0 && std::strcmp(kSubstitutes[size_t(family)].family, name) == 0; }
+bool Is(int family, const char* name) {
+  return family >= 0 && std::strcmp(kSubstitutes[size_t(family)].family, name) == 0;
+}
 bool IsArial(int family) { return Is(family, "Arial"); }
 
 }  // namespace
