@@ -24,8 +24,7 @@ echo "| what | program | floor | ratio (median of pairs) | spread of the ratios 
 echo "|---|---:|---:|---:|---:|---:|---|---|"
 "$BENCH/xbench" start "$PAIRS" "$BENCH" "$BUILD/englisch-einstufung"
 "$BENCH/xbench" click "$PAIRS" "$BENCH" "$BUILD/englisch-einstufung"
-# shellcheck disable=SC2086 # no previous build: no argument
-"$BENCH/xbench" inproc "$PAIRS" "$BENCH/run_bench" $PREVIOUS_RUN_BENCH
+"$BENCH/xbench" inproc "$PAIRS" "$BENCH/run_bench" ${PREVIOUS_RUN_BENCH:+"$PREVIOUS_RUN_BENCH"}
 "$BENCH/xbench" clip "$PAIRS" 400 "$BENCH"
 "$BENCH/xbench" idle 30 "$BENCH" "$BUILD/englisch-einstufung"
 echo
