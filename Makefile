@@ -45,7 +45,9 @@ run:
 	  echo "Log in to a desktop session (the graphical login) and run 'make run' in a terminal there, or come in over SSH with 'ssh -X'." >&2; \
 	  exit 1; fi
 	@$(MAKE) --no-print-directory program
-	@cd $(BUILD)/data && echo "The test fills the whole screen and ends only from its last screen; to end it early, in another terminal: kill $$$$" && \
+	@case "$${XDG_CURRENT_DESKTOP:-}:$${WAYLAND_DISPLAY:-}" in *GNOME*:?*) \
+	  echo "GNOME on Wayland lets its own keys past the test unless mutter may let it hold them: sudo cp packaging/50_englisch-einstufung.gschema.override /usr/share/glib-2.0/schemas/ && sudo glib-compile-schemas /usr/share/glib-2.0/schemas" >&2;; esac
+	@cd $(BUILD)/data && echo "The test fills the whole screen and ends only from its last screen; to end it early: kill $$$$ on a text console (Ctrl+Alt+F3) or over SSH" && \
 	  exec ../$(PROGRAM)
 
 # Every test: the normal build's tests (screens, clips, pictures, printing,

@@ -61,10 +61,10 @@ note "maintainer $maintainer; changelog $(parsed Version) of $(parsed Date)"
 field Description | head -n 1 | grep -q . || fail "no description"
 depends=$(field Depends)
 note "Depends: $depends"
-# The fonts and Qt plugins are loaded at run time, the libraries found by
-# dpkg-shlibdeps in the program itself.
-for pkg in fonts-liberation2 fonts-ocr-a fonts-dejavu-core fonts-symbola qt6-translations-l10n qt6-qpa-plugins \
-           libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
+# The fonts, Qt plugins and libcups (loaded to print) are loaded at run time,
+# the libraries found by dpkg-shlibdeps in the program itself.
+for pkg in fonts-liberation2 fonts-ocr-a fonts-dejavu-core fonts-symbola fonts-wine qt6-translations-l10n qt6-qpa-plugins \
+           libcups2 libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
     echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -qx "$pkg" ||
         fail "Depends lacks $pkg"
 done

@@ -96,6 +96,49 @@ if [ -n "$schools" ] && [ -f "$schools" ]; then
         fail "for 1920x1080 the manual page advises scale factor '$man_factor', $(basename "$schools") '$doc_factor'"
 fi
 
+# The schools' guide's own commands for a scale factor of this program alone,
+# taken from the guide and run against the private root: a copy of the menu
+# entry in /usr/local/share/applications/ whose every Exec line (the entry's
+# and its action's) has the factor of the guide's 1920x1080 row in front of
+# the packaged command and keeps the command's arguments, as the desktop
+# still reads it; run again (a factor changed later), the same.
+if [ -n "$schools" ] && [ -f "$schools" ]; then
+    awk '/^```sh$/ { block = ""; inside = 1; next }
+         /^```$/ && inside { if (block ~ /sed -i/ && block ~ /QT_SCALE_FACTOR/) printf "%s", block; inside = 0; next }
+         inside { block = block $0 "\n" }' "$schools" |
+        sed -e ':a' -e '/\\$/N; s/\\\n[[:space:]]*/ /; ta' >"$WORK/scale.sh"
+    grep -q 'sed -i' "$WORK/scale.sh" || fail "no scale-factor command (sed -i on the desktop entry) found in $(basename "$schools")"
+    note "the guide's scale-factor commands:"
+    cat "$WORK/scale.sh"
+    sed -i -e 's/^sudo //' -e "s| /usr/| $root/usr/|g" "$WORK/scale.sh"
+    copy=$root/usr/local/share/applications/$(basename "$desktop")
+    for round in first second; do
+        sh -e "$WORK/scale.sh" >"$WORK/scale.log" 2>&1 ||
+            { cat "$WORK/scale.log" >&2; fail "the guide's scale-factor commands failed ($round run)"; }
+        [ -f "$copy" ] || fail "the guide's scale-factor commands left no copy at /usr/local/share/applications/"
+        awk -v f="$doc_factor" 'NR == FNR { if (sub(/^Exec=/, "Exec=env QT_SCALE_FACTOR=" f " ")) n++; want[FNR] = $0; lines = FNR; next }
+             { if ($0 != want[FNR]) { print "line " FNR ": " $0 "  (expected: " want[FNR] ")"; bad = 1 } }
+             END { if (FNR != lines) { print "the copy has " FNR " lines, the entry " lines; bad = 1 }
+                   if (n < 2) { print "the entry has " n " Exec lines, expected the entry'"'"'s and its action'"'"'s"; bad = 1 }
+                   exit bad }' "$desktop" "$copy" >"$WORK/scale.diff" ||
+            { cat "$WORK/scale.diff" >&2; fail "after the guide's scale-factor commands ($round run) the copy's Exec lines are not the packaged ones with the factor $doc_factor in front"; }
+    done
+    desktop-file-validate "$copy" || fail "desktop-file-validate finds faults in the entry with the scale factor"
+    grep -q '^Exec=env QT_SCALE_FACTOR=[0-9.]* englisch-einstufung --accessible$' "$copy" ||
+        fail "the action 'Mit Tastatur oder Bildschirmleser' lost its --accessible: $(grep '^Exec=' "$copy" | tr '\n' ' ')"
+    rm -r "$root/usr/local"
+fi
+
+# The manual page names every environment variable that the schools' guide
+# has an admin set.
+if [ -n "$schools" ] && [ -f "$schools" ]; then
+    sed -n '/^ENVIRONMENT$/,/^[A-Z]/p' "$WORK/man.txt" >"$WORK/man-environment.txt"
+    for variable in $(sed '/^## For developers/,$d' "$schools" | grep -o '\b[A-Z][A-Z0-9]*_[A-Z0-9_]*=' | tr -d = | sort -u); do
+        grep -q "^ *$variable\b" "$WORK/man-environment.txt" ||
+            fail "$(basename "$schools") has $variable set, but the manual page's ENVIRONMENT does not name it"
+    done
+fi
+
 # Started as the desktop starts it: the Exec line, with the private root's
 # commands and data first on the paths.
 exec_line=$(entry Exec | sed 's/%[a-zA-Z]//g')

@@ -38,7 +38,7 @@ sh -n "$launcher" || fail "the launcher is no valid POSIX shell script"
 
 start_xvfb
 
-# How the launcher is reached | working folder | arguments (ignored).
+# How the launcher is reached | working folder | arguments (passed on).
 mkdir -p "$WORK/links" "$WORK/elsewhere"
 ln -s "$launcher" "$WORK/links/englisch-einstufung"
 n=0
@@ -65,8 +65,16 @@ while IFS='|' read -r how from args; do
 done <<CASES
 absolute|root|
 symlink|other|
-relative|bin|--help extra
+relative|bin|--accessible
 CASES
+
+# The launcher hands its arguments to the program, which answers --version
+# without a display, from any folder, as the built program does.
+cd /
+version=$(env -u DISPLAY "$launcher" --version) || fail "the launcher's --version failed"
+case $version in "englisch-einstufung "[0-9]*) ;; *) fail "the launcher's --version printed '$version'" ;; esac
+[ "$version" = "$(env -u DISPLAY "$build/englisch-einstufung" --version)" ] ||
+    fail "the launcher's --version printed '$version', the program's own another"
 
 # Without its files the launcher says so and fails, rather than starting the
 # program in the wrong folder.

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/BitmapFace.h"
 #include "platform/Classes.h"
 #include "platform/Startup.h"
 
@@ -281,9 +282,31 @@ void TFont::Changed() {
   if (OnChange) OnChange();
 }
 
+// Whether this font is drawn from a bitmap strike of MS Sans Serif: its size
+// has one, the face was found, and the display is not scaled (a strike is
+// drawn pixel for pixel; scaled, Qt would take whichever strike comes
+// nearest the scaled size, at 2 the 16 px one for 11 px, and the outline
+// stand-in scales truly). Asked only once the font configuration is loaded
+// (the application's default font is made before).
+bool TFont::DrawnFromStrike() const {
+  return IsSansSerif(family_) && startup::FontsReady() && qGuiApp && qGuiApp->devicePixelRatio() == 1.0 &&
+         bitmapface::HasStrike(height_);
+}
+
 QFont TFont::ToQFont() const {
   QFont font;
   QFont::Weight weight = (style_ & fsBold) ? QFont::Bold : QFont::Normal;
+  if (const QString strike = DrawnFromStrike() ? bitmapface::Face(height_, style_ & fsBold) : QString();
+      !strike.isEmpty()) {
+    font.setFamily(strike);
+    font.setPixelSize(height_);
+    font.setWeight(weight);
+    font.setItalic(style_ & fsItalic);
+    font.setUnderline(style_ & fsUnderline);
+    font.setStrikeOut(style_ & fsStrikeOut);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferBitmap | QFont::NoAntialias));
+    return font;
+  }
   if (const Substitute* s = Find(family_)) {
     font.setFamily(QString::fromLatin1(s->face));
     if (s->minWeight > weight) weight = s->minWeight;
@@ -367,6 +390,16 @@ void TFont::DrawLine(QPainter& painter, const QRectF& rect, int flags, const QSt
     dy = std::min(0.0, std::round(CellHeight() - std::ceil(metrics.descent()) - metrics.ascent()));
   }
   const int strike = LineWidth(text);
+  // A strike's own face is drawn as it is, at its own advances, which are
+  // the line's.
+  if (strike > 0 && painter.font().family() == bitmapface::SansSerifFamily() && DrawnFromStrike()) {
+    double x = rect.left();
+    if (flags & Qt::AlignRight) x = rect.right() - strike;
+    else if (flags & Qt::AlignHCenter) x = rect.left() + std::floor((rect.width() - strike) / 2.0);
+    painter.drawText(QRectF(x, rect.top(), strike, rect.height()),
+                     (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
+    return;
+  }
   if (strike <= 0) {
     painter.drawText(rect.adjusted(0, dy, 0, 0), flags, text);
     return;

@@ -99,7 +99,10 @@ class TFont {
   void SetColor(TColor color);
   void Assign(const TFont& other);
 
+  // The Qt font this font is drawn with: MS Sans Serif's bitmap strike where
+  // its size has one and the face was found, otherwise the mapped face.
   QFont ToQFont() const;
+  bool DrawnFromStrike() const;
   // The height of a line of text as the screens were laid out with it: for
   // MS Sans Serif the cell height of the bitmap strike the size selects, for
   // Arial the ascent and descent of Arial's vertical device metrics at the

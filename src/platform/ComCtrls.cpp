@@ -56,11 +56,19 @@ void TAnimate::SetActive(bool active) {
     clip_ = media::AviClip::open(fileName_.toStdString());
   } catch (const media::AviError& error) {
     clip_.reset();
-    const QString detail =
-        error.kind() == media::AviError::Kind::CannotOpen
-            ? QStringLiteral("Die Datei %1 fehlt oder ist nicht lesbar").arg(fileName_)
-            : QStringLiteral("Die Datei %1 ist kein abspielbarer Clip (%2)")
-                  .arg(fileName_, QString::fromUtf8(error.what()));
+    QString detail;
+    switch (error.kind()) {
+      case media::AviError::Kind::CannotOpen:
+        detail = QStringLiteral("Die Datei %1 fehlt oder ist nicht lesbar").arg(fileName_);
+        break;
+      case media::AviError::Kind::NotAFile:
+        // names what the file is instead
+        detail = QString::fromUtf8(error.what());
+        break;
+      case media::AviError::Kind::Invalid:
+        detail = QStringLiteral("Die Datei %1 ist kein abspielbarer Clip (%2)").arg(fileName_, QString::fromUtf8(error.what()));
+        break;
+    }
     throw Exception(QStringLiteral("AVI kann nicht geöffnet werden\n\n") + detail);
   }
   if (stopFrame_ <= 0 || stopFrame_ > clip_->frameCount()) stopFrame_ = clip_->frameCount();

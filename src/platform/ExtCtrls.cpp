@@ -72,6 +72,10 @@ void TPicture::LoadFromFile(const QString& fileName) {
     switch (error.kind()) {
       case media::PictureError::Kind::CannotOpen:
         throw EFOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(error.file()));
+      case media::PictureError::Kind::NotAFile:
+        throw EFOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden\n\nSie ist keine gewöhnliche Datei, "
+                                         "sondern %2.")
+                              .arg(error.file(), error.detail()));
       case media::PictureError::Kind::Invalid:
         throw EInvalidGraphic(
             QStringLiteral("Die Datei %1 ist kein gültiges Bild (%2)").arg(error.file(), error.detail()));

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "platform/Dialogs.h"
+#include "platform/FontCheck.h"
 #include "platform/ScreenFit.h"
 #include "platform/Stage.h"
 #include "platform/Startup.h"
@@ -245,7 +246,7 @@ void TApplication::Run() {
     exitCode_ = startFailed_ ? 1 : 0;
     return;
   }
-  if (!ScreenHoldsTheDesign(title_)) {
+  if (!ScreenFontsPresent(title_) || !ScreenHoldsTheDesign(title_)) {
     exitCode_ = 1;
     return;
   }

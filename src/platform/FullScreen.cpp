@@ -1,6 +1,7 @@
 #include "platform/FullScreen.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,8 +12,11 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
+#include <QVariantMap>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -20,7 +24,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,9 +47,18 @@ namespace {
 
 bool Ending() { return host && host->Ending(); }
 
-// How often the keeper looks whether the stage still covers the screen, for
-// the ways out that no event tells of.
-constexpr int kCheckMs = 200;
+// How soon the keeper looks again while it has not got everything back: a
+// grab another client holds (the shell's, while its overview closes), or a
+// request the window manager has not yet answered with an event. Nothing
+// tells when another client's grab ends where the focus is not the stage's,
+// and until the stage has the keys again the desktop has them (an Alt+F2
+// then opens GNOME's run dialog). Measured on GNOME Shell 43 (X11): its
+// overview's grab was gone 29 to 41 ms after the shell was asked to close
+// it, so a look 50 ms after the failed one mostly finds the keys free. The
+// looks run only while something is not back, and after kTries (2 s) the
+// keeper waits for the next event.
+constexpr int kRetryMs = 50;
+constexpr int kTries = 40;
 
 bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
@@ -61,6 +76,25 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 }
 
 xcb_window_t RootOf(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+// The running window manager's name (its check window's _NET_WM_NAME), empty
+// where none runs.
+QByteArray WindowManagerName(xcb_connection_t* c) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, RootOf(c), Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+  xcb_window_t check = XCB_WINDOW_NONE;
+  if (reply && xcb_get_property_value_length(reply) == 4)
+    check = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+  free(reply);
+  if (check == XCB_WINDOW_NONE) return {};
+  reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, check, Atom(c, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+  QByteArray name;
+  if (reply && reply->format == 8)
+    name = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+  free(reply);
+  return name;
+}
 
 // The window's properties that window managers read to decide what a user may
 // do with it (Motif hints, the extended window-manager hints), and the
@@ -179,72 +213,175 @@ class X11Hints {
       showingDesktop_, activeWindow_, wmCheck_;
 };
 
-// The stage's hold on the keyboard (X11): an active grab on the stage, so that
-// every key goes to the program's controls and none to the window manager or
-// the desktop's shell (their keys are passive grabs, which an active grab
-// outranks). Another client's grab (a menu the shell had open) makes taking it
-// fail; the keeper tries again at its next look. The grab ends by itself when
-// the stage is unmapped.
-class KeyboardHold {
+// The stage's hold on the keyboard and the pointer (X11): active grabs on the
+// stage, so that every key and every click goes to the program's windows and
+// none to the window manager or the desktop's shell (their keys and mouse
+// bindings, Super or Alt with a click, a drag or the wheel, are passive
+// grabs, which an active grab outranks). The program's own windows get their
+// events as usual (owner events); what falls outside them is dropped.
+// Another client's grab (a menu the shell had open) makes taking them fail;
+// the grabs end by themselves when the stage is unmapped, and when the
+// program's own popup menu ends its grabs.
+class InputHold {
  public:
-  explicit KeyboardHold(xcb_connection_t* c) : c_(c) {}
+  explicit InputHold(xcb_connection_t* c) : c_(c) {}
 
-  // Takes the grab, or takes it again: true when the stage holds the keyboard.
+  // Takes both grabs, or takes them again (one round trip): true when the
+  // stage holds the keyboard and the pointer.
   bool Take(xcb_window_t w) {
-    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
-        c_, xcb_grab_keyboard(c_, 1 /* the program's own windows get their keys as usual */, w,
-                              XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr);
-    held_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    free(reply);
-    return held_;
+    const xcb_grab_keyboard_cookie_t keys =
+        xcb_grab_keyboard(c_, 1, w, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    const xcb_grab_pointer_cookie_t pointer =
+        xcb_grab_pointer(c_, 1, w, 0 /* nothing selected beyond what the windows select */,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    keys_ = Granted(xcb_grab_keyboard_reply(c_, keys, nullptr));
+    pointer_ = Granted(xcb_grab_pointer_reply(c_, pointer, nullptr));
+    return Held();
   }
 
   void Release() {
-    if (!held_) return;
-    xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
-    xcb_flush(c_);
-    held_ = false;
+    if (keys_) xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
+    if (pointer_) xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
+    if (keys_ || pointer_) xcb_flush(c_);
+    keys_ = pointer_ = false;
   }
 
-  bool Held() const { return held_; }
+  // The grabs may have ended (the X server told of a grab ending or
+  // starting): they are taken again at the next look.
+  void Forget() { keys_ = pointer_ = false; }
+
+  bool Held() const { return keys_ && pointer_; }
+  bool Keys() const { return keys_; }
 
  private:
+  template <typename Reply>
+  static bool Granted(Reply* reply) {
+    const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    free(reply);
+    return granted;
+  }
+
   xcb_connection_t* c_;
-  bool held_ = false;
+  bool keys_ = false;
+  bool pointer_ = false;
 };
 
 // GNOME's shell draws its overview (with its search and the grid of every
 // installed program) over all windows, and opens it by itself at login, so a
-// test started then would stay a thumbnail in it. The shell closes its
-// overview when asked on the session bus; the question goes out at most
-// three times a second and is not waited for (where no GNOME shell runs, the bus answers
-// that nobody has the name).
-class GnomeOverview {
+// test started then would stay a thumbnail in it. The shell tells on the
+// session bus when its overview opens (OverviewActive) and closes it when
+// asked; the watch is a match rule on the bus, which costs nothing where no
+// GNOME shell runs. Questions are not waited for.
+class GnomeOverview : public QObject {
+  Q_OBJECT
+
  public:
-  void Close() {
-    if (asked_.isValid() && asked_.elapsed() < 300) return;
+  GnomeOverview(QObject* parent, std::function<void()> opened) : QObject(parent), opened_(std::move(opened)) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected())
+      bus.connect(kShell, kShellPath, kProperties, QStringLiteral("PropertiesChanged"), this,
+                  SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
+  }
+
+  // Asks the shell to close its overview (where none runs, the bus answers
+  // that nobody has the name). `often`: asked by a look that may come again
+  // soon, at most three times a second.
+  void Close(bool often = false) {
+    if (often && asked_.isValid() && asked_.elapsed() < 300) return;
     asked_.start();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
-    QDBusMessage set = QDBusMessage::createMethodCall(
-        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-    set << QStringLiteral("org.gnome.Shell") << QStringLiteral("OverviewActive")
-        << QVariant::fromValue(QDBusVariant(false));
+    QDBusMessage set = QDBusMessage::createMethodCall(kShell, kShellPath, kProperties, QStringLiteral("Set"));
+    set << kShell << QStringLiteral("OverviewActive") << QVariant::fromValue(QDBusVariant(false));
     set.setAutoStartService(false);
     bus.send(set);
   }
 
+ public slots:
+  void PropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
+    if (interface != kShell) return;
+    auto it = changed.find(QStringLiteral("OverviewActive"));
+    if (it != changed.end() && it->toBool()) opened_();
+  }
+
  private:
+  const QString kShell = QStringLiteral("org.gnome.Shell");
+  const QString kShellPath = QStringLiteral("/org/gnome/Shell");
+  const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+  std::function<void()> opened_;
   QElapsedTimer asked_;
 };
 
+// Says once, on standard error, that the desktop lets keys and clicks past the
+// stage's hold, and which setting makes it honour the hold: GNOME on Wayland
+// grants an Xwayland program's grabs only with the package's settings, and
+// the X server grants them all the same, so the program can learn it only
+// from those settings or from the shell's overview opening while it holds
+// the keys.
+void SayHoldNotHonoured() {
+  static bool said = false;
+  if (std::exchange(said, true)) return;
+  std::fputs(
+      "englisch-einstufung: GNOME unter Wayland lässt die Tasten des Desktops (Super, Alt+F2, Druck …) "
+      "am Test vorbei. Abhilfe: die Einstellungen des Pakets installieren "
+      "(/usr/share/glib-2.0/schemas/50_englisch-einstufung.gschema.override, danach "
+      "glib-compile-schemas /usr/share/glib-2.0/schemas) oder im Konto des Schülers "
+      "org.gnome.mutter.wayland xwayland-allow-grabs auf true setzen und englisch-einstufung in "
+      "xwayland-grab-access-rules aufnehmen. Bis dahin schließt der Test die Übersicht, sobald sie sich "
+      "öffnet.\n",
+      stderr);
+  std::fflush(stderr);
+}
+
+// Whether mutter, running the session on Wayland, honours the grabs of this
+// program's Xwayland windows: its settings are read once (through the
+// desktop's own gsettings, without waiting), and where they do not allow
+// them the program says so.
+void CheckMutterGrabSettings(QObject* context) {
+  auto* gsettings = new QProcess(context);
+  QObject::connect(gsettings, &QProcess::finished, context, [gsettings](int code, QProcess::ExitStatus status) {
+    gsettings->deleteLater();
+    if (status != QProcess::NormalExit || code != 0) return;  // no such schema: not mutter's session
+    bool allowed = false, listed = false;
+    for (const QByteArray& line : gsettings->readAllStandardOutput().split('\n')) {
+      const QList<QByteArray> words = line.split(' ');
+      if (words.size() < 3) continue;
+      const QByteArray value = line.mid(words[0].size() + words[1].size() + 2);
+      if (words[1] == "xwayland-allow-grabs") allowed = value.trimmed() == "true";
+      if (words[1] == "xwayland-grab-access-rules") listed = value.contains("'englisch-einstufung'");
+    }
+    if (!allowed || !listed) SayHoldNotHonoured();
+  });
+  QObject::connect(gsettings, &QProcess::errorOccurred, gsettings, &QObject::deleteLater);
+  gsettings->start(QStringLiteral("gsettings"),
+                   {QStringLiteral("list-recursively"), QStringLiteral("org.gnome.mutter.wayland")});
+}
+
+// Whether a popup of the program's own is open (a menu, which holds the
+// keyboard and the pointer itself while it is open, or a tooltip): the
+// stage neither covers it nor takes the grabs back from it.
+bool OwnPopupOpen() { return QApplication::activePopupWidget() || QToolTip::isVisible(); }
+
+bool IsPopup(QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  return widget && widget->isWindow() &&
+         (widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip);
+}
+
 // Keeps one window covering its screen: the stage on the primary screen, or a
-// curtain on another one. The stage also holds the keyboard (unless a screen
-// reader runs: the reader's own keys must reach it) and is made the active
-// window whenever another one has become active; a curtain takes neither keys
-// nor the focus.
+// curtain on another one. The stage also holds the keyboard and the pointer
+// (unless a screen reader runs: the reader's own keys must reach it) and is
+// made the active window whenever another one has become active; a curtain
+// takes neither keys nor the focus.
+//
+// The keeper learns what takes the screen away from events: Qt's (state,
+// move, resize, exposure, activation, the program's popups opening and
+// closing) and the X server's (focus moving or a grab starting or ending,
+// visibility, configuration and unmapping of the window, its desktop and
+// state, the window manager's stacking and its coming or going), and the
+// screen reader's and the shell's signals on the bus. It looks again by
+// itself only while it has not got back what was lost (see kRetryMs); on a
+// screen where nothing moves it wakes for nothing.
 class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
  public:
   // screen: the screen the window is to cover; null for the stage, which
@@ -255,8 +392,10 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
       if (xcb_connection_t* c = XConnection()) {
         hints_ = std::make_unique<X11Hints>(c);
         hints_->Write(Id());
+        stacking_ = Atom(c, "_NET_CLIENT_LIST_STACKING");
+        wmCheck_ = Atom(c, "_NET_SUPPORTING_WM_CHECK");
         if (stage_) {
-          hold_ = std::make_unique<KeyboardHold>(c);
+          hold_ = std::make_unique<InputHold>(c);
           holdWanted_ = !screenreader::Enabled();
           screenreader::Follow(this, [this](bool reader) {
             holdWanted_ = !reader;
@@ -266,13 +405,23 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
         }
         SelectVisibility();
         QCoreApplication::instance()->installNativeEventFilter(this);
+        // The program's popups, and its windows' exposure.
         if (stage_) QCoreApplication::instance()->installEventFilter(this);
       }
     }
+    if (stage_)
+      overview_ = new GnomeOverview(this, [this] {
+        // The overview opened while the stage is on show: closed at once,
+        // whether the stage holds the keys or not (a screen reader's session).
+        if (!window_ || !window_->isVisible() || Ending()) return;
+        overview_->Close();
+        // Opened while the stage holds the keys: the desktop let them past.
+        if (hold_ && hold_->Keys() && OnXwayland()) SayHoldNotHonoured();
+      });
     window->installEventFilter(this);
-    check_.setInterval(kCheckMs);
-    QObject::connect(&check_, &QTimer::timeout, this, [this] { Check(); });
-    check_.start();
+    retry_.setSingleShot(true);
+    retry_.setInterval(kRetryMs);
+    QObject::connect(&retry_, &QTimer::timeout, this, [this] { Check(); });
   }
   ~FullScreenKeeper() override {
     if (hold_) hold_->Release();
@@ -280,27 +429,50 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (hold_ && hold_->Held() && DesktopKey(watched, event)) return true;
+    if (hold_ && hold_->Keys() && DesktopKey(watched, event)) return true;
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched != window_ && IsPopup(watched)) {
+      // A menu of the program's own holds the keyboard and the pointer while
+      // it is open and ends both grabs as it closes: they are the stage's
+      // again then.
+      if (type == QEvent::Hide && hold_) hold_->Forget();
+      SoonCheck();
+      return false;
+    }
+    if (type == QEvent::Expose && window_ && watched == window_->windowHandle()) {
+      SoonCheck();
+      return false;
+    }
     if (watched == window_) {
-      switch (event->type()) {
+      switch (type) {
         case QEvent::Show:
           // The window system's own hints are written when the window is
           // made; ours go over them before it is mapped.
           if (hints_) {
             hints_->Write(Id());
             SelectVisibility();
+          }
+          if (stage_) {
             // An overview open when the stage comes (GNOME opens it at
             // login) is closed also where the stage does not hold the keys.
-            if (stage_) overview_.Close();
+            overview_->Close();
+            if (!settingsRead_ && OnXwayland()) {
+              settingsRead_ = true;
+              const QByteArray wm = WindowManagerName(XConnection());
+              if (wm.contains("Mutter") || wm.contains("GNOME")) CheckMutterGrabSettings(this);
+            }
           }
+          if (!hints_ && window_->windowHandle()) window_->windowHandle()->installEventFilter(this);
           SoonCheck();
           break;
         case QEvent::Hide:
           if (hold_) hold_->Release();
+          retry_.stop();
           break;
         case QEvent::WindowStateChange:
         case QEvent::Move:
         case QEvent::Resize:
+        case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
           SoonCheck();
           break;
@@ -312,13 +484,17 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t" || !window_) return false;
+    if (type != "xcb_generic_event_t" || !window_ || !window_->testAttribute(Qt::WA_WState_Created)) return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     switch (event->response_type & 0x7F) {
       case XCB_PROPERTY_NOTIFY: {
         auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
         if (notify->window == Id() && (notify->atom == hints_->DesktopAtom() || notify->atom == hints_->StateAtom()))
           SoonCheck(true);
+        // The window manager restacked its windows, or came or went.
+        else if (stage_ && (notify->atom == stacking_ || notify->atom == wmCheck_) &&
+                 notify->window == RootOf(XConnection()))
+          SoonCheck(notify->atom == wmCheck_, true);
         break;
       }
       case XCB_VISIBILITY_NOTIFY: {
@@ -329,13 +505,29 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
         }
         break;
       }
+      case XCB_FOCUS_IN:
       case XCB_FOCUS_OUT: {
-        // The grab ends (mode "ungrab") when the stage is unmapped or another
-        // grab has just ended; a window manager's focus change comes the same way.
-        auto* focus = reinterpret_cast<xcb_focus_out_event_t*>(event);
-        if (focus->event == Id()) SoonCheck();
+        // A grab starting elsewhere takes the focus away (mode "grab"), and
+        // one ending gives it back (mode "ungrab": the stage's own grabs end
+        // so when it is unmapped or the program's menu closes); a window
+        // manager's focus change comes with the normal mode.
+        auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
+        if (focus->event != Id()) break;
+        const bool out = (event->response_type & 0x7F) == XCB_FOCUS_OUT;
+        if (hold_ && ((out && focus->mode == XCB_NOTIFY_MODE_GRAB) || focus->mode == XCB_NOTIFY_MODE_UNGRAB))
+          hold_->Forget();
+        SoonCheck();
         break;
       }
+      case XCB_UNMAP_NOTIFY:
+        if (reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == Id()) {
+          if (hold_) hold_->Forget();
+          SoonCheck();
+        }
+        break;
+      case XCB_CONFIGURE_NOTIFY:
+        if (reinterpret_cast<xcb_configure_notify_event_t*>(event)->window == Id()) SoonCheck();
+        break;
       default:
         break;
     }
@@ -360,6 +552,9 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
 
   xcb_window_t Id() const { return static_cast<xcb_window_t>(window_->winId()); }
 
+  // On X11 inside a Wayland session (Xwayland under GNOME or KDE).
+  bool OnXwayland() const { return hints_ && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
+
   // Asks the X server to tell when another window covers this one (whether
   // through a window manager or, with none, straight from another client).
   void SelectVisibility() {
@@ -373,13 +568,16 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
     xcb_flush(c);
   }
 
-  void SoonCheck(bool desktops = false) {
+  // desktops: desktop and state are read again; stacking: the window
+  // manager's stacking order is read again.
+  void SoonCheck(bool desktops = false, bool stacking = false) {
     soonDesktops_ = soonDesktops_ || desktops;
+    soonStacking_ = soonStacking_ || stacking;
     if (!soon_) {
       soon_ = true;
       QTimer::singleShot(0, this, [this] {
         soon_ = false;
-        Check(std::exchange(soonDesktops_, false));
+        Check(std::exchange(soonDesktops_, false), std::exchange(soonStacking_, false));
       });
     }
   }
@@ -392,15 +590,54 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
     if ((state & Qt::WindowMinimized) || !(state & Qt::WindowFullScreen)) return true;
     QWindow* window = window_->windowHandle();
     if (window && !window->isExposed()) return true;
-    if (QScreen* screen = Screen(); screen && window_->geometry() != screen->geometry()) return true;
+    // (A kiosk compositor may lay the window over all its outputs.)
+    if (QScreen* screen = Screen(); screen && !window_->geometry().contains(screen->geometry())) return true;
     return false;
+  }
+
+  // Whether a window of another program lies above the stage in the window
+  // manager's stacking order (which it keeps where it composites, and the
+  // X server's visibility events then tell nothing).
+  bool BelowAnother(xcb_window_t w, xcb_window_t root) const {
+    xcb_connection_t* c = XConnection();
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, stacking_, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    bool below = false;
+    if (reply && reply->format == 32) {
+      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+      const int n = xcb_get_property_value_length(reply) / 4;
+      const auto* at = std::find(ids, ids + n, w);
+      for (const auto* above = at == ids + n ? at : at + 1; above < ids + n; ++above) {
+        QWidget* own = QWidget::find(static_cast<WId>(*above));
+        if (!own) {
+          below = true;
+          break;
+        }
+      }
+    }
+    free(reply);
+    return below;
   }
 
   // desktops: the window manager has just changed the window's desktop or
   // state, so desktop and state are read again (and asked back where they
-  // moved).
-  void Check(bool desktops = false) {
+  // moved). stacking: it has just restacked its windows.
+  void Check(bool desktops = false, bool stacking = false) {
     if (!window_ || !window_->isVisible() || Ending()) return;
+    // What is asked of the window manager comes back as events; what it
+    // ignores, or a grab another client holds, is looked at again after
+    // kRetryMs, and so is a look that would ask again sooner than that.
+    if (acted_.isValid() && acted_.elapsed() < kRetryMs) {
+      soonDesktops_ = soonDesktops_ || desktops;
+      soonStacking_ = soonStacking_ || stacking;
+      if (!retry_.isActive() && tries_ < kTries)
+        retry_.start(std::max<int>(1, static_cast<int>(kRetryMs - acted_.elapsed())));
+      return;
+    }
+    desktops = std::exchange(soonDesktops_, false) || desktops;
+    stacking = std::exchange(soonStacking_, false) || stacking;
+    bool again = false;  // not all back yet: look again
+    bool acted = false;
     xcb_window_t w = 0, root = 0;
     bool windowManager = true;
     if (hints_) {
@@ -411,13 +648,19 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
         if (!hints_->OnAllDesktops(w)) hints_->AskForAllDesktops(w, root);
         hints_->AskForAbove(w, root);
       }
+      if (stacking && windowManager && BelowAnother(w, root)) covered_ = true;
       // A grab the shell holds (its overview, a menu) keeps the stage from
-      // taking the keyboard: the overview is closed, and the grab taken at
-      // the next look.
-      if (hold_ && holdWanted_ && !hold_->Take(w)) overview_.Close();
+      // taking the keyboard: the overview is closed, and the grabs are taken
+      // at the next look. A menu of the program's own holds them itself
+      // while it is open.
+      if (hold_ && holdWanted_ && !hold_->Held() && !OwnPopupOpen() && !hold_->Take(w)) {
+        overview_->Close(true);
+        again = true;
+      }
     }
     const bool lost = Lost();
     if (lost) {
+      acted = again = true;
       ShowFullScreen(window_, stage_);
       if (QScreen* screen = Screen(); hints_ && !windowManager && screen &&
                                       window_->geometry() != screen->geometry()) {
@@ -433,21 +676,33 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
         xcb_flush(XConnection());
       }
     }
-    if (!hints_) return;
-    if (obscured_ && (stage_ || !host || !host->Window() ||
-                      !window_->geometry().intersects(host->Window()->geometry()))) {
-      // Another window lies over this one: back on top (with no window
-      // manager the request is done at once; a window manager is asked). A
-      // curtain never climbs over the stage.
-      const uint32_t above = XCB_STACK_MODE_ABOVE;
-      xcb_configure_window(XConnection(), w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-      xcb_flush(XConnection());
+    if (hints_) {
+      const bool over = (obscured_ || covered_) && !(stage_ && OwnPopupOpen());
+      if (over && (stage_ || !host || !host->Window() ||
+                   !window_->geometry().intersects(host->Window()->geometry()))) {
+        // Another window lies over this one: back on top (with no window
+        // manager the request is done at once; a window manager is asked). A
+        // curtain never climbs over the stage, and the stage never over the
+        // program's own popups.
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(XConnection(), w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_flush(XConnection());
+        acted = again = true;
+        covered_ = false;
+      }
+      const bool exposed = window_->windowHandle() && window_->windowHandle()->isExposed();
+      if (lost && !exposed) hints_->AskBack(w, root);
+      else if (stage_ && windowManager && (over || !window_->isActiveWindow())) {
+        hints_->AskActive(w, root);
+        overview_->Close(true);
+        acted = again = true;
+      }
     }
-    const bool exposed = window_->windowHandle() && window_->windowHandle()->isExposed();
-    if (lost && !exposed) hints_->AskBack(w, root);
-    else if (stage_ && windowManager && (obscured_ || !window_->isActiveWindow())) {
-      hints_->AskActive(w, root);
-      overview_.Close();
+    if (acted) acted_.start();
+    if (!again) tries_ = 0;
+    else if (!retry_.isActive() && tries_ < kTries) {
+      ++tries_;
+      retry_.start(kRetryMs);
     }
   }
 
@@ -455,13 +710,19 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
   const bool stage_;
   QPointer<QScreen> screen_;
   std::unique_ptr<X11Hints> hints_;
-  std::unique_ptr<KeyboardHold> hold_;
+  std::unique_ptr<InputHold> hold_;
   bool holdWanted_ = false;
-  GnomeOverview overview_;
-  bool obscured_ = false;
-  QTimer check_;
+  GnomeOverview* overview_ = nullptr;
+  bool settingsRead_ = false;
+  xcb_atom_t stacking_ = XCB_ATOM_NONE, wmCheck_ = XCB_ATOM_NONE;
+  bool obscured_ = false;  // the X server says another window covers it
+  bool covered_ = false;   // the window manager stacks another window above it
+  QTimer retry_;
+  int tries_ = 0;  // looks in a row that found the screen not yet back
+  QElapsedTimer acted_;
   bool soon_ = false;
   bool soonDesktops_ = false;
+  bool soonStacking_ = false;
 };
 
 // A window that covers one screen beside the stage's in the colour of the
@@ -496,51 +757,26 @@ class Curtain : public QWidget {
 
 // The curtains of the stage: one on every screen but the primary one, made
 // and removed as monitors come and go, in the colour of the screen on top.
+// They come and go with the stage and take its colour when its page
+// changes (StageColourChanged).
 class Curtains : public QObject {
  public:
   explicit Curtains(QWidget* stage) : QObject(stage), stage_(stage) {
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this] { Follow(); });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { Follow(); });
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { Follow(); });
-    colour_.setInterval(kCheckMs);
-    connect(&colour_, &QTimer::timeout, this, [this] { Paint(); });
+    stage->installEventFilter(this);
+    curtains = this;
     Follow();
   }
-  ~Curtains() override { curtains_.clear(); }
+  ~Curtains() override {
+    if (curtains == this) curtains = nullptr;
+    curtains_.clear();
+  }
 
- private:
-  void Follow() {
-    QScreen* primary = QGuiApplication::primaryScreen();
-    std::vector<std::unique_ptr<Curtain>> kept;
-    for (auto& curtain : curtains_) {
-      QScreen* s = curtain->Of();
-      const bool still = s && s != primary && QGuiApplication::screens().contains(s) &&
-                         std::none_of(kept.begin(), kept.end(), [s](auto& k) { return k->Of() == s; });
-      if (still) kept.push_back(std::move(curtain));
-    }
-    curtains_ = std::move(kept);
-    for (QScreen* s : QGuiApplication::screens()) {
-      if (s == primary ||
-          std::any_of(curtains_.begin(), curtains_.end(), [s](auto& k) { return k->Of() == s; }))
-        continue;
-      curtains_.push_back(std::make_unique<Curtain>(s));
-    }
-    // With one monitor, the usual case, there is nothing to follow.
-    if (curtains_.empty())
-      colour_.stop();
-    else if (!colour_.isActive())
-      colour_.start();
-    Paint();
-    if (stage_ && stage_->isVisible()) {
-      for (auto& curtain : curtains_)
-        if (!curtain->isVisible()) ShowFullScreen(curtain.get(), false);
-      // The stage itself goes to the (perhaps new) primary screen.
-      if (primary && stage_->screen() != primary) {
-        stage_->setScreen(primary);
-        stage_->setGeometry(primary->geometry());
-        ShowFullScreen(stage_, true);
-      }
-    }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == stage_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) Paint();
+    return false;
   }
 
   void Paint() {
@@ -561,16 +797,55 @@ class Curtains : public QObject {
     }
   }
 
+  static inline Curtains* curtains = nullptr;
+
+ private:
+  void Follow() {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    std::vector<std::unique_ptr<Curtain>> kept;
+    for (auto& curtain : curtains_) {
+      QScreen* s = curtain->Of();
+      const bool still = s && s != primary && QGuiApplication::screens().contains(s) &&
+                         std::none_of(kept.begin(), kept.end(), [s](auto& k) { return k->Of() == s; });
+      if (still) kept.push_back(std::move(curtain));
+    }
+    curtains_ = std::move(kept);
+    for (QScreen* s : QGuiApplication::screens()) {
+      if (s == primary ||
+          std::any_of(curtains_.begin(), curtains_.end(), [s](auto& k) { return k->Of() == s; }))
+        continue;
+      curtains_.push_back(std::make_unique<Curtain>(s));
+    }
+    Paint();
+    if (stage_ && stage_->isVisible()) {
+      for (auto& curtain : curtains_)
+        if (!curtain->isVisible()) ShowFullScreen(curtain.get(), false);
+      // The stage itself goes to the (perhaps new) primary screen.
+      if (primary && stage_->screen() != primary) {
+        stage_->setScreen(primary);
+        stage_->setGeometry(primary->geometry());
+        ShowFullScreen(stage_, true);
+      }
+    }
+  }
+
   QPointer<QWidget> stage_;
   std::vector<std::unique_ptr<Curtain>> curtains_;
-  QTimer colour_;
 };
 
 }  // namespace
 
 void KeepFullScreen(QWidget* stage) {
   new FullScreenKeeper(stage, nullptr);
-  new Curtains(stage);
+  // Natively on Wayland, and on the Xwayland of a wlroots compositor (the
+  // kiosk's cage, whose window manager is "wlroots wm"), every window is laid
+  // out by the compositor as it likes: cage would lay a curtain over the
+  // test on all its outputs. There the stage is the one window.
+  if (OnX11() && WindowManagerName(XConnection()) != "wlroots wm") new Curtains(stage);
+}
+
+void StageColourChanged() {
+  if (Curtains::curtains) Curtains::curtains->Paint();
 }
 
 void ShowStageFullScreen(QWidget* stage) { ShowFullScreen(stage, true); }
@@ -591,3 +866,5 @@ void ShowFullScreen(QWidget* window, bool activate) {
   window->raise();
   if (activate) window->activateWindow();
 }
+
+#include "FullScreen.moc"

@@ -3,9 +3,11 @@
 // full-screen toggle or change of desktop, stays above other windows, and
 // whenever it is taken out of full screen anyway (a key of the window manager,
 // "show desktop", another client moving it) it takes the whole screen back at
-// once. On X11 it holds the keyboard while no screen reader runs, so that the
-// desktop's own keys reach nothing but the program. Every other monitor is
-// covered by a curtain in the colour of the screen on show.
+// once. On X11 it holds the keyboard and the pointer while no screen reader
+// runs, so that the desktop's own keys and mouse bindings reach nothing but
+// the program, and closes GNOME's overview whenever it opens. Every other
+// monitor is covered by a curtain in the colour of the screen on show (on X11;
+// natively on Wayland the stage is the one window).
 #pragma once
 
 #include <QColor>
@@ -34,6 +36,9 @@ class FullScreenHost {
 // Installs the keeper on the stage (and the curtains beside it); call before
 // the stage is first shown. The keeper goes with the stage.
 void KeepFullScreen(QWidget* stage);
+
+// The stage's page on top has changed: the curtains take its colour.
+void StageColourChanged();
 
 // Makes the stage fill the primary screen, in front and active.
 void ShowStageFullScreen(QWidget* stage);

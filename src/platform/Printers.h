@@ -46,9 +46,10 @@ class TPrinterCanvas {
 
 // A job is drawn into a PDF document in memory (an A4 page at 1200 dots per
 // inch, its printable area the whole page) and handed whole to the default
-// destination of the CUPS server at EndDoc. The job counts as printed only
-// once the server has taken it: given it a job id and answered every step
-// with a successful status. The page need not have come out yet.
+// destination of the CUPS server at EndDoc (libcups is loaded then, at the
+// first job). The job counts as printed only once the server has taken it:
+// given it a job id and answered every step, the document's upload included,
+// with a successful status, in time. The page need not have come out yet.
 class TPrinter {
  public:
   TPrinter();
@@ -66,10 +67,13 @@ class TPrinter {
   // events are handled here: clock ticks, repaints, clicks; after half a
   // second a hint on the screen says that the sheet is being handed over.
   // Printing() stays true until the hand-over is over, so a second BeginDoc
-  // meanwhile is refused. Raises EPrinter, worded for the teacher, when there
-  // is no default printer, the print server cannot be reached or does not
-  // answer within HandOverBound(), the printer takes no jobs, or the server
-  // refuses the job.
+  // meanwhile is refused. Raises EPrinter, worded for the teacher in German,
+  // when libcups cannot be loaded, there is no default printer or the named
+  // one is not on the server, the print server cannot be reached, its
+  // connection breaks or it does not answer within HandOverBound(), the
+  // printer takes no jobs, asks for a login or does not let this user print,
+  // or the server refuses the job. A job the server took without its
+  // document is cancelled.
   void EndDoc();
   bool Printing() const { return printing_; }
 
@@ -114,6 +118,10 @@ class TPrinter {
   int pdfDpi_ = 1200;
   QMarginsF pdfMarginsMm_;
   int handOverBoundMs_ = kHandOverBoundMs;
+  // A job the server took whose document never arrived, and which could not
+  // be cancelled then: the next hand-over cancels it first.
+  QByteArray strayPrinter_;
+  int strayJob_ = 0;
 };
 
 // The program's printer object.

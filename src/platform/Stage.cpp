@@ -133,6 +133,7 @@ void Stage::Restack() {
 void Stage::PagesChanged() {
   Restack();
   if (Top() && !window_->isVisible() && !ending_) ShowStageFullScreen(window_);
+  StageColourChanged();
   observe::TopPageChanged();
 }
 

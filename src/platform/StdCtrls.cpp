@@ -237,6 +237,39 @@ void TButton::ApplyFont() {
 
 // ---------------------------------------------------------------- TEdit
 
+namespace {
+
+// An edit box selects its whole text when it takes the focus other than by a
+// click: as its screen is shown and it is the first control to take the
+// focus, by Tab, or moved to by assistive technology; also where the focus
+// was given to it while its window was not active, when the window becomes
+// active. A click places the caret where it is clicked; the focus coming
+// back to it with its window, or from its own context menu, leaves the
+// selection as it was.
+class EditWidget : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    const bool returning = reason == Qt::ActiveWindowFocusReason && entered_;
+    entered_ = true;
+    if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason || returning) return;
+    selectAll();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) entered_ = false;
+  }
+
+ private:
+  bool entered_ = false;  // has the focus, or had it when its window last went inactive
+};
+
+}  // namespace
+
 TEdit::TEdit(TForm* Owner) : TWinControl(Owner) {
   color_ = clWindow;
   parentColor_ = false;
@@ -244,7 +277,7 @@ TEdit::TEdit(TForm* Owner) : TWinControl(Owner) {
 }
 
 void TEdit::CreateWidget() {
-  edit_ = new QLineEdit(form_->Page());
+  edit_ = new EditWidget(form_->Page());
   Adopt(edit_);
   edit_->setText(text_);
   text_.clear();

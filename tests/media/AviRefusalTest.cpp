@@ -170,7 +170,9 @@ TEST(Refusal, AFileOpensAsItsBytesDo) {
     media::AviClip::open(dir);
     FAIL() << "opened a folder";
   } catch (const media::AviError& e) {
-    EXPECT_EQ(e.kind(), media::AviError::Kind::CannotOpen);
+    // refused by what it is, before anything is read
+    EXPECT_EQ(e.kind(), media::AviError::Kind::NotAFile);
+    EXPECT_NE(std::string(e.what()).find("ein Ordner"), std::string::npos) << e.what();
   }
 }
 

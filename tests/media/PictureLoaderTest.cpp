@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "media/picture/Picture.h"
 #include "PictureFixtures.h"
@@ -36,11 +39,28 @@ TEST(PictureLoad, MissingFileCannotBeOpenedAndIsNamed) {
   }
 }
 
-TEST(PictureLoad, DirectoryNamedLikeAPictureCannotBeOpened) {
+// What is not a regular file is refused by what it is, before anything is
+// read: a named pipe nobody writes to would otherwise keep the open waiting.
+TEST(PictureLoad, WhatIsNotARegularFileIsRefusedAndNamed) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.emf")));
-  EXPECT_EQ(kindOf([&] { Picture::loadFromFile(dir.filePath(QStringLiteral("folder.emf"))); }),
-            PictureError::Kind::CannotOpen);
+  ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.wmf"))).constData(), 0600), 0);
+  // A device that never ends: read whole, it would fill the memory.
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("device.bmp"))));
+  const struct {
+    const char* name;
+    const char* what;
+  } cases[] = {{"folder.emf", "ein Ordner"}, {"pipe.wmf", "eine benannte Pipe (FIFO)"}, {"device.bmp", "ein Gerät"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      Picture::loadFromFile(dir.filePath(QString::fromUtf8(c.name)));
+      ADD_FAILURE() << "loaded";
+    } catch (const PictureError& e) {
+      EXPECT_EQ(e.kind(), PictureError::Kind::NotAFile);
+      EXPECT_EQ(e.detail(), QString::fromUtf8(c.what));
+    }
+  }
 }
 
 TEST(PictureLoad, UnknownExtensionsAreNamedInTheMessage) {

@@ -3,11 +3,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QLocale>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <clocale>
+
+#include <sys/stat.h>
 
 #include "platform/ScreenFit.h"
 #include "support/AppFixture.h"
@@ -19,6 +22,7 @@ class TControlsForm : public TForm {
   TLabel* Label1;
   TLabel* Label2;
   TEdit* Edit1;
+  TButton* Button1;
   int clicks = 0;
   explicit TControlsForm(TComponent* Owner) : TForm(Owner) {
     SetColor(0xFFE8FF);
@@ -34,6 +38,9 @@ class TControlsForm : public TForm {
     Label2 = new TLabel(this);
     Label2->SetBounds(110, 105, 200, 20);
     Label2->SetCaption("unter dem Eingabefeld");
+    Button1 = new TButton(this);
+    Button1->SetBounds(400, 300, 75, 25);
+    Button1->SetCaption("weiter");
   }
 };
 TControlsForm* Controls = nullptr;
@@ -85,6 +92,58 @@ TEST_F(ControlsTest, APressThatIsReleasedOutsideTheLabelIsNoClick) {
 TEST_F(ControlsTest, WindowedControlsLieAboveLabelsCreatedAfterThem) {
   QWidget* at = app_->Stage()->childAt(QPoint(130, 115));
   EXPECT_EQ(TControl::FromWidget(at), Controls->Edit1);
+}
+
+// The edit box selects its text when it takes the focus other than by a
+// click (from code, as a screen's first control does, or by Tab, also where
+// it was given while the window was not active); a click places the caret
+// where it is clicked and selects nothing, and the window's coming back
+// leaves that as it was.
+TEST_F(ControlsTest, TheEditBoxSelectsItsTextOnFocusButAClickPlacesTheCaret) {
+  auto* edit = qobject_cast<QLineEdit*>(Controls->Edit1->Widget());
+  ASSERT_NE(edit, nullptr);
+  QWidget* stage = app_->Stage();
+  QWidget other;
+  other.setGeometry(0, 0, 50, 50);
+  other.show();
+  const auto activate = [](QWidget* window) {
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+  };
+  ASSERT_TRUE(activate(stage));
+  Controls->Button1->SetFocus();
+  ASSERT_TRUE(activate(&other));
+  Controls->Edit1->SetText(QStringLiteral("1234"));
+  Controls->Edit1->SetFocus();
+  EXPECT_FALSE(edit->hasSelectedText()) << "before its window is active";
+  ASSERT_TRUE(activate(stage));
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("1234")) << "given while the window was not active";
+
+  Controls->Button1->SetFocus();
+  Controls->Edit1->SetFocus();
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("1234")) << "focus from code";
+
+  Controls->Button1->SetFocus();
+  QTest::keyClick(Controls->Button1->Widget(), Qt::Key_Tab);
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("1234")) << "by Tab";
+
+  Controls->Button1->SetFocus();
+  // Between the second and the third digit.
+  const QPoint between(4 + edit->fontMetrics().horizontalAdvance(QStringLiteral("12")), edit->height() / 2);
+  const int at = edit->cursorPositionAt(between);
+  ASSERT_EQ(at, 2);
+  ClickOn(Controls->Edit1, between);
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_FALSE(edit->hasSelectedText()) << "by a click";
+  EXPECT_EQ(edit->cursorPosition(), at);
+
+  ASSERT_TRUE(activate(&other));
+  ASSERT_TRUE(activate(stage));
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_FALSE(edit->hasSelectedText()) << "the window back";
+  EXPECT_EQ(edit->cursorPosition(), at);
 }
 
 // The menu of the right button and the Menu key, whatever the session's
@@ -189,13 +248,16 @@ TEST_F(ControlsTest, AClipThatCannotBeOpenedIsReportedInGerman) {
     const char* name;
     QByteArray bytes;  // empty: no such file
     const char* detail;
+    bool fifo = false;  // a named pipe no one writes to: opening it must not wait
   } cases[] = {
       {"fehlt.avi", QByteArray(), "Die Datei %1 fehlt oder ist nicht lesbar"},
       {"kaputt.avi", QByteArray("RIFF\x04\0\0\0WAVE", 12), "Die Datei %1 ist kein abspielbarer Clip (Die Datei ist keine AVI-Datei."},
+      {"pipe.avi", QByteArray(), "Die Datei '%1' ist keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO).", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = dir.filePath(QString::fromLatin1(c.name));
+    if (c.fifo) ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     if (!c.bytes.isEmpty()) {
       QFile file(path);
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -208,7 +270,7 @@ TEST_F(ControlsTest, AClipThatCannotBeOpenedIsReportedInGerman) {
       ADD_FAILURE() << "opened";
     } catch (const Exception& e) {
       EXPECT_TRUE(e.Message().startsWith(QStringLiteral("AVI kann nicht geöffnet werden\n\n") +
-                                         QString::fromLatin1(c.detail).arg(path)))
+                                         QString::fromUtf8(c.detail).arg(path)))
           << e.Message().toStdString();
     }
   }
@@ -225,6 +287,11 @@ TEST_F(ControlsTest, APictureThatCannotBeLoadedIsReportedInGerman) {
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
   damaged.write("nicht einmal ein Kopf");
   damaged.close();
+  // A named pipe no one writes to, and a folder, under a picture's name.
+  const QString pipe = dir.filePath(QStringLiteral("pipe.wmf"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString folder = dir.filePath(QStringLiteral("ordner.bmp"));
+  ASSERT_TRUE(QDir().mkdir(folder));
   const struct {
     QString file;
     QString message;
@@ -233,6 +300,11 @@ TEST_F(ControlsTest, APictureThatCannotBeLoadedIsReportedInGerman) {
        QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(dir.filePath(QStringLiteral("fehlt.wmf")))},
       {damaged.fileName(), QStringLiteral("Die Datei %1 ist kein gültiges Bild (zu kurz für einen EMF-Kopf)")
                                .arg(damaged.fileName())},
+      {pipe, QStringLiteral("Datei %1 kann nicht geöffnet werden\n\nSie ist keine gewöhnliche Datei, sondern eine "
+                            "benannte Pipe (FIFO).")
+                 .arg(pipe)},
+      {folder, QStringLiteral("Datei %1 kann nicht geöffnet werden\n\nSie ist keine gewöhnliche Datei, sondern ein Ordner.")
+                   .arg(folder)},
       {QStringLiteral("bild.png"),
        QStringLiteral("Unbekannte Bilddateierweiterung \".png\" (bild.png): erlaubt sind .bmp, .wmf und .emf")},
   };

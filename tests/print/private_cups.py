@@ -29,19 +29,26 @@ document into the server's folder. Each server has at most one queue, which is i
 Job ids start at a random number, so that no two servers' jobs carry the same
 id.
 
-Command line (ctest and the C++ tests use it; exit code 77 means skipped, the
-reason on standard error):
+Its processes are started and stopped by the tests' server helper
+(tests/support/private_servers.py): each in a session and process group of
+its own, ended with the process that started the server even when that one is
+killed. A Python test starts the server itself (PrivateCups.start, stop); the
+C++ tests and ctest use the command line, from the source folder (exit code 77
+means skipped, the reason on standard error):
 
-    private_cups.py start FOLDER [--queue capture|everywhere|pdf|none]
-                                 [--max-request-size SIZE]
-                                                prints the client's environment
-                                                (NAME=VALUE lines)
-    private_cups.py page FOLDER [--timeout S]   path of the one printed page
-    private_cups.py jobs FOLDER                 every job of the server
-    private_cups.py admin FOLDER reject|disable|delete|freeze|thaw|end
-                                                changes the server or its queue
-    private_cups.py stop FOLDER                 stops what start started
-    private_cups.py stop-all FOLDER             stop of every server below FOLDER
+    python3 -m tests.print.private_cups serve FOLDER
+            [--queue capture|everywhere|pdf|none] [--max-request-size SIZE]
+            [--policy login]
+                                    starts the server, writes the client's
+                                    environment (NAME=VALUE lines), then READY,
+                                    and stops the server when its standard input
+                                    ends (or on SIGTERM)
+    ... page FOLDER [--timeout S]   path of the one printed page
+    ... jobs FOLDER                 every job of the server
+    ... admin FOLDER reject|disable|delete|freeze|thaw|end|allow-other
+                                    changes the server or its queue
+    ... stop FOLDER                 stops the server's processes
+    ... stop-all FOLDER             stop of every server below FOLDER
 
 Python 3 standard library only.
 """
@@ -57,10 +64,11 @@ import re
 import shutil
 import signal
 import socket
-import subprocess
 import sys
 import tempfile
-import time
+
+from tests.support import private_servers as servers
+from tests.support.private_servers import Skip
 
 SKIPPED = 77
 QUEUE = "SHEET"
@@ -72,12 +80,8 @@ CAPTURE_BACKEND = os.path.join(HERE, "capture_backend.py")
 UNPRIVILEGED = "nobody"
 
 
-class Skip(Exception):
-    """The test cannot run here; the message says why."""
-
-
-class CupsError(Exception):
-    pass
+class CupsError(servers.ServerError):
+    """The print server did not start, or did not do what was asked."""
 
 
 def tool(name):
@@ -107,66 +111,17 @@ def server_user():
     return pw.pw_uid, pw.pw_gid, pw.pw_name, grp.getgrgid(pw.pw_gid).gr_name
 
 
-def as_server_user(argv):
-    """A command line that runs argv as the server's user."""
+def server_ids():
+    """The (uid, gid) the server's processes run as when they change user
+    (the tests run as root), or None."""
     if not is_root():
-        return argv
+        return None
     uid, gid, _, _ = server_user()
-    return [tool("setpriv"), "--reuid=%d" % uid, "--regid=%d" % gid, "--clear-groups", "--"] + argv
-
-
-def _run(argv, env=None, timeout=60, check=True):
-    argv = [tool(argv[0])] + list(argv[1:])
-    r = subprocess.run(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
-    if check and r.returncode != 0:
-        raise CupsError("%s failed (%d): %s" % (" ".join(argv), r.returncode,
-                                                (r.stderr or r.stdout).decode(errors="replace").strip()[-800:]))
-    return r.stdout.decode(errors="replace")
-
-
-def _alive(pid, name):
-    """True when pid is a running (not zombie) process of that command name."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            stat = f.read()
-    except OSError:
-        return False
-    comm = stat[stat.index("(") + 1:stat.rindex(")")]
-    state = stat[stat.rindex(")") + 2:][:1]
-    return comm.startswith(name[:15]) and state != "Z"
-
-
-def _stop_pid(pid, name, timeout=20):
-    """Ends one process of ours by its id, if it is still that program (woken
-    first, should it have been stopped)."""
-    if not pid or not _alive(pid, name):
-        return
-    try:
-        os.kill(pid, signal.SIGCONT)
-        os.kill(pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    deadline = time.monotonic() + timeout
-    while _alive(pid, name):
-        if time.monotonic() > deadline:
-            os.kill(pid, signal.SIGKILL)
-            break
-        time.sleep(0.05)
-    try:  # our own child: reap it
-        os.waitpid(pid, os.WNOHANG)
-    except ChildProcessError:
-        pass
+    return uid, gid
 
 
 def _wait(what, predicate, timeout, interval=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise CupsError("timed out after %d s waiting for %s" % (timeout, what))
-        time.sleep(interval)
+    return servers.wait_until(what, predicate, timeout, interval, error=CupsError)
 
 
 def _free_port():
@@ -206,11 +161,25 @@ MaxLogSize 0
 DefaultAuthType None
 PreserveJobHistory Yes
 <Policy default>
-  <Limit All>
+{job_limits}  <Limit All>
     Order deny,allow
   </Limit>
 </Policy>
 """
+
+# --policy login: printing needs a user name and password (Basic), as a
+# school's server that counts pages may ask; the server knows no password
+# for the test's user.
+LOGIN_LIMITS = """\
+  <Limit Create-Job Print-Job Print-URI Validate-Job Send-Document>
+    AuthType Basic
+    Require valid-user
+    Order deny,allow
+  </Limit>
+"""
+POLICIES = {None: "", "login": LOGIN_LIMITS}
+# admin allow-other: the queue lets this user alone print.
+OTHER_USER = "einstufung-other"
 
 CUPS_FILES_CONF = """\
 ServerRoot {base}
@@ -249,13 +218,19 @@ BUS_CONF = """\
 
 class PrivateCups:
     """The private server of one test, kept in `folder` (see the module's
-    description). Its record lives in folder/server.json, so that start and
-    stop may be called from different processes."""
+    description). Its record lives in folder/server.json, so that the
+    commands that read or change the server may run in other processes than
+    the one that started it."""
+
+    # The server's processes, in the order they are stopped.
+    PROGRAMS = ("ippeveprinter", "dbus-daemon", "cupsd")
 
     def __init__(self, folder):
         self.folder = os.path.abspath(folder)
         self.record_file = os.path.join(self.folder, "server.json")
         self.record = {}
+        self.procs = {}  # program: Popen, of the processes this object started
+        self.bus = None
         if os.path.exists(self.record_file):
             with open(self.record_file) as f:
                 self.record = json.load(f)
@@ -275,14 +250,29 @@ class PrivateCups:
         return env
 
     def _client(self, argv, check=True):
-        return _run(argv, env=self.env(), check=check)
+        argv = [tool(argv[0])] + list(argv[1:])
+        return servers.run(argv, env=self.env(), timeout=60, check=check, error=CupsError).stdout.decode(
+            errors="replace")
 
-    def start(self, queue="capture", max_request_size=None):
+    def _process(self, program):
+        """The server's process of that program: the Popen where this object
+        started it, else the one its record names; None when there is none."""
+        if program in self.procs:
+            return self.procs[program]
+        pid = self.record.get(program)
+        return servers.Recorded(pid, program) if pid else None
+
+    def _end(self, program):
+        servers.stop_process_group(self._process(program), program, kill_after=20)
+        self.procs.pop(program, None)
+        self.record.pop(program, None)
+
+    def start(self, queue="capture", max_request_size=None, policy=None):
         """max_request_size: the largest request the server takes (cupsd's
         MaxRequestSize, such as 4k); a larger document is refused."""
         if queue not in KINDS:
             raise CupsError("unknown queue kind %r" % queue)
-        if self.record.get("cupsd") and _alive(self.record["cupsd"], "cupsd"):
+        if self.record.get("cupsd") and servers.running(self.record["cupsd"], "cupsd"):
             raise CupsError("a server of %s is running already" % self.folder)
         for name in ("cupsd", "lpadmin", "lpstat"):
             tool(name)
@@ -298,6 +288,8 @@ class PrivateCups:
         self.record = {"queue": queue}
         if max_request_size:
             self.record["max_request_size"] = max_request_size
+        if policy:
+            self.record["policy"] = policy
         self._save()
         try:
             self._start(queue)
@@ -338,7 +330,7 @@ class PrivateCups:
             os.makedirs(os.path.join(base, sub), exist_ok=True)
         self._serverbin(base)
         with open(os.path.join(base, "cupsd.conf"), "w") as f:
-            f.write(CUPSD_CONF.format(socket=self.record["socket"]))
+            f.write(CUPSD_CONF.format(socket=self.record["socket"], job_limits=POLICIES[self.record.get("policy")]))
             if self.record.get("max_request_size"):
                 f.write("MaxRequestSize %s\n" % self.record["max_request_size"])
         with open(os.path.join(base, "cups-files.conf"), "w") as f:
@@ -381,15 +373,19 @@ class PrivateCups:
                 raise CupsError("%s did not become the default destination: %s" % (QUEUE, default.strip()))
         self._save()
 
-    def _spawn(self, program, args, env=None, path=None):
-        """Starts a server program of ours in the background as the server's
-        user, its output in log/PROGRAM.out; it outlives this process (until
-        stop) and is recorded by its id (setpriv runs it in its own place)."""
+    def _env(self, env=None):
+        """The environment of the server's programs: a home and temporary
+        folder of the server's own."""
         base = self.record["base"]
-        env = dict(env or os.environ, HOME=os.path.join(base, "home"), TMPDIR=os.path.join(base, "spool", "tmp"))
-        with open(os.path.join(base, "log", program + ".out"), "ab") as log:
-            proc = subprocess.Popen(as_server_user([path or tool(program)] + args), stdout=log, stderr=subprocess.STDOUT,
-                                    stdin=subprocess.DEVNULL, start_new_session=True, env=env, cwd=base)
+        return dict(env or os.environ, HOME=os.path.join(base, "home"), TMPDIR=os.path.join(base, "spool", "tmp"))
+
+    def _spawn(self, program, args, env=None, path=None):
+        """Starts a server program as the server's user, its output in
+        log/PROGRAM.out, recorded by its id."""
+        base = self.record["base"]
+        proc = servers.spawn([path or tool(program)] + args, env=self._env(env),
+                             log_path=os.path.join(base, "log", program + ".out"), cwd=base, user=server_ids())
+        self.procs[program] = proc
         self.record[program] = proc.pid
         self._save()
         return proc
@@ -400,9 +396,12 @@ class PrivateCups:
         bus = os.path.join(base, "bus.sock")
         with open(os.path.join(base, "bus.conf"), "w") as f:
             f.write(BUS_CONF.format(socket=bus))
-        self._spawn("dbus-daemon", ["--config-file=" + os.path.join(base, "bus.conf"), "--nofork", "--nopidfile"])
-        _wait("the private system bus", lambda: os.path.exists(bus), 20)
-        env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + bus)
+        self.bus = servers.SessionBus(self._env(), config=os.path.join(base, "bus.conf"), user=server_ids())
+        self.bus.start()
+        self.procs["dbus-daemon"] = self.bus.proc
+        self.record["dbus-daemon"] = self.bus.proc.pid
+        self._save()
+        env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS=self.bus.address)
         name = "einstufung-%d" % os.getpid()
         for attempt in range(5):
             port = _free_port()
@@ -493,6 +492,8 @@ class PrivateCups:
         or ended."""
         if what == "reject":
             self._client(["cupsreject", QUEUE])
+        elif what == "allow-other":
+            self._client(["lpadmin", "-p", QUEUE, "-u", "allow:" + OTHER_USER])
         elif what == "disable":
             self._client(["cupsdisable", QUEUE])
         elif what == "delete":
@@ -502,16 +503,18 @@ class PrivateCups:
         elif what == "thaw":
             os.kill(self.record["cupsd"], signal.SIGCONT)
         elif what == "end":
-            _stop_pid(self.record.get("cupsd"), "cupsd")
-            self.record.pop("cupsd", None)
+            self._end("cupsd")
             self._save()
         else:
             raise CupsError("unknown change %r" % what)
 
     def stop(self):
-        _stop_pid(self.record.get("ippeveprinter"), "ippeveprinter")
-        _stop_pid(self.record.get("dbus-daemon"), "dbus-daemon")
-        _stop_pid(self.record.get("cupsd"), "cupsd")
+        for program in self.PROGRAMS:
+            self._end(program)
+        if self.bus:
+            self.bus.proc = None  # stopped above
+            self.bus.stop()  # its temporary home
+            self.bus = None
         base = self.record.get("base")
         if base and is_root() and os.path.isdir(base):
             # the server's folder back to the caller, so that a build tree
@@ -529,8 +532,7 @@ class PrivateCups:
                 if os.path.isdir(src) and os.path.isdir(self.folder):
                     shutil.copytree(src, os.path.join(self.folder, sub), dirs_exist_ok=True)
             shutil.rmtree(self.record["temporary"], ignore_errors=True)
-        for key in ("cupsd", "ippeveprinter", "dbus-daemon", "temporary"):
-            self.record.pop(key, None)
+        self.record.pop("temporary", None)
         if os.path.isdir(self.folder):
             self._save()
 
@@ -540,21 +542,40 @@ def stop_all(folder):
         PrivateCups(os.path.dirname(record)).stop()
 
 
+def serve(folder, queue, max_request_size, policy=None):
+    """Starts the server, names it on standard output, and stops it when
+    standard input ends or on SIGTERM or SIGHUP."""
+    def on_signal(signum, frame):
+        raise KeyboardInterrupt
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGHUP, on_signal)
+    server = PrivateCups(folder)
+    try:
+        server.start(queue, max_request_size, policy)
+        for name, value in server.env({}).items():
+            print("%s=%s" % (name, value))
+        print("READY", flush=True)
+        while sys.stdin.buffer.read(4096):
+            pass
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.stop()
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("action", choices=("start", "page", "jobs", "admin", "stop", "stop-all"))
+    ap.add_argument("action", choices=("serve", "page", "jobs", "admin", "stop", "stop-all"))
     ap.add_argument("folder")
     ap.add_argument("change", nargs="?")
     ap.add_argument("--queue", default="capture", choices=KINDS)
     ap.add_argument("--max-request-size")
+    ap.add_argument("--policy", choices=[k for k in POLICIES if k])
     ap.add_argument("--timeout", type=float, default=60)
     args = ap.parse_args()
     try:
-        if args.action == "start":
-            server = PrivateCups(args.folder)
-            server.start(args.queue, args.max_request_size)
-            for name, value in server.env({}).items():
-                print("%s=%s" % (name, value))
+        if args.action == "serve":
+            serve(args.folder, args.queue, args.max_request_size, args.policy)
         elif args.action == "page":
             print(PrivateCups(args.folder).page(args.timeout))
         elif args.action == "jobs":
@@ -569,7 +590,7 @@ def main():
     except Skip as e:
         print("SKIPPED: %s" % e, file=sys.stderr)
         return SKIPPED
-    except CupsError as e:
+    except servers.ServerError as e:
         print("private_cups %s: %s" % (args.action, e), file=sys.stderr)
         return 1
     return 0

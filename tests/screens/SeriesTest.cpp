@@ -2,6 +2,8 @@
 // option labels of the real screens.
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QStyleHints>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "support/AppFixture.h"
 #include "support/RunDriver.h"
@@ -233,6 +237,21 @@ TEST_P(Series, FirstSightShowsTheFirstQuestionAndTheScoreCarriedIn) {
   EXPECT_EQ(Score, 7);
 }
 
+// The control that takes the focus as the screen opens is an edit box, and
+// opens with its text selected: the carried score, where it is shown.
+TEST_P(Series, TheFocusedBoxOpensWithItsTextSelected) {
+  const SeriesCase& s = GetParam();
+  Score = 7;
+  app_->Stage()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app_->Stage()));
+  s.form()->Show();
+  auto* edit = qobject_cast<QLineEdit*>(s.focus()->Widget());
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->selectedText(), edit->text());
+  if (s.firstScoreShown && s.focus() == s.scoreBox()) EXPECT_EQ(edit->selectedText(), QStringLiteral("7"));
+}
+
 TEST_P(Series, AnsweringEveryQuestionWithItsScoringOptionScoresEachAndHandsOver) {
   const SeriesCase& s = GetParam();
   Score = 0;
@@ -320,6 +339,57 @@ TEST_P(Series, ADoubleClickOnAnOptionAnswersOnce) {
   DoubleClickOn(s.options()[s.key[0] == '-' ? 0 : OptionOf(s.key[0])]);
   EXPECT_EQ(*s.questionIndex, index + 1);
   EXPECT_EQ(Score, s.key[0] == '-' ? 0 : 1);
+}
+
+// Two presses on the same option, spaced as the window system stamps them:
+// within the desktop's double-click interval (Qt's style hint, which follows
+// the desktop's setting) the second is a double click and answers nothing,
+// wherever inside the interval it comes; after it, it answers the next
+// question. The presses go through Qt's own handling of the window's mouse
+// events, with the times they bear, so the rows do not depend on how fast
+// the machine runs them.
+TEST_P(Series, ASecondPressWithinTheDoubleClickIntervalAnswersNothing) {
+  const SeriesCase& s = GetParam();
+  QStyleHints* hints = QGuiApplication::styleHints();
+  const int desktops = hints->mouseDoubleClickInterval();
+  struct Restore {
+    QStyleHints* hints;
+    int interval;
+    ~Restore() { hints->setMouseDoubleClickInterval(interval); }
+  } restore{hints, desktops};
+  for (const int interval : {400, 700}) {
+    hints->setMouseDoubleClickInterval(interval);
+    const struct {
+      int spacing;  // from the first press to the second, in ms
+      int answers;
+    } rows[] = {{80, 1}, {250, 1}, {interval - 30, 1}, {interval - 1, 1}, {interval + 100, 2}};
+    for (const auto& row : rows) {
+      SCOPED_TRACE(testing::Message() << "interval " << interval << " ms, second press after " << row.spacing);
+      Start();
+      Score = 0;
+      s.form()->Show();
+      const int index = *s.questionIndex;
+      TLabel* option = s.options()[0];
+      QWidget* stage = app_->Stage();
+      QWindow* window = stage->windowHandle();
+      ASSERT_NE(window, nullptr);
+      // Near the option's left end: a later caption may be shorter.
+      const QPoint at = option->Widget()->mapTo(stage, QPoint(2, option->Height() / 2));
+      int t = QTest::lastMouseTimestamp + 10000;
+      const auto send = [&](QEvent::Type type, int time) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        qt_handleMouseEvent(window, at, window->mapToGlobal(at), held, Qt::LeftButton, type, Qt::NoModifier, time);
+        QApplication::processEvents();
+      };
+      send(QEvent::MouseButtonPress, t);
+      send(QEvent::MouseButtonRelease, t + 8);
+      ASSERT_EQ(TControl::FromWidget(stage->childAt(at)), option) << "the second press lands on the same option";
+      send(QEvent::MouseButtonPress, t + row.spacing);
+      send(QEvent::MouseButtonRelease, t + row.spacing + 8);
+      QTest::lastMouseTimestamp = t + row.spacing + 10000;
+      EXPECT_EQ(*s.questionIndex, index + row.answers);
+    }
+  }
 }
 
 // The score box is an ordinary edit box: what is typed into it is only shown,
@@ -454,6 +524,26 @@ TEST_F(Form6Pictures, AMissingPictureShowsTheQuestionWithoutItAnErrorAndNoPoint)
   EXPECT_EQ(Score, 7);
   EXPECT_FALSE(Form6->Image1->Picture()->Empty());
   EXPECT_EQ(boxes.Texts().size(), 1);
+}
+
+// A picture that is a named pipe nobody writes to (a hung share behaves the
+// same): the click returns at once with the box naming what the file is, and
+// the series goes on as for a missing picture.
+TEST_F(Form6Pictures, APictureThatIsAPipeIsRefusedAtOnceAndTheSeriesGoesOn) {
+  DataFolderWithout folder("dancers2.wmf");
+  ASSERT_EQ(mkfifo("dancers2.wmf", 0600), 0);
+  MessageBoxWatcher boxes;
+  Score = 6;
+  Form6->Show();
+  ClickOn(Form6->Label3);
+  EXPECT_EQ(boxes.Texts(), QStringList{QString::fromUtf8("Datei dancers2.wmf kann nicht geöffnet werden\n\nSie ist "
+                                                         "keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO).")});
+  EXPECT_EQ(Unit6::QuestionIndex, 2);
+  EXPECT_TRUE(Form6->Image1->Picture()->Empty());
+  EXPECT_EQ(Top(), Form6);
+  ClickOn(Form6->Label3);
+  EXPECT_EQ(Score, 7);
+  EXPECT_FALSE(Form6->Image1->Picture()->Empty());
 }
 
 }  // namespace

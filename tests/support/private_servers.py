@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""The tests' private servers, the one place that starts them: an X server
-(Xvfb), a session bus (dbus-daemon), an accessibility bus (at-spi2-core's
-launcher) and the processes of a desktop (window managers, compositors,
-panels, the screen reader), each leading a session and process group of its
-own, stopped with everything in them and never anything else. Nothing of the machine's is used or changed: each
+"""The tests' private servers, the one place that starts and stops them: an X
+server (Xvfb), a session bus (dbus-daemon), an accessibility bus (at-spi2-core's
+launcher), the processes of a desktop (window managers, compositors, panels,
+the screen reader) and of a print server (tests/print/private_cups.py: cupsd,
+ippeveprinter and its bus), each leading a session and process group of its
+own, stopped with everything in them and never anything else. The one wait
+(wait_until), the one `Skip`, the one command runner (run) and the one stopper
+(stop_process_group) of the harness are here too. Nothing of the machine's is used or changed: each
 server picks a free display or address itself and says it, so that tests
 running beside each other, and other X servers starting and stopping beside
 them, never share one.
@@ -48,12 +51,40 @@ class ServerError(AssertionError):
     """A private server could not be started."""
 
 
-def _wait(what, predicate, timeout, interval=0.05):
+class Skip(Exception):
+    """A test that cannot run on this machine, with the reason."""
+
+
+def wait_until(what, predicate, timeout, interval=0.05, error=ServerError, passing=()):
+    """Polls predicate() until it returns something true; returns that value.
+    After `timeout` seconds raises `error`. An exception of a type in
+    `passing` counts as a false answer (a screenshot taken while the screen
+    changes may not parse yet) and is named in the time-out's message."""
     deadline = time.monotonic() + timeout
-    while not predicate():
+    last_error = None
+    while True:
+        try:
+            value = predicate()
+            if value:
+                return value
+        except passing as e:
+            last_error = e
         if time.monotonic() > deadline:
-            raise ServerError("timed out after %.0f s waiting for %s" % (timeout, what))
+            raise error("timed out after %.0f s waiting for %s%s" % (
+                timeout, what, (" (%s)" % last_error) if last_error else ""))
         time.sleep(interval)
+
+
+def run(argv, env=None, input_bytes=None, timeout=30, check=True, error=ServerError):
+    """Runs a tool to its end and returns its CompletedProcess (output and
+    errors as bytes); with `check`, an exit code other than 0 raises `error`
+    with the end of what it said."""
+    r = subprocess.run(argv, env=env, input=input_bytes, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       timeout=timeout)
+    if check and r.returncode != 0:
+        said = (r.stderr or r.stdout).decode(errors="replace").strip()
+        raise error("%s failed (%d): %s" % (" ".join(argv[:3]), r.returncode, said[-800:]))
+    return r
 
 
 # Processes in sessions of their own --------------------------------------------
@@ -64,22 +95,65 @@ def _wait(what, predicate, timeout, interval=0.05):
 # no server outlives its test. (util-linux's setpriv, in every Debian; a
 # process that changes its user drops this, its group is still stopped by
 # stop_process_group.)
-_END_WITH_STARTER = ["setpriv", "--pdeathsig", "TERM", "--"] if shutil.which("setpriv") else []
+_SETPRIV = shutil.which("setpriv")
 
 
-def spawn(argv, env=None, log_path=None, cwd=None, pass_fds=(), stdout=None):
+def spawn(argv, env=None, log_path=None, cwd=None, pass_fds=(), stdout=None, user=None):
     """Starts argv in a process group of its own (so that what it starts in
     turn is stopped with it), ended with the process that started it,
-    standard input on /dev/null, its output to log_path (both streams) or to
-    `stdout` or nowhere."""
+    standard input on /dev/null, its output to log_path (both
+    streams) or to `stdout` or nowhere. With `user` (uid, gid) it runs as
+    that user, its parent-death signal set after the change of user."""
+    guard = ["--pdeathsig", "TERM"]
+    if user:
+        if not _SETPRIV:
+            raise ServerError("setpriv is not installed (util-linux)")
+        guard = ["--reuid=%d" % user[0], "--regid=%d" % user[1], "--clear-groups"] + guard
+    prefix = [_SETPRIV] + guard + ["--"] if _SETPRIV else []
     out = open(log_path, "wb") if log_path else (stdout if stdout is not None else subprocess.DEVNULL)
     try:
-        return subprocess.Popen(_END_WITH_STARTER + argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
+        return subprocess.Popen(prefix + argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
                                 stderr=subprocess.STDOUT if log_path or stdout is not None else subprocess.DEVNULL,
                                 pass_fds=pass_fds, start_new_session=True)
     finally:
         if log_path:
             out.close()
+
+
+def running(pid, program):
+    """True when `pid` is a live (not zombie) process of that program."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            stat = f.read()
+    except OSError:
+        return False
+    comm = stat[stat.index("(") + 1:stat.rindex(")")]
+    state = stat[stat.rindex(")") + 2:][:1]
+    return comm.startswith(program[:15]) and state != "Z"
+
+
+class Recorded:
+    """A process started by spawn in another process of the tests, known by
+    its id and program (the print server's record keeps them so): for
+    stop_process_group, it lives while its id names a live process of that
+    program."""
+
+    def __init__(self, pid, program):
+        self.pid, self.program, self.returncode = pid, program, None
+        self.poll()  # an id that no longer names that program is never signalled
+
+    def poll(self):
+        if self.returncode is None and not running(self.pid, self.program):
+            self.returncode = 0  # unknown: its parent reaps it
+        return self.returncode
+
+    def wait(self, timeout=None):
+        deadline = None if timeout is None else time.monotonic() + timeout
+        while self.poll() is None:
+            if deadline is not None and time.monotonic() > deadline:
+                raise subprocess.TimeoutExpired(self.program, timeout)
+            time.sleep(0.05)
+        return self.returncode
 
 
 def _session_members(sid):
@@ -111,9 +185,10 @@ def _signal(pids, sig):
 def stop_process_group(proc, name, log=None, kill_after=10):
     """Ends a process started by spawn and everything it started: its group,
     and the rest of its session: SIGTERM, SIGKILL after kill_after seconds
-    (at once with 0). Only those: never a process found by its name. (Its
-    session is read while the process is not yet waited for, so that its
-    number cannot be another's.)"""
+    (at once with 0), each woken should it be stopped. Only those: never a
+    process found by its name. (Its session is read while the process is
+    not yet waited for, so that its number cannot be another's; `proc` is
+    the Popen of spawn, or a Recorded process of another.)"""
     if proc is None or proc.returncode is not None:
         return
     sig = signal.SIGKILL if kill_after == 0 else signal.SIGTERM
@@ -121,9 +196,11 @@ def stop_process_group(proc, name, log=None, kill_after=10):
     if proc.poll() is None:
         try:
             os.killpg(proc.pid, sig)
+            os.killpg(proc.pid, signal.SIGCONT)  # a stopped (frozen) process acts on it only once woken
         except ProcessLookupError:
             pass
     _signal(others, sig)
+    _signal(others, signal.SIGCONT)
     try:
         proc.wait(kill_after or None)
     except subprocess.TimeoutExpired:
@@ -193,13 +270,13 @@ class Server:
         stop_process_group(self.proc, self.name)
         self.proc = None
 
-    def spawn_named(self, argv_for, env):
+    def spawn_named(self, argv_for, env, user=None):
         """Starts argv_for(fd) as this server's process, with a pipe at `fd`
         on which it names itself (its display, its address), and returns
         that line."""
         rfd, wfd = os.pipe()
         try:
-            self.proc = spawn(argv_for(wfd), env=env, pass_fds=(wfd,))
+            self.proc = spawn(argv_for(wfd), env=env, pass_fds=(wfd,), user=user)
         except BaseException:
             os.close(rfd)
             raise
@@ -257,6 +334,8 @@ class SessionBus(Server):
     one (it starts services such as the accessibility bus when asked). With
     `socket`, it listens on that path (a stand-in for the system bus);
     otherwise on an address it picks itself. `address` is where it listens.
+    With `config`, that configuration file (which names where it listens)
+    instead of the session's; with `user` (uid, gid), it runs as that user.
 
     The services it starts take its environment. Where `env` gives no home
     of its own (the user's real one, or none), they get a temporary home:
@@ -265,23 +344,26 @@ class SessionBus(Server):
 
     name = "dbus-daemon"
 
-    def __init__(self, env=None, socket=None):
+    def __init__(self, env=None, socket=None, config=None, user=None):
         self.env = env
         self.socket = socket
+        self.config = config
+        self.user = user
         self.address = None
         self.home = None
 
     def start(self):
         if not shutil.which("dbus-daemon"):
             raise ServerError("dbus-daemon is not installed (dbus)")
-        argv = ["dbus-daemon", "--session", "--nofork", "--nopidfile"]
+        argv = ["dbus-daemon", "--config-file=" + self.config if self.config else "--session", "--nofork",
+                "--nopidfile"]
         if self.socket:
             argv.append("--address=unix:path=" + self.socket)
         env = dict(self.env if self.env is not None else os.environ)
         if os.path.realpath(env.get("HOME", "/")) in (os.path.realpath(pwd.getpwuid(os.getuid()).pw_dir), "/"):
             self.home = PrivateHome("einstufung-bus-home-")
             env.update(self.home.env)
-        self.address = self.spawn_named(lambda fd: argv + ["--print-address=%d" % fd], env)
+        self.address = self.spawn_named(lambda fd: argv + ["--print-address=%d" % fd], env, self.user)
         if not self.address:
             raise ServerError("dbus-daemon gave no address")
 
@@ -318,7 +400,7 @@ class AccessibilityBus(Server):
             if self.proc.poll() is not None:
                 raise ServerError("at-spi-bus-launcher ended (exit code %d)" % self.proc.returncode)
             return self.address() is not None
-        _wait("the accessibility bus", up, 20)
+        wait_until("the accessibility bus", up, 20)
 
     def stop(self):
         super().stop()
@@ -327,9 +409,8 @@ class AccessibilityBus(Server):
             self.runtime = None
 
     def _ask(self, *args):
-        return subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus"]
-                              + list(args), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                              timeout=10)
+        return run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus"] + list(args),
+                   env=self.env, timeout=10, check=False)
 
     def address(self):
         """The accessibility bus's own address, or None while it has none."""

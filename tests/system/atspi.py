@@ -24,19 +24,21 @@ import os
 import sys
 import time
 
-from sysharness import HarnessError, log, servers, wait_until
+from tests.system.sysharness import HarnessError, log, servers, wait_until
 
 BUS_LAUNCHER = servers.BUS_LAUNCHER
 DEBIAN_PYTHON = "/usr/bin/python3"
 
 
 def require_debian_python():
-    """Re-runs this script under Debian's Python when pyatspi is not
-    importable by the running one."""
+    """Re-runs this script (a module run with -m) under Debian's Python
+    when pyatspi is not importable by the running one."""
     if importlib.util.find_spec("pyatspi") is not None:
         return
     if os.path.exists(DEBIAN_PYTHON) and os.path.realpath(sys.executable) != os.path.realpath(DEBIAN_PYTHON):
-        os.execv(DEBIAN_PYTHON, [DEBIAN_PYTHON] + sys.argv)
+        # the same module of the tests' package, from the same folder
+        main = sys.modules["__main__"].__spec__
+        os.execv(DEBIAN_PYTHON, [DEBIAN_PYTHON] + (["-m", main.name] if main else sys.argv[:1]) + sys.argv[1:])
     raise HarnessError("pyatspi is not installed (python3-pyatspi; scripts/install-deps)")
 
 

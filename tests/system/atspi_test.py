@@ -3,19 +3,16 @@
 real X server, on a real accessibility bus (AT-SPI), read and answered only
 through its accessible objects, as Orca reads and presses them.
 
-    atspi_test.py --list
-    atspi_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
+    python3 -m tests.system.atspi_test --list
+    python3 -m tests.system.atspi_test --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
-import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import atspi  # noqa: E402
-import sysharness as h  # noqa: E402
-from sysharness import HarnessError, log, wait_until  # noqa: E402
-from system_test import plausible_time  # noqa: E402
+from tests.system import atspi
+from tests.system import sysharness as h
+from tests.system.student import plausible_time
+from tests.system.sysharness import HarnessError, log, wait_until
 
 APP = "englisch-einstufung"
 FORM4_SCORE_CAPTION = "bisher erreichte Punktzahl:"

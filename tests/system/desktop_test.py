@@ -12,8 +12,8 @@ inside the test, the window manager's keys and window menu leave the test
 covering the screen (or it takes the screen back within a second), Enter
 presses a focused button, and a short run ends normally.
 
-    desktop_test.py --list
-    desktop_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
+    python3 -m tests.system.desktop_test --list
+    python3 -m tests.system.desktop_test --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
 import os
@@ -24,13 +24,12 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import desktops as D  # noqa: E402
-import screens as S  # noqa: E402
-import sysharness as h  # noqa: E402
-import system_test as T  # noqa: E402
-from sysharness import HarnessError, log, wait_until  # noqa: E402
+from tests.system import desktops as D
+from tests.system import screens as S
+from tests.system import student as T
+from tests.system import sysharness as h
+from tests.system.sysharness import HarnessError, log, wait_until
+from tests.system.xlib import ask_state, keyboard_free, xlib  # noqa: F401 (xlib: for the rows)
 
 # What the window managers offer a user to get a window out of the way. Each
 # step is ("key", KEYS) or ("menu", KEYS, ITEM): the window menu opened with
@@ -80,6 +79,8 @@ KWIN_KEYS = ["super+Next", "alt+Tab"]                  # minimise, switch window
 
 ROWS = [
     dict(name="desktop_xfce_panel_and_dock", desktop="xfce", ways_out=XFCE_WAYS_OUT, timeout=180),
+    # Debian's Xfce composites (its Alt+wheel zooms the whole screen).
+    dict(name="desktop_xfce_compositor", desktop="xfce-compositor", timeout=180),
     # The program started without a platform chosen in a session that names a
     # Wayland display beside its X one (not there at all): it runs on X11.
     dict(name="desktop_openbox_falls_back_to_x11", desktop="openbox", ways_out=OPENBOX_WAYS_OUT,
@@ -91,6 +92,9 @@ ROWS = [
     # the overview no time over it.
     dict(name="desktop_gnome_shell_x11_screen_reader", desktop="gnome-shell", screen_reader=True, timeout=120),
     dict(name="desktop_mutter_wayland_xwayland", desktop="mutter-wayland", timeout=120),
+    # GNOME on Wayland as Debian installs it, without the package's settings:
+    # the shell gets the keys, and the test closes its overview.
+    dict(name="desktop_gnome_shell_wayland_without_override", desktop="gnome-shell-wayland", timeout=150),
     dict(name="desktop_kwin_x11", desktop="kwin-x11", timeout=120),
     dict(name="desktop_kwin_wayland", desktop="kwin-wayland", timeout=120),
     dict(name="desktop_two_monitors", desktop="mutter-wayland-2", timeout=120),
@@ -98,6 +102,7 @@ ROWS = [
     dict(name="desktop_monitors_come_and_go", desktop="monitors", timeout=90),
     dict(name="desktop_screen_reader_keeps_its_keys", desktop="screen-reader", timeout=90),
     dict(name="desktop_kiosk_session_cage", desktop="cage", timeout=150),
+    dict(name="desktop_kiosk_session_cage_two_outputs", desktop="cage-2", timeout=150),
 ]
 
 # Where the applications menu of Xfce's top panel lies (hidden by the test).
@@ -142,8 +147,8 @@ class WestonInput:
 
 
 class LoggedProgram(h.Program):
-    """The program with its output in a file (the Wayland protocol log can be
-    long)."""
+    """The program with its output in a file, to be read while it runs (the
+    Wayland protocol log can be long)."""
 
     def __enter__(self):
         self.log_file = tempfile.NamedTemporaryFile(prefix="einstufung-out-", suffix=".log")
@@ -154,7 +159,7 @@ class LoggedProgram(h.Program):
         self.proc = subprocess.Popen([self.binary], cwd=self.data_dir, env=env, stdout=self.log_file,
                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.proc.stdout = None
-        log("started %s on Wayland (pid %d)" % (self.binary, self.proc.pid))
+        log("started %s, its output logged (pid %d)" % (self.binary, self.proc.pid))
         return self
 
     def output(self):
@@ -281,11 +286,97 @@ def ways_out(st, steps, panels, keys_held=False):
             st.fail("%s left another window open: %r" % (what, new))
 
 
-def short_run(st, p, args):
+def pointer(d, *argv):
+    """xdotool's pointer commands on the display the desktop reads its mouse
+    from (weston's: moved there from the corner, as it reads relative
+    motion)."""
+    if isinstance(d, WestonInput):
+        argv = ("mousemove", "0", "0", "sleep", "0.05") + argv
+        d = d.x
+    h._run(["xdotool"] + list(argv), env=d.env)
+
+
+def context_menu(st):
+    """The name box's own menu (a right click) opens over the test and works:
+    its "Alles auswählen" selects the typed name, which the next keys
+    replace."""
+    x, y, w, hh = S.FINISH_NAME
+    st.type_name("Anna")
+    cx, cy = x + w // 2, y + hh // 2
+    pointer(st.d, "mousemove", str(cx), str(cy), "sleep", "0.15", "click", "3")
+
+    def item():
+        words = h.ocr_words(st.look(), cx, cy, 300, 300, scale=2)
+        return next((wd for wd in words if wd[0].lower().startswith("alles")), None)
+    try:
+        _, ix, iy, iw, ih = wait_until("the name box's menu over the test", item, 5)
+    except HarnessError as e:
+        st.fail(str(e))
+    st.save("context-menu")
+    pointer(st.d, "mousemove", str(ix + iw // 2), str(iy + ih // 2), "sleep", "0.15", "click", "1")
+    try:
+        wait_until("the menu to close", lambda: item() is None, 5)
+    except HarnessError as e:
+        st.fail(str(e))
+    st.d.type_text("Berg")
+    want = h.normalise("Berg")
+    try:
+        wait_until("the name box to read Berg",
+                   lambda: h.normalise(h.ocr(st.look(), x + 2, y + 2, w - 4, hh - 4, psm=7)) == want, 10)
+    except HarnessError as e:
+        st.save("name-after-menu")
+        st.fail(str(e))
+    log("the name box's menu opened over the test and selected the name")
+
+
+# The window managers' mouse bindings: a click, a drag or the wheel with Alt
+# or Super held (xdotool steps at the middle of the screen).
+ALT_DRAG = ["keydown", "alt", "mousedown", "1", "sleep", "0.1", "mousemove_relative", "--", "150", "100",
+            "sleep", "0.1", "mousemove_relative", "--", "150", "100", "sleep", "0.1", "mouseup", "1",
+            "keyup", "alt"]
+ALT_SCROLL = ["keydown", "alt", "click", "--repeat", "8", "--delay", "30", "4", "keyup", "alt"]  # wheel up
+SUPER_RIGHT_CLICK = ["keydown", "super", "click", "3", "sleep", "0.2", "keyup", "super"]
+SUPER_DRAG = ["keydown", "super", "mousedown", "1", "sleep", "0.1", "mousemove_relative", "--", "150", "100",
+              "sleep", "0.1", "mouseup", "1", "keyup", "super"]
+MOUSE_WAYS_OUT = [("alt+drag", ALT_DRAG), ("alt+scroll", ALT_SCROLL), ("super+right click", SUPER_RIGHT_CLICK),
+                  ("super+drag", SUPER_DRAG)]
+
+
+def mouse_ways_out(st, name, steps=MOUSE_WAYS_OUT, env=None):
+    """Each mouse binding leaves the screen as it was: the window manager
+    moves, zooms and opens nothing (its window menu, a screenshot of the
+    test)."""
+    ref = settle(st)
+    before = {w[0] for w in st.d.windows()}
+    env = env or st.d.env
+    # On a spot of the screen where no control lies (the title's left half).
+    x, y = 60, st.d.height // 2
+    for what, argv in steps:
+        h._run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1"] + argv, env=st.d.env)
+        time.sleep(0.6)  # a zoom or a menu is on show within its animation's quarter second
+        shot = st.look()
+        share = differing(ref, shot)
+        if S.identify(shot) != [name] or share > 0.003:
+            st.save("after-" + what.replace(" ", "-").replace("+", "-"))
+            st.fail("after %s the screen changed (%.1f %% of it): %s" % (what, 100 * share, S.identify(shot)))
+        w = stage_window(st.d, env)
+        if w is None:
+            st.fail("after %s the test's window is no longer full size at the corner" % what)
+        new = [wd for wd in st.d.windows() if wd[0] not in before]
+        if new:
+            st.fail("%s opened a window: %r" % (what, new))
+        log("%s: the window manager did nothing" % what)
+    st.d.park_mouse()
+
+
+def short_run(st, p, args, menu=True):
     steps, final = T.plan(dict(SHORT_RUN, total=0))
     st.weiter("Form3", "Form4")
     st.take(steps, final)
     st.result()
+    if menu:
+        context_menu(st)
+        st.d.park_mouse()
     st.click_control(S.FINISH_NO_PRINT)
     code = p.wait_exit(15)
     if code != 0:
@@ -298,6 +389,8 @@ def short_run(st, p, args):
 
 def run_x_desktop(row, args, artifacts):
     env = dict(row.get("env", {}), CUPS_SERVER=T.NO_SERVER)
+    if row["desktop"] == "xfce-compositor":
+        return run_xfce_compositor(row, args, artifacts, env)
     with D.XDesktop(row["desktop"]) as d:
         panels = d.panel_rows()
         with h.Program(d, args.program, args.data, env) as p:
@@ -317,6 +410,19 @@ def run_x_desktop(row, args, artifacts):
                 d.click(*APPLICATIONS_MENU)
                 expect_covered(st, "Form3", panels, "a click on the panel's place")
             d.park_mouse()
+            short_run(st, p, args)
+
+
+def run_xfce_compositor(row, args, artifacts, env):
+    with D.XDesktop("xfce", compositor=True) as d:
+        panels = d.panel_rows()
+        with h.Program(d, args.program, args.data, env) as p:
+            st = T.Student(d, p, artifacts)
+            first_paint_covers(st, panels)
+            to_warm_up(st, keys=True)
+            mouse_ways_out(st, "Form3")
+            warm_up_box_inside(st, panels)
+            mouse_ways_out(st, "Form3", MOUSE_WAYS_OUT[:2])
             short_run(st, p, args)
 
 
@@ -482,73 +588,6 @@ def net_wm_state(env, window):
     return r.stdout.decode()
 
 
-def xlib():
-    """libX11 through ctypes, for the few requests no command-line tool
-    makes."""
-    import ctypes
-    import ctypes.util
-    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                                ctypes.c_ulong]
-    x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    return x
-
-
-def keyboard_free(env):
-    """Whether another client could take the keyboard now (no other client
-    holds it): tries to grab it, and lets it go at once."""
-    x = xlib()
-    dpy = x.XOpenDisplay(env["DISPLAY"].encode())
-    if not dpy:
-        raise HarnessError("cannot open %s" % env["DISPLAY"])
-    try:
-        status = x.XGrabKeyboard(dpy, x.XDefaultRootWindow(dpy), 0, 1, 1, 0)  # async, async, now
-        if status == 0:
-            x.XUngrabKeyboard(dpy, 0)
-        x.XFlush(dpy)
-        return status == 0
-    finally:
-        x.XCloseDisplay(dpy)
-
-
-def ask_state(env, window, add, state):
-    """Asks the window manager to add or remove a state of a window, as a
-    pager or the window manager's own menu does (_NET_WM_STATE message)."""
-    import ctypes
-    x = xlib()
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
-    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                             ctypes.POINTER(ClientMessage)]
-    dpy = x.XOpenDisplay(env["DISPLAY"].encode())
-    if not dpy:
-        raise HarnessError("cannot open %s" % env["DISPLAY"])
-    try:
-        ev = ClientMessage()
-        ev.type = 33  # ClientMessage
-        ev.window = window
-        ev.message_type = x.XInternAtom(dpy, b"_NET_WM_STATE", 0)
-        ev.format = 32
-        ev.l[0] = 1 if add else 0
-        ev.l[1] = x.XInternAtom(dpy, state.encode(), 0)
-        ev.l[3] = 2
-        x.XSendEvent(dpy, x.XDefaultRootWindow(dpy), 0, (1 << 19) | (1 << 20), ctypes.byref(ev))
-        x.XFlush(dpy)
-    finally:
-        x.XCloseDisplay(dpy)
-
-
 def to_warm_up(st, keys=False):
     """To the warm-up screen, by its "weiter" buttons: clicked, or (keys)
     pressed with Enter, as they have the focus."""
@@ -588,6 +627,11 @@ def run_gnome_shell(row, args, artifacts):
             if not row.get("screen_reader"):
                 holds(st, GNOME_KEYS, "Form3",
                       lambda: "the shell's overview is open" if d.overview_active() else None)
+                # Super with a right click (the window menu, with its
+                # screenshot item), a drag or the wheel.
+                mouse_ways_out(st, "Form3")
+                d.park_mouse()
+                short_run(st, p, args)
                 return
             # Super and Super+A reach the shell, which opens its overview;
             # the test closes it again and is back on the whole screen.
@@ -604,9 +648,47 @@ def run_gnome_shell(row, args, artifacts):
                 log("%s: overview closed again after %.2f s" % (key, time.monotonic() - started))
 
 
+def gnome_wayland_without_override(st, d, p):
+    """The shell's keys reach it, as mutter does not honour the hold: the
+    test says once which setting to install, closes the overview whenever it
+    opens, and its own keys still work."""
+    wait_until("the overview to close", lambda: not d.overview_active(), 5)
+    to_warm_up(st, keys=True)
+    for key in ("super", "super+a", "super"):
+        d.key(key)
+        started = time.monotonic()
+        try:
+            wait_until("the overview opened by %s" % key, d.overview_active, 2, interval=0.02)
+        except HarnessError:
+            log("%s: the overview did not open" % key)
+        try:
+            wait_until("the overview opened by %s to close" % key, lambda: not d.overview_active(),
+                       max(0.0, 0.5 - (time.monotonic() - started)), interval=0.02)
+        except HarnessError as e:
+            st.save("overview-" + key.replace("+", "-"))
+            st.fail(str(e))
+        log("%s: the overview closed %.2f s after the key" % (key, time.monotonic() - started))
+        expect_covered(st, "Form3", [(0, 40)], key)
+    d.key("Return")
+    st.expect("Form4")
+    said = [ln for ln in p.output().splitlines() if "xwayland-allow-grabs" in ln]
+    if len(said) != 1 or "50_englisch-einstufung.gschema.override" not in said[0]:
+        st.fail("the program's word on the setting to install: %r" % said)
+    log("the program said once: %s" % said[0][:120])
+
+
 def run_nested(row, args, artifacts):
     monitors = 2 if row["desktop"].endswith("-2") else 1
-    kind = "kwin-wayland" if row["desktop"] == "kwin-wayland" else "mutter-wayland"
+    kind = row["desktop"][:-2] if monitors == 2 else row["desktop"]
+    if kind == "gnome-shell-wayland":
+        with D.NestedCompositor(kind) as d:
+            d.park_mouse()
+            env = dict(d.program_env, CUPS_SERVER=T.NO_SERVER)
+            with LoggedProgram(d, args.program, args.data, env) as p:
+                st = T.Student(d, p, artifacts)
+                st.expect("Form1", timeout=30)
+                gnome_wayland_without_override(st, d, p)
+        return
     d = D.NestedCompositor(kind, monitors, override=GRAB_OVERRIDE)
     try:
         d.__enter__()
@@ -617,7 +699,7 @@ def run_nested(row, args, artifacts):
     try:
         d.park_mouse()
         env = dict(d.program_env, CUPS_SERVER=T.NO_SERVER)
-        with h.Program(d, args.program, args.data, env) as p:
+        with LoggedProgram(d, args.program, args.data, env) as p:
             st = T.Student(d, p, artifacts)
             if monitors == 2:
                 two_monitors(st, d)
@@ -630,6 +712,11 @@ def run_nested(row, args, artifacts):
             d.park_mouse()
             holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS + ["alt+F3"], "Form3",
                   env=d.inner_env)
+            # With the package's settings (mutter) or on KDE the program has
+            # no setting to ask for.
+            said = [ln for ln in p.output().splitlines() if "xwayland-allow-grabs" in ln]
+            if said:
+                st.fail("the program asks for a setting: %r" % said)
     finally:
         d.__exit__(None, None, None)
 
@@ -713,6 +800,9 @@ def run_no_window_manager(row, args, artifacts):
             finally:
                 other.kill()
                 other.wait()
+            # The program's own menus come over the test (the name box's).
+            to_warm_up(st)
+            short_run(st, p, args)
 
 
 def run_kwin_x11(row, args, artifacts):
@@ -739,6 +829,7 @@ def run_kwin_x11(row, args, artifacts):
                 other.kill()
                 other.wait()
             holds(st, KWIN_KEYS, "Form3")
+            short_run(st, p, args)
 
 
 def set_screen_reader(bus, on):
@@ -751,7 +842,7 @@ def run_screen_reader(row, args, artifacts):
     """While the accessibility bus says a screen reader runs, the test leaves
     the keyboard to the desktop (the reader's keys are among its keys); it
     holds it from when the reader ends, and lets it go when one starts."""
-    import atspi
+    from tests.system import atspi
     with h.Display(1280, 1024) as d, atspi.Bus(d) as bus:
         set_screen_reader(bus, True)
         env = dict(bus.program_env, CUPS_SERVER=T.NO_SERVER)
@@ -869,9 +960,13 @@ def run_cage(row, args, artifacts):
         with open(launcher, "w") as f:
             f.write("#!/bin/sh\ncd %s && exec %s\n" % (shlex.quote(data), shlex.quote(program)))
         os.chmod(launcher, 0o755)
-        with D.Cage(argv, bin_dir) as c:
+        outputs = 2 if row["desktop"] == "cage-2" else 1
+        with D.Cage(argv, bin_dir, outputs=outputs) as c:
             display = c.x
             st = T.Student(display, CageProgram(c), artifacts)
+            if outputs > 1:
+                kiosk_outputs(st, display)
+                return
             try:
                 st.expect("Form1", timeout=30)
                 shot = st.look()
@@ -884,13 +979,38 @@ def run_cage(row, args, artifacts):
                 st.save("kiosk-title")
                 display.park_mouse()
                 to_warm_up(st)
-                short_run(st, st.p, args)
+                # (cage 0.1.4 on its X11 backend showed no menu of Qt's here)
+                short_run(st, st.p, args, menu=False)
             except HarnessError:
                 log("cage's output:\n" + c.output()[-1500:])
                 raise
     finally:
         shutil.rmtree(bin_dir, ignore_errors=True)
     log("the kiosk session ended with the test")
+
+
+def kiosk_outputs(st, display):
+    """The kiosk on two outputs: the test whole on one of them, its "weiter"
+    working; the other shows nothing over it."""
+    half = display.width // 2
+
+    def on_one():
+        shot = display.shot()
+        sides = [x for x in (0, half) if S.identify(sub_shot(shot, x, half)) == ["Form1"]]
+        return sides[0] if sides else None
+    try:
+        x = wait_until("the title screen whole on one output", on_one, 30)
+    except HarnessError as e:
+        st.save("outputs")
+        st.fail(str(e))
+    st.look = lambda: setattr(st, "shot", sub_shot(display.shot(), x, half)) or st.shot
+    st.save("kiosk-two-outputs")
+    # Return presses the focused "weiter" (the X server gives the keys to the
+    # output under the pointer).
+    h._run(["xdotool", "mousemove", str(x + 3), str(display.height - 3), "sleep", "0.3", "key", "Return"],
+           env=display.env)
+    st.expect("Form2")
+    log("two outputs: the test on the one at x=%d, Return presses its weiter" % x)
 
 
 def run_row(row, args):
@@ -900,7 +1020,7 @@ def run_row(row, args):
         run_weston(row, args, artifacts)
     elif desktop == "gnome-shell":
         run_gnome_shell(row, args, artifacts)
-    elif desktop.startswith(("mutter-wayland", "kwin-wayland")):
+    elif desktop.startswith(("mutter-wayland", "kwin-wayland", "gnome-shell-wayland")):
         run_nested(row, args, artifacts)
     elif desktop == "kwin-x11":
         run_kwin_x11(row, args, artifacts)
@@ -910,7 +1030,7 @@ def run_row(row, args):
         run_monitors(row, args, artifacts)
     elif desktop == "screen-reader":
         run_screen_reader(row, args, artifacts)
-    elif desktop == "cage":
+    elif desktop.startswith("cage"):
         run_cage(row, args, artifacts)
     else:
         run_x_desktop(row, args, artifacts)

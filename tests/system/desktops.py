@@ -14,8 +14,8 @@ import shutil
 import subprocess
 import tempfile
 
-import sysharness as h
-from sysharness import HarnessError, log, stop_process_group, wait_until
+from tests.system import sysharness as h
+from tests.system.sysharness import HarnessError, log, stop_process_group, wait_until
 
 # Xfce's default layout on Debian: a panel along the top, a dock at the bottom.
 # The dock here always shows (Debian's hides it when a window covers it),
@@ -68,6 +68,16 @@ XFCE_PANEL_CHANNEL = """<?xml version="1.0" encoding="UTF-8"?>
   </property>
 </channel>
 """ % {"top": TOP_PANEL_HEIGHT, "dock": DOCK_HEIGHT}
+
+
+XFWM4_COMPOSITED_CHANNEL = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfwm4" version="1.0">
+  <property name="general" type="empty">
+    <property name="use_compositing" type="bool" value="true"/>
+    <property name="unredirect_overlays" type="bool" value="false"/>
+  </property>
+</channel>
+"""
 
 
 class Started:
@@ -123,11 +133,13 @@ class DesktopDisplay(h.Display):
 
 class XDesktop(Started, DesktopDisplay):
     """An Xvfb display with a window manager (and panels) of a real desktop.
-    `kind` is "xfce" (xfwm4 with xfce4-panel) or "openbox"."""
+    `kind` is "xfce" (xfwm4 with xfce4-panel, compositing or not) or
+    "openbox"."""
 
-    def __init__(self, kind, width=1280, height=1024):
+    def __init__(self, kind, width=1280, height=1024, compositor=False):
         super().__init__(width, height)
         self.kind = kind
+        self.compositor = compositor
         self.panels = []
         self.logs = {}
 
@@ -144,7 +156,13 @@ class XDesktop(Started, DesktopDisplay):
             os.makedirs(channel)
             with open(os.path.join(channel, "xfce4-panel.xml"), "w") as f:
                 f.write(XFCE_PANEL_CHANNEL)
-            self._spawn(["xfwm4", "--compositor=off"], "xfwm4")
+            if self.compositor:
+                # xfwm4 leaves a full-screen window out of its composited
+                # picture (its default, which in Xvfb hides what its zoom
+                # does to the test); composited, its Alt+wheel zoom shows.
+                with open(os.path.join(channel, "xfwm4.xml"), "w") as f:
+                    f.write(XFWM4_COMPOSITED_CHANNEL)
+            self._spawn(["xfwm4", "--compositor=%s" % ("on" if self.compositor else "off")], "xfwm4")
             self._wait_for_wm()
             self._spawn(["xfce4-panel"], "xfce4-panel")
             wait_until("the panel and the dock", lambda: self.panels_drawn(), 30)
@@ -282,15 +300,17 @@ class PrivateBuses:
         self.session.stop()
 
 
-def schemas_with_override(folder, override):
-    """A GSettings schema folder: the machine's schemas with `override` (a
-    .gschema.override file) added, compiled. Returns the folder."""
+def schemas_with_override(folder, *overrides):
+    """A GSettings schema folder: the machine's schemas with `overrides`
+    (.gschema.override files; None for none) added, compiled. Returns the
+    folder."""
     os.makedirs(folder)
     for name in os.listdir("/usr/share/glib-2.0/schemas"):
         if name.endswith((".xml", ".override")):
             shutil.copy(os.path.join("/usr/share/glib-2.0/schemas", name), folder)
-    if override:
-        shutil.copy(override, folder)
+    for override in overrides:
+        if override:
+            shutil.copy(override, folder)
     h._run(["glib-compile-schemas", "--strict", folder])
     return folder
 
@@ -419,7 +439,8 @@ class KWinX11(Desktop):
 class NestedCompositor(Desktop):
     """A Wayland compositor of a desktop with its Xwayland, nested in a private
     Xvfb whose picture it fills and whose mouse and keyboard it reads: mutter
-    (GNOME on Wayland, `monitors` dummy monitors side by side) or kwin_wayland
+    (GNOME on Wayland, `monitors` dummy monitors side by side), GNOME Shell on
+    Wayland (gnome-shell-wayland, the shell's overview with it) or kwin_wayland
     (KDE on Wayland). `program_env` is what a program in that session gets:
     both its Wayland socket and its X display."""
 
@@ -430,18 +451,32 @@ class NestedCompositor(Desktop):
 
     def _start(self):
         need_programs("Xwayland", "glib-compile-schemas",
-                      "mutter" if self.kind == "mutter-wayland" else "kwin_wayland")
+                      {"mutter-wayland": "mutter", "gnome-shell-wayland": "gnome-shell"}.get(self.kind,
+                                                                                         "kwin_wayland"))
         run = self.env["XDG_RUNTIME_DIR"]
         self.socket = "einstufung-%s-%d" % (self.kind, os.getpid())
-        if self.kind == "mutter-wayland":
+        if self.kind in ("mutter-wayland", "gnome-shell-wayland"):
+            quiet = None
+            argv = ["mutter"]
+            if self.kind == "gnome-shell-wayland":
+                # As GnomeShell: a private /run/systemd, no banners.
+                need_root("GNOME Shell")
+                quiet = os.path.join(self.home.root, "90_quiet.gschema.override")
+                with open(quiet, "w") as f:
+                    f.write(GnomeShell.QUIET)
+                argv = ["unshare", "-m", "--propagation", "private", "sh", "-c",
+                        'mount -t tmpfs none /run/systemd && exec "$@"', "sh", "gnome-shell"]
+            # The session's settings: the program reads them too.
+            self.env["GSETTINGS_SCHEMA_DIR"] = schemas_with_override(os.path.join(self.home.root, "schemas"),
+                                                                     self.override, quiet)
             env = dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS="1280x1024",
-                       MUTTER_DEBUG_NUM_DUMMY_MONITORS=str(self.monitors),
-                       GSETTINGS_SCHEMA_DIR=schemas_with_override(os.path.join(self.home.root, "schemas"),
-                                                                  self.override))
-            self.spawn(["mutter", "--nested", "--wayland", "--wayland-display", self.socket, "--sm-disable"],
+                       MUTTER_DEBUG_NUM_DUMMY_MONITORS=str(self.monitors))
+            self.spawn(argv + ["--nested", "--wayland", "--wayland-display", self.socket, "--sm-disable"],
                        "mutter", env)
             self.wait_log("mutter", "Using public X11 display", 60)
             display = re.search(r"Using public X11 display (:\d+)", self.log_of("mutter")).group(1)
+            if self.kind == "gnome-shell-wayland":
+                self.wait_log("mutter", "GNOME Shell started", 60)
             auth = [n for n in os.listdir(run) if n.startswith(".mutter-Xwaylandauth")]
             extra = {"XAUTHORITY": os.path.join(run, auth[0])} if auth else {}
         elif self.kind == "kwin-wayland":
@@ -473,6 +508,10 @@ class NestedCompositor(Desktop):
         wait_until("Xwayland", lambda: h._run(["xdpyinfo"], env=self.inner_env, check=False).returncode == 0, 30)
         log("%s is running on %s, its Xwayland is %s" % (self.kind, self.name, display))
 
+    overview_active = GnomeShell.overview_active
+    shell_property = GnomeShell.shell_property
+    open_overview = GnomeShell.open_overview
+
     def windows(self):
         """Top-level windows of the session's Xwayland."""
         saved, self.env = self.env, self.inner_env
@@ -497,10 +536,11 @@ class Cage(Started):
     display manager starts it. Its output (the X11 backend's window, 1024x768)
     fills the Xvfb's picture."""
 
-    def __init__(self, argv, path_dir, width=1024, height=768):
+    def __init__(self, argv, path_dir, width=1024, height=768, outputs=1):
         self.argv = argv
         self.path_dir = path_dir
-        self.width, self.height = width, height
+        self.outputs = outputs
+        self.width, self.height = width * outputs, height
         self.x = None
         self.proc = None
         self.home = None
@@ -523,13 +563,28 @@ class Cage(Started):
             env.pop(var, None)
         env.update(DISPLAY=self.x.name, WLR_BACKENDS="x11", WLR_RENDERER="pixman",
                    PATH=self.path_dir + ":" + env.get("PATH", "/usr/bin:/bin"),
-                   CUPS_SERVER="/nonexistent/cups.sock")
+                   CUPS_SERVER="/nonexistent/cups.sock", WLR_X11_OUTPUTS=str(self.outputs))
         self.env = env
         self.log_path = os.path.join(self.home.root, "cage.log")
         as_user = (["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid, "--clear-groups", "--"]
                    if os.geteuid() == 0 else [])
         self.proc = h.servers.spawn(as_user + self.argv, env=env, cwd=self.home.root, log_path=self.log_path)
         log("cage started as %s on %s: %s" % (user.pw_name, self.x.name, " ".join(self.argv)))
+        if self.outputs > 1:
+            self._side_by_side()
+
+    def _side_by_side(self):
+        """Each output is a window of the X server, all at its corner: they
+        are put side by side, as monitors stand."""
+        def windows():
+            if self.proc.poll() is not None:
+                raise HarnessError("cage ended: %s" % self.output()[-800:])
+            r = h._run(["xwininfo", "-root", "-children"], env=self.x.env)
+            return re.findall(r"^\s+(0x[0-9a-f]+) .*\s(\d+)x(\d+)\+", r.stdout.decode(), re.M)
+        found = wait_until("cage's %d outputs" % self.outputs,
+                           lambda: len(windows()) >= self.outputs and windows(), 30)
+        for i, (wid, w, hh) in enumerate(found[:self.outputs]):
+            h._run(["xdotool", "windowmove", wid, str(i * (self.width // self.outputs)), "0"], env=self.x.env)
 
     def output(self):
         with open(self.log_path, errors="replace") as f:

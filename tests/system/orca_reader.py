@@ -20,8 +20,8 @@ import shutil
 import tempfile
 import time
 
-import sysharness as h
-from sysharness import HarnessError, Skip, log, wait_until
+from tests.system import sysharness as h
+from tests.system.sysharness import HarnessError, Skip, log, wait_until
 
 ORCA = "/usr/bin/orca"
 DEBIAN_PYTHON = "/usr/bin/python3"

@@ -3,22 +3,19 @@
 (Orca) listening on a private accessibility bus, and with the keyboard alone
 (xdotool key, never a mouse event), in a real X server.
 
-    orca_test.py --list
-    orca_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
+    python3 -m tests.system.orca_test --list
+    python3 -m tests.system.orca_test --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
-import os
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import atspi  # noqa: E402
-import orca_reader  # noqa: E402
-import screens as S  # noqa: E402
-import sysharness as h  # noqa: E402
-import system_test  # noqa: E402
-from sysharness import HarnessError, log, wait_until  # noqa: E402
+from tests.system import atspi
+from tests.system import orca_reader
+from tests.system import screens as S
+from tests.system import student as system_test
+from tests.system import sysharness as h
+from tests.system.sysharness import HarnessError, log, wait_until
 
 APP = "englisch-einstufung"
 FORM3_QUESTION = "Wo residiert die englische Queen?"
@@ -471,8 +468,8 @@ def scaled_extents_lie_over_what_is_drawn(display, bus, program, reader):
 
 def text_box_lies_over_its_text(display, bus, app, what, design, acc, background, scale=1.5):
     """The box's reported extents are its design place scaled; its first
-    character's reported box holds drawn text; where the box has a colour of
-    its own, its inside is not the screen's background."""
+    character's reported box holds drawn text (or selected text); where the
+    box has a colour of its own, its inside is not the screen's background."""
     x, y, w, hh = bus.extents(acc)
     expected = tuple(round(v * scale) for v in design)
     if max(abs(a - b) for a, b in zip((x, y, w, hh), expected)) > 2:
@@ -485,9 +482,13 @@ def text_box_lies_over_its_text(display, bus, app, what, design, acc, background
     if cw <= 0 or ch <= 0 or not (x <= cx and cx + cw <= x + w and y <= cy and cy + ch <= y + hh):
         raise HarnessError("%s's first character is reported at %s, outside the box %s"
                            % (what, (cx, cy, cw, ch), (x, y, w, hh)))
-    dark = [(px, py) for px in range(cx, cx + cw) for py in range(cy, cy + ch)
-            if sum(shot.pixel(px, py)) < 200]
-    if not dark:
+    # Text is dark, or (an edit box that opens with its text selected) the
+    # selected text's colour on the selection's.
+    pixels = [shot.pixel(px, py) for px in range(cx, cx + cw) for py in range(cy, cy + ch)]
+    selection, selected_text = S.SELECTION
+    selected = selection in pixels and selected_text in pixels
+    dark = [p for p in pixels if sum(p) < 200]
+    if not dark and not selected:
         raise HarnessError("%s's first character's reported box %s holds no drawn text"
                            % (what, (cx, cy, cw, ch)))
 

@@ -6,20 +6,18 @@ run as an ordinary user) in the state the row gives it. What the student
 sees is read from screenshots; what became of the job, from that server's own
 records and from the document its capture backend kept.
 
-    print_test.py --list
-    print_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
+    python3 -m tests.system.print_test --list
+    python3 -m tests.system.print_test --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
 import os
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import screens as S  # noqa: E402
-import sysharness as h  # noqa: E402
-import system_test as T  # noqa: E402
-from sysharness import HarnessError, log, wait_until  # noqa: E402
+from tests.system import screens as S
+from tests.system import sysharness as h
+from tests.system import system_test as T
+from tests.system.sysharness import HarnessError, log, wait_until
 
 private_cups = T.private_cups
 

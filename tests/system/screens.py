@@ -67,6 +67,9 @@ FINISH_FONT = ("MS Sans Serif", 11, False)  # the form font: of the time labels
 RESULT_SCORE = (768, 600, 81, 44)
 RESULT_SCORE_FONT = ("Arial", 32, False, "edit")  # the score box
 RESULT_SCORE_COLOUR = (0xFF, 0x00, 0x00)
+# The score box has the focus when the screen opens and shows its text
+# selected: white on the selection's colour.
+SELECTION = ((0x30, 0x8C, 0xC6), (0xFF, 0xFF, 0xFF))
 RESULT_TEXT = (216, 608, 529, 29)
 WAIT_LABELS = ((152, 496, 704, 20), (216, 528, 565, 20))  # Form11's two sentences
 
@@ -237,7 +240,7 @@ SCREEN = {s.name: s for s in SCREENS}
 
 
 def matches(shot, screen):
-    from sysharness import parse_colour, close_to
+    from tests.system.sysharness import close_to, parse_colour
     bg = parse_colour(screen.background)
     if not close_to(shot.pixel(*FREE_SPOT), bg, 2):
         return False

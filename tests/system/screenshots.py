@@ -4,7 +4,7 @@ PNG files: a run through all eight levels in a real X server, every answer
 scoring, photographed on the way. Also: the warm-up's message box, Form6 with
 its first picture, Form11 after its wait and Form25 with a name typed.
 
-    screenshots.py --program BUILD/englisch-einstufung --data BUILD/data \
+    python3 -m tests.system.screenshots --program BUILD/englisch-einstufung --data BUILD/data \
                    --out BUILD/screenshots [--size 1024x768]
 """
 
@@ -12,11 +12,9 @@ import argparse
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import screens as S  # noqa: E402
-import sysharness as h  # noqa: E402
-import system_test as T  # noqa: E402
+from tests.system import screens as S
+from tests.system import student as T
+from tests.system import sysharness as h
 
 
 class Photographer(T.Student):

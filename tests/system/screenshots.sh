@@ -6,5 +6,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
 size=${2:-1024x768}
-exec python3 "$here/screenshots.py" --program "$build/englisch-einstufung" \
+# a module of the tests' package, run from the source folder
+cd "$here/../.."
+exec python3 -m tests.system.screenshots --program "$build/englisch-einstufung" \
   --data "$build/data" --out "$build/screenshots" --size "$size"

@@ -4,19 +4,17 @@ netbook's 1024 x 600, an old 800 x 600 projector): the program says at start,
 in German, that the screen is too small and what it needs, shows no screen,
 and ends when the box is closed. Each row starts its own X server at its size.
 
-    small_screen_test.py --list
-    small_screen_test.py --row NAME --program BUILD/englisch-einstufung --data BUILD/data
+    python3 -m tests.system.small_screen_test --list
+    python3 -m tests.system.small_screen_test --row NAME --program BUILD/englisch-einstufung --data BUILD/data
 """
 
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import screens as S  # noqa: E402
-import sysharness as h  # noqa: E402
-from sysharness import HarnessError, log  # noqa: E402
-from system_test import Student  # noqa: E402
+from tests.system import screens as S
+from tests.system import sysharness as h
+from tests.system.student import Student
+from tests.system.sysharness import HarnessError, log
 
 ROWS = [
     dict(name="small_screen_800x600_says_what_it_needs", display=(800, 600), timeout=90),

@@ -9,24 +9,32 @@ Python 3 standard library only.
 """
 
 import argparse
+import functools
 import os
 import re
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 
-# The private servers (X, buses, a desktop's processes) are started by the
-# tests' one server helper.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import private_servers as servers  # noqa: E402
+# The private servers (X, buses, a desktop's processes, print servers) are
+# started and stopped by the tests' one server helper, whose wait, command
+# runner and Skip the rows use too.
+from tests.support import private_servers as servers
+from tests.support.private_servers import Skip
 
 
 class HarnessError(servers.ServerError):
     """A check of the system test failed. (A row fails as well on the
     helper's own ServerError, a server that could not be started.)"""
+
+
+# The helper's command runner and wait, failing a row's check: a tool that
+# fails, or a state not reached in time, raises HarnessError; a HarnessError
+# of the state's question (a shot taken mid-change) counts as "not yet".
+_run = functools.partial(servers.run, error=HarnessError)
+wait_until = functools.partial(servers.wait_until, error=HarnessError, passing=(HarnessError,))
 
 
 def log(*args):
@@ -184,32 +192,6 @@ class Shot:
     def save_ppm(self, path):
         with open(path, "wb") as f:
             f.write(b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data)
-
-
-def _run(argv, env=None, input_bytes=None, timeout=30, check=True):
-    r = subprocess.run(argv, env=env, input=input_bytes, stdout=subprocess.PIPE,
-                       stderr=subprocess.PIPE, timeout=timeout)
-    if check and r.returncode != 0:
-        raise HarnessError("%s failed (%d): %s" % (argv[0], r.returncode,
-                                                   r.stderr.decode(errors="replace")[-500:]))
-    return r
-
-
-def wait_until(what, predicate, timeout, interval=0.05):
-    """Polls predicate() until it returns something true; returns that value."""
-    deadline = time.monotonic() + timeout
-    last_error = None
-    while True:
-        try:
-            value = predicate()
-            if value:
-                return value
-        except HarnessError as e:  # a shot taken mid-change may not parse yet
-            last_error = e
-        if time.monotonic() > deadline:
-            raise HarnessError("timed out after %.0f s waiting for %s%s" % (
-                timeout, what, (" (%s)" % last_error) if last_error else ""))
-        time.sleep(interval)
 
 
 class Display:
@@ -385,10 +367,30 @@ class Glyphs:
         found = [t for t, pixels in self.rendered(font, fg, bg, candidates).items() if pixels == ink]
         return found[0] if len(found) == 1 else None
 
-    def read_number(self, shot, rect, font, fg, highest):
-        """A decimal number from 0 to highest shown in rect, or None."""
-        text = self.read(shot, rect, font, fg, [str(n) for n in range(highest + 1)])
+    def read_number(self, shot, rect, font, fg, highest, selection=None):
+        """A decimal number from 0 to highest shown in rect, or None. With
+        selection (the selection's colour and its text's), the number is read
+        where it is shown selected in an edit box."""
+        candidates = [str(n) for n in range(highest + 1)]
+        if selection is None:
+            text = self.read(shot, rect, font, fg, candidates)
+        else:
+            text = self.read_selected(shot, rect, font, selection, candidates)
         return int(text) if text is not None else None
+
+    def read_selected(self, shot, rect, font, selection, candidates):
+        """The candidate text shown selected in rect: read within the
+        selection's rectangle, in the selected text's colour on it."""
+        colour, fg = selection
+        x, y, w, h = rect
+        want = bytes(colour)
+        marked = [(xx, yy) for yy in range(y, y + h) for xx in range(x, x + w)
+                  if shot.data[3 * (yy * shot.width + xx):3 * (yy * shot.width + xx) + 3] == want]
+        if not marked:
+            return None
+        left, top = min(p[0] for p in marked), min(p[1] for p in marked)
+        right, bottom = max(p[0] for p in marked), max(p[1] for p in marked)
+        return self.read(shot, (left, top, right - left + 1, bottom - top + 1), font, fg, candidates)
 
 
 # The program's message boxes are drawn on the stage (or, before the stage is
@@ -478,6 +480,12 @@ def box_button(shot, box):
 # The program -----------------------------------------------------------------
 
 
+# A PC without any printer: the program is pointed at a CUPS server that is not
+# there, so it finds no default destination. (The printing tests cover a
+# running server without a default destination.)
+NO_SERVER = "/nonexistent/cups.sock"
+
+
 class Program:
     """The built program, started with a data folder as current directory."""
 
@@ -504,7 +512,7 @@ class Program:
         env.update(self.extra_env)
         # No program of a test asks the PC's own CUPS server: a row that
         # prints gives its private server, any other finds no printer.
-        env.setdefault("CUPS_SERVER", "/nonexistent/cups.sock")
+        env.setdefault("CUPS_SERVER", NO_SERVER)
         self.env = env
         self.started = time.monotonic()
         self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.data_dir, env=env,
@@ -561,10 +569,6 @@ def data_copy_without(data_dir, missing):
 
 
 SKIPPED = 77  # the exit code of a row that cannot run here (ctest's SKIP_RETURN_CODE)
-
-
-class Skip(Exception):
-    """A row that cannot run on this machine, with the reason."""
 
 
 def run_rows(rows, run, locks=lambda row: "-", cleanup=lambda: None):

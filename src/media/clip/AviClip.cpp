@@ -1,15 +1,11 @@
 #include "media/clip/AviClip.h"
 
+#include "media/clip/Opaque.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace media {
-
-namespace {
-
-inline QRgb opaque(unsigned r, unsigned g, unsigned b) { return 0xff000000u | (r << 16) | (g << 8) | b; }
-
-}  // namespace
 
 AviClip::AviClip(AviContainer file) : file_(std::move(file)) {
   allocateBuffers();

@@ -1,7 +1,10 @@
 #include "media/clip/AviContainer.h"
 
+#include "media/RegularFile.h"
+
 #include "media/ByteView.h"
 #include "media/DibHeader.h"
+#include "media/clip/Opaque.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -106,8 +109,6 @@ std::uint32_t twoCc(std::uint32_t id) { return id >> 16; }
 constexpr std::uint32_t kDc = fourcc("00dc") >> 16;
 constexpr std::uint32_t kDb = fourcc("00db") >> 16;
 constexpr std::uint32_t kPc = fourcc("00pc") >> 16;
-
-inline QRgb opaque(unsigned r, unsigned g, unsigned b) { return 0xff000000u | (r << 16) | (g << 8) | b; }
 
 }  // namespace
 
@@ -442,7 +443,11 @@ bool AviContainer::Bytes::Read(int fd, std::size_t size) {
 }
 
 AviContainer AviContainer::open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string notAFile;
+  const int fd = OpenRegularFile(path, &notAFile);
+  if (fd < 0 && !notAFile.empty())
+    throw AviError("Die Datei '" + path + "' ist keine gewöhnliche Datei, sondern " + notAFile + ".",
+                   AviError::Kind::NotAFile);
   if (fd < 0) throw AviError("Die Datei '" + path + "' lässt sich nicht öffnen.", AviError::Kind::CannotOpen);
   struct Closer {
     int fd;

@@ -23,7 +23,8 @@ namespace media {
 // field at fault. The message around it is worded from kind() by the caller.
 class AviError : public std::runtime_error {
  public:
-  enum class Kind { CannotOpen, Invalid };
+  // NotAFile: a pipe, device, folder or socket, refused before it is read.
+  enum class Kind { CannotOpen, NotAFile, Invalid };
   explicit AviError(const std::string& detail, Kind kind = Kind::Invalid)
       : std::runtime_error(detail), kind_(kind) {}
   Kind kind() const { return kind_; }

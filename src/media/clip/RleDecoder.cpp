@@ -1,16 +1,11 @@
 #include "media/clip/RleDecoder.h"
 
 #include "media/ByteView.h"
+#include "media/clip/Opaque.h"
 
 #include <cstring>
 
 namespace media {
-
-namespace {
-
-inline QRgb opaque(unsigned r, unsigned g, unsigned b) { return 0xff000000u | (r << 16) | (g << 8) | b; }
-
-}  // namespace
 
 // Skipped pixels keep the previous frame. Each pixel goes to the index
 // buffer and, through the composer's table, to the composed frame.

@@ -7,8 +7,11 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <unistd.h>
+
 #include "media/ByteView.h"
 #include "media/DibHeader.h"
+#include "media/RegularFile.h"
 #include "media/picture/ColourTable.h"
 #include "media/picture/MetafilePictures.h"
 
@@ -86,9 +89,16 @@ std::shared_ptr<const Picture> Picture::loadFromFile(const QString& path) {
   const QString ext = QFileInfo(path).suffix().toLower();
   if (ext != QLatin1String("bmp") && ext != QLatin1String("wmf") && ext != QLatin1String("emf"))
     return fromBytes(QByteArray(), ext, path);  // throws UnknownExtension
-  QFile file(path);
-  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-    throw PictureError(PictureError::Kind::CannotOpen, path, QStringLiteral("fehlt, ist ein Ordner oder nicht lesbar"));
+  // Opened without waiting on it: a pipe or device is refused by what it is.
+  std::string notAFile;
+  const int fd = OpenRegularFile(QFile::encodeName(path).toStdString(), &notAFile);
+  if (fd < 0 && !notAFile.empty())
+    throw PictureError(PictureError::Kind::NotAFile, path, QString::fromUtf8(notAFile.c_str()));
+  QFile file;
+  if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (fd >= 0) ::close(fd);
+    throw PictureError(PictureError::Kind::CannotOpen, path, QStringLiteral("fehlt oder ist nicht lesbar"));
+  }
   if (file.size() > kMaxFileBytes) throwInvalid(path, QStringLiteral("Datei zu groß"));
   const QByteArray bytes = file.readAll();
   return fromBytes(bytes, ext, path);

@@ -11,7 +11,8 @@ namespace media {
 class PictureError : public std::runtime_error {
  public:
   enum class Kind {
-    CannotOpen,        // missing, a folder, or unreadable
+    CannotOpen,        // missing or unreadable
+    NotAFile,          // a pipe, device, folder or socket; detail() says which, in German
     Invalid,           // not a picture of its kind; detail() says why
     UnknownExtension,  // detail() is the extension with its dot, or empty
   };

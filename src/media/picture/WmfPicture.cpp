@@ -5,6 +5,7 @@
 #include <uwmf.h>
 
 #include <QPainter>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -50,9 +51,17 @@ class WmfPlayer : public metafile::MetafilePlayer {
     setWindowFrame(frame);
     reserveObjects(objects);
   }
-  void play(const ByteView& r);
+  void play(const ByteView& r) {
+    if (const Handler handler = handlers()[r.u8(4)]) handler(*this, r);
+  }
 
  private:
+  using Handler = void (*)(WmfPlayer&, const ByteView&);
+  // The one list of the records the player acts on, by type.
+  static const std::array<Handler, 256>& handlers();
+
+  static const char* bytes(const ByteView& r) { return reinterpret_cast<const char*>(r.data()); }
+  static QColor colour(U_COLORREF c) { return QColor(c.Red, c.Green, c.Blue); }
   static QPointF pt(U_POINT16 p) { return QPointF(p.x, p.y); }
   static QRectF rect(U_RECT16 r) { return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)); }
   // Offset of `p` inside the record, when it points into it.
@@ -98,6 +107,8 @@ class WmfPlayer : public metafile::MetafilePlayer {
   }
   void drawText(const ByteView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
                 U_RECT16 box, const int16_t* dx = nullptr);
+  void createBrush(const ByteView& r);
+  void createFont(const ByteView& r);
 };
 
 void WmfPlayer::drawText(const ByteView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
@@ -114,235 +125,285 @@ void WmfPlayer::drawText(const ByteView& r, U_POINT16 dst, int16_t length, const
   text(pt(dst), s, options & (U_ETO_OPAQUE | U_ETO_CLIPPED), rect(box), advances);
 }
 
-void WmfPlayer::play(const ByteView& r) {
-  const char* c = reinterpret_cast<const char*>(r.data());
-  U_POINT16 p1{}, p2{}, p3{}, p4{};
-  U_RECT16 box{};
-  uint16_t mode = 0, u1 = 0, u2 = 0;
-  int16_t s1 = 0, s2 = 0;
-  uint32_t rop = 0;
-  U_COLORREF color{};
+void WmfPlayer::createBrush(const ByteView& r) {
   const char* data = nullptr;
-  auto colour = [](U_COLORREF c) { return QColor(c.Red, c.Green, c.Blue); };
-  switch (r.u8(4)) {
-    case U_WMR_SETBKCOLOR:
-      if (U_WMRSETBKCOLOR_get(c, &color)) dc().bkColor = colour(color);
-      break;
-    case U_WMR_SETTEXTCOLOR:
-      if (U_WMRSETTEXTCOLOR_get(c, &color)) dc().textColor = colour(color);
-      break;
-    case U_WMR_SETBKMODE:
-      if (U_WMRSETBKMODE_get(c, &mode)) dc().opaqueBackground = mode == U_OPAQUE;
-      break;
-    case U_WMR_SETROP2:
-      if (U_WMRSETROP2_get(c, &mode)) dc().rop2 = mode;
-      break;
-    case U_WMR_SETSTRETCHBLTMODE:
-      if (U_WMRSETSTRETCHBLTMODE_get(c, &mode)) dc().stretchMode = mode;
-      break;
-    case U_WMR_SETPOLYFILLMODE:
-      if (U_WMRSETPOLYFILLMODE_get(c, &mode)) dc().fillRule = mode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-      break;
-    case U_WMR_SETTEXTALIGN:
-      if (U_WMRSETTEXTALIGN_get(c, &mode)) dc().textAlign = mode;
-      break;
-    case U_WMR_SETWINDOWORG:
-      if (U_WMRSETWINDOWORG_get(c, &p1)) setWindowOrg(pt(p1));
-      break;
-    case U_WMR_SETWINDOWEXT:
-      if (U_WMRSETWINDOWEXT_get(c, &p1)) setWindowExt(pt(p1));
-      break;
-    case U_WMR_OFFSETWINDOWORG:
-      if (U_WMROFFSETWINDOWORG_get(c, &p1)) setWindowOrg(dc().windowOrg + pt(p1));
-      break;
-    case U_WMR_SCALEWINDOWEXT:
-      if (U_WMRSCALEWINDOWEXT_get(c, &p1, &p2) && p1.x != 0 && p1.y != 0)
-        setWindowExt(QPointF(dc().windowExt.x() * p2.x / p1.x, dc().windowExt.y() * p2.y / p1.y));
-      break;
-    case U_WMR_MOVETO:
-      if (U_WMRMOVETO_get(c, &p1)) moveTo(pt(p1));
-      break;
-    case U_WMR_LINETO:
-      if (U_WMRLINETO_get(c, &p1)) lineTo(pt(p1));
-      break;
-    case U_WMR_EXCLUDECLIPRECT:
-      if (U_WMREXCLUDECLIPRECT_get(c, &box)) excludeClip(rect(box));
-      break;
-    case U_WMR_INTERSECTCLIPRECT:
-      if (U_WMRINTERSECTCLIPRECT_get(c, &box)) intersectClip(rect(box));
-      break;
-    case U_WMR_ARC:
-      if (U_WMRARC_get(c, &p1, &p2, &box)) arc(rect(box), pt(p1), pt(p2), ArcKind::Arc);
-      break;
-    case U_WMR_PIE:
-      if (U_WMRPIE_get(c, &p1, &p2, &box)) arc(rect(box), pt(p1), pt(p2), ArcKind::Pie);
-      break;
-    case U_WMR_CHORD:
-      if (U_WMRCHORD_get(c, &p1, &p2, &box)) arc(rect(box), pt(p1), pt(p2), ArcKind::Chord);
-      break;
-    case U_WMR_ELLIPSE:
-      if (U_WMRELLIPSE_get(c, &box)) ellipse(rect(box));
-      break;
-    case U_WMR_RECTANGLE:
-      if (U_WMRRECTANGLE_get(c, &box)) rectangle(rect(box));
-      break;
-    case U_WMR_ROUNDRECT:
-      if (U_WMRROUNDRECT_get(c, &s1, &s2, &box)) roundRect(rect(box), QSizeF(s1, s2));
-      break;
-    case U_WMR_PATBLT:
-      if (U_WMRPATBLT_get(c, &p1, &p2, &rop)) patBlt(QRectF(pt(p1), QSizeF(p2.x, p2.y)), rop);
-      break;
-    case U_WMR_SETPIXEL:
-      if (U_WMRSETPIXEL_get(c, &color, &p1)) setPixel(pt(p1), colour(color));
-      break;
-    case U_WMR_SAVEDC: saveDc(); break;
-    case U_WMR_RESTOREDC:
-      if (U_WMRRESTOREDC_get(c, &s1)) restoreDc(s1);
-      break;
-    case U_WMR_POLYGON:
-    case U_WMR_POLYLINE: {
-      QPolygonF pts;
-      const bool ok = r.u8(4) == U_WMR_POLYGON ? U_WMRPOLYGON_get(c, &u1, &data) : U_WMRPOLYLINE_get(c, &u1, &data);
-      if (!ok || !points(r, data, u1, pts)) break;
-      if (r.u8(4) == U_WMR_POLYGON) polygon(pts);
-      else polyline(pts, false);
-      break;
+  U_WLOGBRUSH brush{};
+  const auto at = U_WMRCREATEBRUSHINDIRECT_get(bytes(r), &data) ? offsetOf(r, data) : std::nullopt;
+  if (!at || !r.contains(*at, sizeof brush)) {
+    storeObjectInFreeSlot(makeBrush(0, QColor(Qt::black), 0));
+    return;
+  }
+  std::memcpy(&brush, r.data() + *at, sizeof brush);
+  storeObjectInFreeSlot(makeBrush(brush.Style, colour(brush.Color), brush.Hatch));
+}
+
+void WmfPlayer::createFont(const ByteView& r) {
+  const char* data = nullptr;
+  const auto at = U_WMRCREATEFONTINDIRECT_get(bytes(r), &data) ? offsetOf(r, data) : std::nullopt;
+  GdiObject font;
+  font.type = GdiObject::Type::Font;
+  constexpr size_t faceAt = offsetof(U_FONT, FaceName);
+  if (at && r.contains(*at, faceAt)) {
+    QString face;
+    for (size_t i = *at + faceAt; i < r.size() && i < *at + faceAt + U_LF_FACESIZE; ++i) {
+      const uint8_t ch = r.u8(i);
+      if (ch == 0) break;
+      face.append(QChar(ch));
     }
-    case U_WMR_POLYPOLYGON: {
+    font.font = makeFont(r.i16(*at + offsetof(U_FONT, Height)), r.i16(*at + offsetof(U_FONT, Width)),
+                         r.i16(*at + offsetof(U_FONT, Escapement)),
+                         r.i16(*at + offsetof(U_FONT, Weight)), r.u8(*at + offsetof(U_FONT, Italic)),
+                         r.u8(*at + offsetof(U_FONT, Underline)), r.u8(*at + offsetof(U_FONT, StrikeOut)), face,
+                         r.u8(*at + offsetof(U_FONT, CharSet)));
+    font.font.pitchAndFamily = r.u8(*at + offsetof(U_FONT, PitchAndFamily));
+  }
+  storeObjectInFreeSlot(font);
+}
+
+const std::array<WmfPlayer::Handler, 256>& WmfPlayer::handlers() {
+  using P = WmfPlayer;
+  using V = const ByteView&;
+  static const std::array<Handler, 256> table = [] {
+    std::array<Handler, 256> h{};
+    auto on = [&h](std::initializer_list<uint8_t> types, Handler handler) {
+      for (uint8_t t : types) h[t] = handler;
+    };
+    on({U_WMR_SETBKCOLOR}, [](P& p, V r) {
+      U_COLORREF color{};
+      if (U_WMRSETBKCOLOR_get(bytes(r), &color)) p.dc().bkColor = colour(color);
+    });
+    on({U_WMR_SETTEXTCOLOR}, [](P& p, V r) {
+      U_COLORREF color{};
+      if (U_WMRSETTEXTCOLOR_get(bytes(r), &color)) p.dc().textColor = colour(color);
+    });
+    on({U_WMR_SETBKMODE}, [](P& p, V r) {
+      uint16_t mode = 0;
+      if (U_WMRSETBKMODE_get(bytes(r), &mode)) p.dc().opaqueBackground = mode == U_OPAQUE;
+    });
+    on({U_WMR_SETROP2}, [](P& p, V r) {
+      uint16_t mode = 0;
+      if (U_WMRSETROP2_get(bytes(r), &mode)) p.dc().rop2 = mode;
+    });
+    on({U_WMR_SETSTRETCHBLTMODE}, [](P& p, V r) {
+      uint16_t mode = 0;
+      if (U_WMRSETSTRETCHBLTMODE_get(bytes(r), &mode)) p.dc().stretchMode = mode;
+    });
+    on({U_WMR_SETPOLYFILLMODE}, [](P& p, V r) {
+      uint16_t mode = 0;
+      if (U_WMRSETPOLYFILLMODE_get(bytes(r), &mode))
+        p.dc().fillRule = mode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+    });
+    on({U_WMR_SETTEXTALIGN}, [](P& p, V r) {
+      uint16_t mode = 0;
+      if (U_WMRSETTEXTALIGN_get(bytes(r), &mode)) p.dc().textAlign = mode;
+    });
+    on({U_WMR_SETWINDOWORG}, [](P& p, V r) {
+      U_POINT16 org{};
+      if (U_WMRSETWINDOWORG_get(bytes(r), &org)) p.setWindowOrg(pt(org));
+    });
+    on({U_WMR_SETWINDOWEXT}, [](P& p, V r) {
+      U_POINT16 ext{};
+      if (U_WMRSETWINDOWEXT_get(bytes(r), &ext)) p.setWindowExt(pt(ext));
+    });
+    on({U_WMR_OFFSETWINDOWORG}, [](P& p, V r) {
+      U_POINT16 offset{};
+      if (U_WMROFFSETWINDOWORG_get(bytes(r), &offset)) p.setWindowOrg(p.dc().windowOrg + pt(offset));
+    });
+    on({U_WMR_SCALEWINDOWEXT}, [](P& p, V r) {
+      U_POINT16 denom{}, num{};
+      if (U_WMRSCALEWINDOWEXT_get(bytes(r), &denom, &num) && denom.x != 0 && denom.y != 0)
+        p.setWindowExt(QPointF(p.dc().windowExt.x() * num.x / denom.x, p.dc().windowExt.y() * num.y / denom.y));
+    });
+    on({U_WMR_MOVETO}, [](P& p, V r) {
+      U_POINT16 to{};
+      if (U_WMRMOVETO_get(bytes(r), &to)) p.moveTo(pt(to));
+    });
+    on({U_WMR_LINETO}, [](P& p, V r) {
+      U_POINT16 to{};
+      if (U_WMRLINETO_get(bytes(r), &to)) p.lineTo(pt(to));
+    });
+    on({U_WMR_EXCLUDECLIPRECT}, [](P& p, V r) {
+      U_RECT16 box{};
+      if (U_WMREXCLUDECLIPRECT_get(bytes(r), &box)) p.excludeClip(rect(box));
+    });
+    on({U_WMR_INTERSECTCLIPRECT}, [](P& p, V r) {
+      U_RECT16 box{};
+      if (U_WMRINTERSECTCLIPRECT_get(bytes(r), &box)) p.intersectClip(rect(box));
+    });
+    on({U_WMR_ARC, U_WMR_PIE, U_WMR_CHORD}, [](P& p, V r) {
+      U_POINT16 start{}, end{};
+      U_RECT16 box{};
+      const uint8_t type = r.u8(4);
+      const bool ok = type == U_WMR_ARC   ? U_WMRARC_get(bytes(r), &start, &end, &box)
+                      : type == U_WMR_PIE ? U_WMRPIE_get(bytes(r), &start, &end, &box)
+                                          : U_WMRCHORD_get(bytes(r), &start, &end, &box);
+      const ArcKind kind = type == U_WMR_ARC ? ArcKind::Arc : type == U_WMR_PIE ? ArcKind::Pie : ArcKind::Chord;
+      if (ok) p.arc(rect(box), pt(start), pt(end), kind);
+    });
+    on({U_WMR_ELLIPSE}, [](P& p, V r) {
+      U_RECT16 box{};
+      if (U_WMRELLIPSE_get(bytes(r), &box)) p.ellipse(rect(box));
+    });
+    on({U_WMR_RECTANGLE}, [](P& p, V r) {
+      U_RECT16 box{};
+      if (U_WMRRECTANGLE_get(bytes(r), &box)) p.rectangle(rect(box));
+    });
+    on({U_WMR_ROUNDRECT}, [](P& p, V r) {
+      int16_t width = 0, height = 0;
+      U_RECT16 box{};
+      if (U_WMRROUNDRECT_get(bytes(r), &width, &height, &box)) p.roundRect(rect(box), QSizeF(width, height));
+    });
+    on({U_WMR_PATBLT}, [](P& p, V r) {
+      U_POINT16 at{}, size{};
+      uint32_t rop = 0;
+      if (U_WMRPATBLT_get(bytes(r), &at, &size, &rop)) p.patBlt(QRectF(pt(at), QSizeF(size.x, size.y)), rop);
+    });
+    on({U_WMR_SETPIXEL}, [](P& p, V r) {
+      U_COLORREF color{};
+      U_POINT16 at{};
+      if (U_WMRSETPIXEL_get(bytes(r), &color, &at)) p.setPixel(pt(at), colour(color));
+    });
+    on({U_WMR_SAVEDC}, [](P& p, V) { p.saveDc(); });
+    on({U_WMR_RESTOREDC}, [](P& p, V r) {
+      int16_t which = 0;
+      if (U_WMRRESTOREDC_get(bytes(r), &which)) p.restoreDc(which);
+    });
+    on({U_WMR_POLYGON, U_WMR_POLYLINE}, [](P& p, V r) {
+      uint16_t count = 0;
+      const char* data = nullptr;
+      QPolygonF pts;
+      const bool polygon = r.u8(4) == U_WMR_POLYGON;
+      const bool ok = polygon ? U_WMRPOLYGON_get(bytes(r), &count, &data) : U_WMRPOLYLINE_get(bytes(r), &count, &data);
+      if (!ok || !points(r, data, count, pts)) return;
+      if (polygon) p.polygon(pts);
+      else p.polyline(pts, false);
+    });
+    on({U_WMR_POLYPOLYGON}, [](P& p, V r) {
+      uint16_t count = 0;
       const uint16_t* counts = nullptr;
-      if (!U_WMRPOLYPOLYGON_get(c, &u1, &counts, &data)) break;
+      const char* data = nullptr;
+      if (!U_WMRPOLYPOLYGON_get(bytes(r), &count, &counts, &data)) return;
       const auto countsAt = offsetOf(r, reinterpret_cast<const char*>(counts));
-      if (!countsAt || !r.contains(*countsAt, uint64_t(u1) * 2)) break;
+      if (!countsAt || !r.contains(*countsAt, uint64_t(count) * 2)) return;
       std::vector<QPolygonF> polys;
       const char* next = data;
-      bool ok = true;
-      for (uint16_t i = 0; i < u1 && ok; ++i) {
+      for (uint16_t i = 0; i < count; ++i) {
         const uint16_t n = r.u16(*countsAt + size_t(i) * 2);
         QPolygonF pts;
-        ok = points(r, next, n, pts);
-        if (ok) next += size_t(n) * 4;
+        if (!points(r, next, n, pts)) return;
+        next += size_t(n) * 4;
         polys.push_back(std::move(pts));
       }
-      if (ok) polyPolygon(polys);
-      break;
-    }
-    case U_WMR_TEXTOUT: {
+      p.polyPolygon(polys);
+    });
+    on({U_WMR_TEXTOUT}, [](P& p, V r) {
       // libuemf reads the position behind the string without looking at the
       // record's size: the string (padded to a word) and the position must
       // lie within the record first.
       constexpr size_t lengthAt = 6, stringAt = 8;
-      if (!r.contains(lengthAt, 2)) break;
+      if (!r.contains(lengthAt, 2)) return;
       const int16_t length = r.i16(lengthAt);
-      if (length < 0 || !r.contains(stringAt, ((uint64_t(length) + 1) & ~uint64_t(1)) + 4)) break;
-      if (U_WMRTEXTOUT_get(c, &p1, &s1, &data)) drawText(r, p1, s1, data, 0, box);
-      break;
-    }
-    case U_WMR_EXTTEXTOUT: {
+      if (length < 0 || !r.contains(stringAt, ((uint64_t(length) + 1) & ~uint64_t(1)) + 4)) return;
+      U_POINT16 dst{};
+      int16_t count = 0;
+      const char* string = nullptr;
+      if (U_WMRTEXTOUT_get(bytes(r), &dst, &count, &string)) p.drawText(r, dst, count, string, 0, U_RECT16{});
+    });
+    on({U_WMR_EXTTEXTOUT}, [](P& p, V r) {
+      U_POINT16 dst{};
+      int16_t count = 0;
+      uint16_t options = 0;
+      const char* string = nullptr;
       const int16_t* dx = nullptr;
-      if (U_WMREXTTEXTOUT_get(c, &p1, &s1, &mode, &data, &dx, &box)) drawText(r, p1, s1, data, mode, box, dx);
-      break;
-    }
-    case U_WMR_SELECTOBJECT:
-      if (U_WMRSELECTOBJECT_get(c, &u1)) selectObject(u1);
-      break;
-    case U_WMR_DELETEOBJECT:
-      if (U_WMRDELETEOBJECT_get(c, &u1)) deleteObject(u1);
-      break;
-    case U_WMR_CREATEPENINDIRECT: {
+      U_RECT16 box{};
+      if (U_WMREXTTEXTOUT_get(bytes(r), &dst, &count, &options, &string, &dx, &box))
+        p.drawText(r, dst, count, string, options, box, dx);
+    });
+    on({U_WMR_SELECTOBJECT}, [](P& p, V r) {
+      uint16_t index = 0;
+      if (U_WMRSELECTOBJECT_get(bytes(r), &index)) p.selectObject(index);
+    });
+    on({U_WMR_DELETEOBJECT}, [](P& p, V r) {
+      uint16_t index = 0;
+      if (U_WMRDELETEOBJECT_get(bytes(r), &index)) p.deleteObject(index);
+    });
+    on({U_WMR_CREATEPENINDIRECT}, [](P& p, V r) {
       U_PEN pen{};
-      if (!U_WMRCREATEPENINDIRECT_get(c, &pen)) break;
-      storeObjectInFreeSlot(makePen(pen.Style, static_cast<int16_t>(pen.Widthw[0]), colour(pen.Color)));
-      break;
-    }
-    case U_WMR_CREATEBRUSHINDIRECT: {
-      U_WLOGBRUSH brush{};
-      const auto at = U_WMRCREATEBRUSHINDIRECT_get(c, &data) ? offsetOf(r, data) : std::nullopt;
-      if (!at || !r.contains(*at, sizeof brush)) {
-        storeObjectInFreeSlot(makeBrush(0, QColor(Qt::black), 0));
-        break;
-      }
-      std::memcpy(&brush, r.data() + *at, sizeof brush);
-      storeObjectInFreeSlot(makeBrush(brush.Style, colour(brush.Color), brush.Hatch));
-      break;
-    }
-    case U_WMR_CREATEFONTINDIRECT: {
-      const auto at = U_WMRCREATEFONTINDIRECT_get(c, &data) ? offsetOf(r, data) : std::nullopt;
-      GdiObject font;
-      font.type = GdiObject::Type::Font;
-      constexpr size_t faceAt = offsetof(U_FONT, FaceName);
-      if (at && r.contains(*at, faceAt)) {
-        QString face;
-        for (size_t i = *at + faceAt; i < r.size() && i < *at + faceAt + U_LF_FACESIZE; ++i) {
-          const uint8_t ch = r.u8(i);
-          if (ch == 0) break;
-          face.append(QChar(ch));
-        }
-        font.font = makeFont(r.i16(*at + offsetof(U_FONT, Height)), r.i16(*at + offsetof(U_FONT, Width)),
-                             r.i16(*at + offsetof(U_FONT, Escapement)),
-                             r.i16(*at + offsetof(U_FONT, Weight)), r.u8(*at + offsetof(U_FONT, Italic)),
-                             r.u8(*at + offsetof(U_FONT, Underline)), r.u8(*at + offsetof(U_FONT, StrikeOut)), face,
-                             r.u8(*at + offsetof(U_FONT, CharSet)));
-        font.font.pitchAndFamily = r.u8(*at + offsetof(U_FONT, PitchAndFamily));
-      }
-      storeObjectInFreeSlot(font);
-      break;
-    }
-    case U_WMR_DIBCREATEPATTERNBRUSH: {
+      if (U_WMRCREATEPENINDIRECT_get(bytes(r), &pen))
+        p.storeObjectInFreeSlot(makePen(pen.Style, static_cast<int16_t>(pen.Widthw[0]), colour(pen.Color)));
+    });
+    on({U_WMR_CREATEBRUSHINDIRECT}, [](P& p, V r) { p.createBrush(r); });
+    on({U_WMR_CREATEFONTINDIRECT}, [](P& p, V r) { p.createFont(r); });
+    on({U_WMR_DIBCREATEPATTERNBRUSH}, [](P& p, V r) {
+      uint16_t style = 0, usage = 0;
       const char* bm16 = nullptr;
+      const char* dib = nullptr;
       QImage image;
       // Whatever its style says (libuemf takes BS_PATTERN's for a device
       // bitmap), what follows is a DIB with its own colours.
-      if (U_WMRDIBCREATEPATTERNBRUSH_get(c, &u1, &u2, &bm16, &data) && (data || bm16))
-        image = dibAt(r, data ? data : bm16);
-      storeObjectInFreeSlot(makePatternBrush(image));
-      break;
-    }
-    case U_WMR_CREATEPATTERNBRUSH: {
+      if (U_WMRDIBCREATEPATTERNBRUSH_get(bytes(r), &style, &usage, &bm16, &dib) && (dib || bm16))
+        image = p.dibAt(r, dib ? dib : bm16);
+      p.storeObjectInFreeSlot(makePatternBrush(image));
+    });
+    on({U_WMR_CREATEPATTERNBRUSH}, [](P& p, V r) {
       // A device bitmap's header (14 bytes with its unused bits pointer), 18
       // bytes the format leaves unused, then the bits, drawn in the text and
       // background colours.
       constexpr size_t headerAt = 6;
       if (r.contains(headerAt, sizeof(U_BITMAP16)))
-        storeObjectInFreeSlot(monoBrushAt(r, c + headerAt, sizeof(U_BITMAP16) + 4 + 18));
+        p.storeObjectInFreeSlot(p.monoBrushAt(r, bytes(r) + headerAt, sizeof(U_BITMAP16) + 4 + 18));
       else
-        storeObjectInFreeSlot(makePatternBrush(QImage()));
-      break;
-    }
-    case U_WMR_CREATEPALETTE:
-    case U_WMR_CREATEREGION:
-    case U_WMR_CREATEBITMAPINDIRECT:
-    case U_WMR_CREATEBITMAP: {
+        p.storeObjectInFreeSlot(makePatternBrush(QImage()));
+    });
+    // Objects that draw nothing here but take their slot in the table.
+    on({U_WMR_CREATEPALETTE, U_WMR_CREATEREGION, U_WMR_CREATEBITMAPINDIRECT, U_WMR_CREATEBITMAP}, [](P& p, V) {
       GdiObject other;
       other.type = GdiObject::Type::Other;
-      storeObjectInFreeSlot(other);
-      break;
-    }
-    case U_WMR_DIBSTRETCHBLT:
-      if (U_WMRDIBSTRETCHBLT_get(c, &p1, &p2, &p3, &p4, &rop, &data)) {
-        const QRectF dest(pt(p1), QSizeF(p2.x, p2.y));
-        if (data) drawBitmap(dest, dibAt(r, data), QRectF(pt(p3), QSizeF(p4.x, p4.y)), rop, bottomUpAt(r, data));
-        else patBlt(dest, rop);
-      }
-      break;
-    case U_WMR_DIBBITBLT:
-      if (U_WMRDIBBITBLT_get(c, &p1, &p2, &p3, &rop, &data)) {
-        const QRectF dest(pt(p1), QSizeF(p2.x, p2.y));
-        if (data) drawBitmap(dest, dibAt(r, data), QRectF(pt(p3), QSizeF(p2.x, p2.y)), rop, bottomUpAt(r, data));
-        else patBlt(dest, rop);
-      }
-      break;
-    case U_WMR_STRETCHDIB:
-      if (U_WMRSTRETCHDIB_get(c, &p1, &p2, &p3, &p4, &u1, &rop, &data) && data && u1 == U_DIB_RGB_COLORS)
-        drawBitmap(QRectF(pt(p1), QSizeF(p2.x, p2.y)), dibAt(r, data), QRectF(pt(p3), QSizeF(p4.x, p4.y)), rop,
-                   bottomUpAt(r, data));
-      break;
-    case U_WMR_SETDIBTODEV:
-      if (U_WMRSETDIBTODEV_get(c, &p1, &p2, &p3, &u1, &u2, &mode, &data) && data && u1 == U_DIB_RGB_COLORS)
-        drawBitmap(QRectF(pt(p1), QSizeF(p2.x, p2.y)), dibAt(r, data), QRectF(pt(p3), QSizeF(p2.x, p2.y)),
-                   U_SRCCOPY, bottomUpAt(r, data));
-      break;
-    default: break;  // escapes, palettes, regions and the rest draw nothing
-  }
+      p.storeObjectInFreeSlot(other);
+    });
+    on({U_WMR_DIBSTRETCHBLT}, [](P& p, V r) {
+      U_POINT16 dst{}, dstSize{}, src{}, srcSize{};
+      uint32_t rop = 0;
+      const char* dib = nullptr;
+      if (!U_WMRDIBSTRETCHBLT_get(bytes(r), &dst, &dstSize, &src, &srcSize, &rop, &dib)) return;
+      const QRectF dest(pt(dst), QSizeF(dstSize.x, dstSize.y));
+      if (dib)
+        p.drawBitmap(dest, p.dibAt(r, dib), QRectF(pt(src), QSizeF(srcSize.x, srcSize.y)), rop, bottomUpAt(r, dib));
+      else
+        p.patBlt(dest, rop);
+    });
+    on({U_WMR_DIBBITBLT}, [](P& p, V r) {
+      U_POINT16 dst{}, size{}, src{};
+      uint32_t rop = 0;
+      const char* dib = nullptr;
+      if (!U_WMRDIBBITBLT_get(bytes(r), &dst, &size, &src, &rop, &dib)) return;
+      const QRectF dest(pt(dst), QSizeF(size.x, size.y));
+      if (dib) p.drawBitmap(dest, p.dibAt(r, dib), QRectF(pt(src), QSizeF(size.x, size.y)), rop, bottomUpAt(r, dib));
+      else p.patBlt(dest, rop);
+    });
+    on({U_WMR_STRETCHDIB}, [](P& p, V r) {
+      U_POINT16 dst{}, dstSize{}, src{}, srcSize{};
+      uint16_t usage = 0;
+      uint32_t rop = 0;
+      const char* dib = nullptr;
+      if (U_WMRSTRETCHDIB_get(bytes(r), &dst, &dstSize, &src, &srcSize, &usage, &rop, &dib) && dib &&
+          usage == U_DIB_RGB_COLORS)
+        p.drawBitmap(QRectF(pt(dst), QSizeF(dstSize.x, dstSize.y)), p.dibAt(r, dib),
+                     QRectF(pt(src), QSizeF(srcSize.x, srcSize.y)), rop, bottomUpAt(r, dib));
+    });
+    on({U_WMR_SETDIBTODEV}, [](P& p, V r) {
+      U_POINT16 dst{}, src{}, size{};
+      uint16_t usage = 0, scanCount = 0, startScan = 0;
+      const char* dib = nullptr;
+      if (U_WMRSETDIBTODEV_get(bytes(r), &dst, &size, &src, &usage, &scanCount, &startScan, &dib) && dib &&
+          usage == U_DIB_RGB_COLORS)
+        p.drawBitmap(QRectF(pt(dst), QSizeF(size.x, size.y)), p.dibAt(r, dib), QRectF(pt(src), QSizeF(size.x, size.y)),
+                     U_SRCCOPY, bottomUpAt(r, dib));
+    });
+    // Escapes, palettes, regions and the rest draw nothing.
+    return h;
+  }();
+  return table;
 }
 
 void WmfPicture::draw(QPainter& painter, const QRectF& target) const {

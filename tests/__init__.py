@@ -1,0 +1,1 @@
+"""The tests, as a Python package: the harness and the system rows import each other as tests.support, tests.system and tests.print, run from the source folder (python3 -m tests.system.system_test)."""
