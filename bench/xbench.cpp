@@ -34,7 +34,7 @@
 //   bench/clip_floor_x11, a bare X11 client that puts the clips' changed
 //   rectangles at their rates.
 // idle: the program itself on its title screen, bench/show_screen on the
-//   title and on four more screens, and clip_floor without boxes as the
+//   title and on five more screens, and clip_floor without boxes as the
 //   floor, each with its own X server, all measured in the same windows
 //   (SECONDS in 20 windows): CPU of the process (all its threads) and its X
 //   server as a share of one core, and their wake-ups (voluntary context
@@ -561,12 +561,14 @@ int Idle(int seconds, const std::string& benchDir, const std::string& program) {
   const std::string show = benchDir + "/show_screen";
   std::vector<Idler> all;
   // On every screen the clock counts the seconds the test takes (a timer of
-  // one second); beyond it, nothing moves on Form4, so nothing else should
-  // wake the program or its X server there.
+  // one second); beyond it, nothing moves on Form2 (the instructions), so
+  // nothing else should wake the program or its X server there. On Form4
+  // and Form25 the caret blinks in the box that has the focus.
   all.push_back({"the program itself on its title screen", "≤ 0.30 %", "—", {program}, false, {}, {}, {}, {}});
   all.push_back({"show_screen Form1", "—", "—", {show, "Form1"}, true, {}, {}, {}, {}});
   all.push_back(
-      {"show_screen Form4 (nothing moves)", "—", "≤ 1 (the clock's second)", {show, "Form4"}, true, {}, {}, {}, {}});
+      {"show_screen Form2 (nothing moves)", "—", "≤ 1 (the clock's second)", {show, "Form2"}, true, {}, {}, {}, {}});
+  all.push_back({"show_screen Form4 (a caret blinks)", "—", "—", {show, "Form4"}, true, {}, {}, {}, {}});
   all.push_back({"show_screen Form11", "—", "—", {show, "Form11"}, true, {}, {}, {}, {}});
   all.push_back({"show_screen Form18", "—", "—", {show, "Form18"}, true, {}, {}, {}, {}});
   all.push_back({"show_screen Form25 (a caret blinks)", "—", "—", {show, "Form25"}, true, {}, {}, {}, {}});
@@ -583,7 +585,10 @@ int Idle(int seconds, const std::string& benchDir, const std::string& program) {
   SleepMs(std::max(0.0, 3000 - Seconds(started, Clock::now()) * 1000));
   constexpr int kWindows = 20;
   for (Idler& i : all) i.Take();
-  auto t0 = Clock::now();
+  std::vector<long long> wokeAtStart;
+  for (const Idler& i : all) wokeAtStart.push_back(i.woke);
+  const auto begin = Clock::now();
+  auto t0 = begin;
   for (int w = 0; w < kWindows; ++w) {
     SleepMs(seconds * 1000.0 / kWindows);
     const auto t1 = Clock::now();
@@ -596,6 +601,11 @@ int Idle(int seconds, const std::string& benchDir, const std::string& program) {
     }
     t0 = t1;
   }
+  // Wake-ups over the whole span: a second's clock in windows of 1.5 s
+  // reads 0.7 or 1.3 in each.
+  const double span = Seconds(begin, t0);
+  std::vector<double> woke;
+  for (size_t k = 0; k < all.size(); ++k) woke.push_back(double(all[k].woke - wokeAtStart[k]) / span);
   for (Idler& i : all) Kill(i.child);
   const Idler& floor = all.back();
   auto spread = [](const std::vector<double>& v, int digits, const char* unit) {
@@ -616,8 +626,9 @@ int Idle(int seconds, const std::string& benchDir, const std::string& program) {
       Spread(ratios), ratios.size(), "1.00 (no difference)");
   for (size_t k = 0; k + 1 < all.size(); ++k) {
     const Idler& i = all[k];
-    Row("wake-ups a second, " + i.what + ", program + X server, " + window, Fixed(Median(i.wakeups), 1),
-        Fixed(Median(floor.wakeups), 1), "—", spread(i.wakeups, 1, ""), i.wakeups.size(), i.wakeTarget);
+    Row("wake-ups a second, " + i.what + ", program + X server, over " + std::to_string(seconds) +
+            " s (spread of its " + window + ")",
+        Fixed(woke[k], 1), Fixed(woke.back(), 1), "—", spread(i.wakeups, 1, ""), i.wakeups.size(), i.wakeTarget);
   }
   return 0;
 }
