@@ -7,11 +7,15 @@
 //                     memory (getrusage ru_maxrss).
 // Run in the data folder. It starts a private Xvfb of its own unless
 // BENCH_DISPLAY names the X display to use.
+// Under `valgrind --tool=callgrind --collect-atstart=no`, click counts the
+// instructions of each timed click alone (the release to the flushed
+// repaint), one dump per click, named by the key's letter.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTest>
 #include <sys/resource.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <cmath>
@@ -62,10 +66,13 @@ void TimeSeries(TForm* form, const std::array<TLabel*, 4>& options, const char* 
     counter.paints = 0;
     QElapsedTimer timer;
     timer.start();
+    CALLGRIND_TOGGLE_COLLECT;
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
     // The release's handler posts the repaint; the next pass of the loop
     // paints the changed labels into the back buffer and flushes it to X.
     while (counter.paints == 0 && timer.elapsed() < 1000) QApplication::processEvents();
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT(k);
     out.push_back(timer.nsecsElapsed() / 1e6);
   }
   QApplication::instance()->removeEventFilter(&counter);

@@ -1,7 +1,11 @@
 // The real program with all 25 screens created, one of them on show and
 // nobody clicking, for bench/xbench: the CPU its clips cost per painted frame
-// and the CPU it takes while idle. Speaks bench/Peer.h; "ready" names the
-// boxes on show as WxH@PERIOD_US@FILE.
+// and the CPU it takes while idle. It starts as the program does and runs
+// its own event loop (TApplication::Run: the stage shown and kept
+// full-screen, the keyboard held, the curtains, the accessibility observer,
+// the other screens' widgets made after the first paint); once the title is
+// on show, FormN comes up over it as a hand-over would bring it. Speaks
+// bench/Peer.h; "ready" names the boxes on show as WxH@PERIOD_US@FILE.
 //   show_screen FormN [--endless]
 // --endless opens a clip with a count of rounds again once they are over, so
 // that it is measured while it plays (its rounds as the screen plays them),
@@ -29,7 +33,6 @@ int main(int argc, char** argv) {
   }
   const QString name = QString::fromLatin1(argv[1]);
   const bool endless = argc > 2 && !std::strcmp(argv[2], "--endless");
-  QApplication qapp(argc, argv);
   TApplication application;
   InitializeApplication();
   CreateForms();
@@ -53,9 +56,6 @@ int main(int argc, char** argv) {
                  .arg(box->Clip()->frameDuration().count())
                  .arg(box->FileName());
   }
-  application.Stage()->showFullScreen();
-  application.MainForm()->Show();
-  if (screen != application.MainForm()) screen->Show();
   // A clip with a count of rounds is opened again once they are over, so
   // that it is measured playing, round after round as the screen plays it.
   std::vector<std::unique_ptr<QTimer>> again;
@@ -63,11 +63,11 @@ int main(int argc, char** argv) {
     if (!endless || box->Repetitions() <= 0) continue;
     const qint64 rounds = qint64(box->StopFrame() - box->StartFrame() + 1) * box->Repetitions();
     again.push_back(std::make_unique<QTimer>());
+    again.back()->setInterval(int(rounds * box->Clip()->frameDuration().count() / 1000));
     QObject::connect(again.back().get(), &QTimer::timeout, [box] {
       box->SetActive(false);
       box->SetActive(true);
     });
-    again.back()->start(int(rounds * box->Clip()->frameDuration().count() / 1000));
   }
   // Frames the screen's boxes have put on screen, through Qt or their own
   // windows.
@@ -76,8 +76,13 @@ int main(int argc, char** argv) {
     for (TAnimate* box : shown) painted += box->PaintedFrames();
     return painted;
   });
-  // Let the start settle before the first measurement.
-  QTimer::singleShot(1000, [&] { peer.Ready(boxes.trimmed()); });
-  QApplication::exec();
+  // Runs in the program's event loop, once the title is on show.
+  QTimer::singleShot(0, [&] {
+    if (screen != application.MainForm()) screen->Show();
+    for (auto& timer : again) timer->start();
+    // Let the start settle before the first measurement.
+    QTimer::singleShot(1000, [&] { peer.Ready(boxes.trimmed()); });
+  });
+  application.Run();
   std::_Exit(0);
 }

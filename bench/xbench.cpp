@@ -8,7 +8,9 @@
 //   xbench click PAIRS BENCH_DIR PROGRAM   click until the next question is on screen
 //   xbench clip PAIRS WINDOW_MS BENCH_DIR [SCREEN...]
 //                                          CPU per painted clip frame, each clip screen (or those named)
-//   xbench idle SECONDS BENCH_DIR          CPU while idle, program and X server
+//   xbench idle SECONDS BENCH_DIR PROGRAM  CPU and wake-ups while idle, program and X server
+//   xbench inproc PAIRS RUN_BENCH [PREVIOUS_RUN_BENCH]
+//                                          click to repaint in-process, against the previous build
 //
 // Run in the data folder. Prints rows of one table (Markdown), without header.
 //
@@ -31,9 +33,17 @@
 //   painted in it. For the title and the two largest clips also against
 //   bench/clip_floor_x11, a bare X11 client that puts the clips' changed
 //   rectangles at their rates.
-// idle: the title screen and three more screens, and clip_floor without
-//   boxes as the floor, each with its own X server, measured over the same
-//   window of SECONDS.
+// idle: the program itself on its title screen, bench/show_screen on the
+//   title and on five more screens, and clip_floor without boxes as the
+//   floor, each with its own X server, all measured in the same windows
+//   (SECONDS in 20 windows): CPU of the process (all its threads) and its X
+//   server as a share of one core, and their wake-ups (voluntary context
+//   switches) a second. show_screen's title is compared with the program's
+//   window by window, so that any difference between the two shows.
+// inproc: bench/run_bench click of this build and of the previous one (each
+//   in its own build's data folder, on its own X server), in turn; each run
+//   gives the median of its clicks, and the row the median of the per-pair
+//   ratios.
 #include "support/PrivateServers.h"
 
 #include <X11/Xlib.h>
@@ -95,6 +105,23 @@ long long TaskCpuNanos(pid_t pid) {
   return sum;
 }
 
+// Times every thread of a process so far went to sleep of its own accord
+// (and so was woken again): its voluntary context switches.
+long long TaskWakeups(pid_t pid) {
+  long long sum = 0;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::ifstream in(dir + "/" + e->d_name + "/status");
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sum += std::atoll(line.c_str() + 24);
+    }
+    closedir(d);
+  }
+  return sum;
+}
+
 // ---------------------------------------------------------------- processes
 
 struct Child {
@@ -103,7 +130,7 @@ struct Child {
   int in = -1;          // its standard input, when piped
 };
 
-Child Spawn(const std::vector<std::string>& argv, int display, bool piped) {
+Child Spawn(const std::vector<std::string>& argv, int display, bool piped, const std::string& cwd = {}) {
   int toChild[2] = {-1, -1}, fromChild[2] = {-1, -1};
   if (piped && (pipe(toChild) || pipe(fromChild))) Fail("pipe failed");
   const pid_t pid = fork();
@@ -112,7 +139,9 @@ Child Spawn(const std::vector<std::string>& argv, int display, bool piped) {
     setpgid(0, 0);
     const std::string d = ":" + std::to_string(display);
     setenv("DISPLAY", d.c_str(), 1);
+    setenv("BENCH_DISPLAY", d.c_str(), 1);  // run_bench: this server, not one of its own
     unsetenv("QT_QPA_PLATFORM");
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     unsetenv("BENCH_EXIT_AT_FIRST_PAINT");
     const int null = open("/dev/null", O_RDWR);
     dup2(piped ? toChild[0] : null, 0);
@@ -463,8 +492,8 @@ struct Measured {
 
 // One row: the program showing `screen` against `floorProgram` given the
 // program's boxes, in windows of `windowMs` taken in turn.
-void ClipRow(const char* screen, const std::string& floorProgram, const std::string& against, int pairs, int windowMs,
-             const std::string& benchDir) {
+void ClipRow(const char* screen, const std::string& floorProgram, const std::string& against, const char* target,
+             int pairs, int windowMs, const std::string& benchDir) {
   XServer programServer, floorServer;
   Measured program{Spawn({benchDir + "/show_screen", screen, "--endless"}, programServer.Display(), true),
                    &programServer, {}, 0};
@@ -496,7 +525,7 @@ void ClipRow(const char* screen, const std::string& floorProgram, const std::str
   for (std::string b; named >> b;) sizes += (sizes.empty() ? "" : " ") + b.substr(0, b.find('@'));
   Row(std::string("CPU per painted clip frame, ") + screen + " (" + sizes + "), program + X server, vs " + against,
       Fixed(Median(prog), 3) + " ms", Fixed(Median(flr), 3) + " ms", Fixed(Median(ratios), 2), Spread(ratios),
-      ratios.size(), sizes.find("800x582") != std::string::npos ? "≤ 0.3 ms" : "—");
+      ratios.size(), target);
 }
 
 // `only`: the screens to measure; empty: all.
@@ -506,37 +535,134 @@ int Clip(int pairs, int windowMs, const std::string& benchDir, const std::vector
   };
   const char* const screens[] = {"Form1", "Form5", "Form7", "Form11", "Form13", "Form16", "Form18", "Form21", "Form24"};
   for (const char* screen : screens)
-    if (wanted(screen)) ClipRow(screen, "clip_floor", "a Qt window", pairs, windowMs, benchDir);
+    if (wanted(screen)) ClipRow(screen, "clip_floor", "a Qt window", "—", pairs, windowMs, benchDir);
   // The title (idle) and the two largest clips against what X11 itself costs.
   for (const char* screen : {"Form1", "Form7", "Form16"})
-    if (wanted(screen)) ClipRow(screen, "clip_floor_x11", "a bare X11 client", pairs, windowMs, benchDir);
+    if (wanted(screen)) ClipRow(screen, "clip_floor_x11", "a bare X11 client", "≤ 1.2", pairs, windowMs, benchDir);
   return 0;
 }
 
-int Idle(int seconds, const std::string& benchDir) {
-  const char* const screens[] = {"Form1", "Form4", "Form11", "Form18"};
-  std::vector<std::unique_ptr<XServer>> servers;
-  std::vector<Measured> peers;
-  for (const char* screen : screens) {
-    servers.push_back(std::make_unique<XServer>());
-    peers.push_back({Spawn({benchDir + "/show_screen", screen}, servers.back()->Display(), true), servers.back().get(),
-                     {}, 0});
+int Idle(int seconds, const std::string& benchDir, const std::string& program) {
+  struct Idler {
+    std::string what;
+    std::string target;      // of its CPU
+    std::string wakeTarget;  // of its wake-ups
+    std::vector<std::string> argv;
+    bool peer;  // speaks bench/Peer.h (says when it is ready)
+    std::unique_ptr<XServer> server;
+    Child child;
+    std::vector<double> percent, wakeups;
+    long long cpu = 0, woke = 0;
+    void Take() {
+      cpu = TaskCpuNanos(child.pid) + TaskCpuNanos(server->Pid());
+      woke = TaskWakeups(child.pid) + TaskWakeups(server->Pid());
+    }
+  };
+  const std::string show = benchDir + "/show_screen";
+  std::vector<Idler> all;
+  // On every screen the clock counts the seconds the test takes (a timer of
+  // one second); beyond it, nothing moves on Form2 (the instructions), so
+  // nothing else should wake the program or its X server there. On Form4
+  // and Form25 the caret blinks in the box that has the focus.
+  all.push_back({"the program itself on its title screen", "≤ 0.30 %", "—", {program}, false, {}, {}, {}, {}});
+  all.push_back({"show_screen Form1", "—", "—", {show, "Form1"}, true, {}, {}, {}, {}});
+  all.push_back(
+      {"show_screen Form2 (nothing moves)", "—", "≤ 1 (the clock's second)", {show, "Form2"}, true, {}, {}, {}, {}});
+  all.push_back({"show_screen Form4 (a caret blinks)", "—", "—", {show, "Form4"}, true, {}, {}, {}, {}});
+  all.push_back({"show_screen Form11", "—", "—", {show, "Form11"}, true, {}, {}, {}, {}});
+  all.push_back({"show_screen Form18", "—", "—", {show, "Form18"}, true, {}, {}, {}, {}});
+  all.push_back({"show_screen Form25 (a caret blinks)", "—", "—", {show, "Form25"}, true, {}, {}, {}, {}});
+  all.push_back({"floor", "", "", {benchDir + "/clip_floor"}, true, {}, {}, {}, {}});
+  const auto started = Clock::now();
+  for (Idler& i : all) {
+    i.server = std::make_unique<XServer>();
+    i.child = Spawn(i.argv, i.server->Display(), i.peer);
   }
-  servers.push_back(std::make_unique<XServer>());
-  peers.push_back({Spawn({benchDir + "/clip_floor"}, servers.back()->Display(), true), servers.back().get(), {}, 0});
-  for (Measured& p : peers) AwaitReady(p.child);
-  for (Measured& p : peers) p.Begin();
-  const auto t0 = Clock::now();
-  SleepMs(seconds * 1000.0);
-  std::vector<double> percent;
-  for (Measured& p : peers) percent.push_back(p.End().first / 1e9 / Seconds(t0, Clock::now()) * 100);
-  const double floor = percent.back();
-  for (size_t i = 0; i + 1 < peers.size(); ++i) {
-    Row(std::string("idle CPU, ") + screens[i] + " on show, program + X server, " + std::to_string(seconds) +
-            " s window",
-        Fixed(percent[i], 2) + " %", Fixed(floor, 2) + " %", "—", "—", 1, i == 0 ? "≤ 0.5 %" : "—");
+  for (Idler& i : all)
+    if (i.peer) AwaitReady(i.child);
+  // The program says nothing: it is given the time show_screen takes to
+  // settle, and more.
+  SleepMs(std::max(0.0, 3000 - Seconds(started, Clock::now()) * 1000));
+  constexpr int kWindows = 20;
+  for (Idler& i : all) i.Take();
+  std::vector<long long> wokeAtStart;
+  for (const Idler& i : all) wokeAtStart.push_back(i.woke);
+  const auto begin = Clock::now();
+  auto t0 = begin;
+  for (int w = 0; w < kWindows; ++w) {
+    SleepMs(seconds * 1000.0 / kWindows);
+    const auto t1 = Clock::now();
+    const double span = Seconds(t0, t1);
+    for (Idler& i : all) {
+      const long long cpu = i.cpu, woke = i.woke;
+      i.Take();
+      i.percent.push_back(double(i.cpu - cpu) / 1e9 / span * 100);
+      i.wakeups.push_back(double(i.woke - woke) / span);
+    }
+    t0 = t1;
   }
-  for (Measured& p : peers) Kill(p.child);
+  // Wake-ups over the whole span: a second's clock in windows of 1.5 s
+  // reads 0.7 or 1.3 in each.
+  const double span = Seconds(begin, t0);
+  std::vector<double> woke;
+  for (size_t k = 0; k < all.size(); ++k) woke.push_back(double(all[k].woke - wokeAtStart[k]) / span);
+  for (Idler& i : all) Kill(i.child);
+  const Idler& floor = all.back();
+  auto spread = [](const std::vector<double>& v, int digits, const char* unit) {
+    return Fixed(Percentile(v, 0.25), digits) + "–" + Fixed(Percentile(v, 0.75), digits) + unit;
+  };
+  const std::string window = Fixed(seconds * 1.0 / kWindows, 1) + " s windows";
+  for (size_t k = 0; k + 1 < all.size(); ++k) {
+    const Idler& i = all[k];
+    Row("idle CPU, " + i.what + ", program + X server, " + window, Fixed(Median(i.percent), 2) + " %",
+        Fixed(Median(floor.percent), 2) + " %", "—", spread(i.percent, 2, " %"), i.percent.size(), i.target);
+  }
+  // show_screen on the title against the program itself, window by window.
+  std::vector<double> ratios;
+  for (int w = 0; w < kWindows; ++w)
+    if (all[0].percent[w] > 0) ratios.push_back(all[1].percent[w] / all[0].percent[w]);
+  Row("idle CPU on the title, show_screen Form1 vs the program itself, same windows",
+      Fixed(Median(all[1].percent), 2) + " %", Fixed(Median(all[0].percent), 2) + " %", Fixed(Median(ratios), 2),
+      Spread(ratios), ratios.size(), "1.00 (no difference)");
+  for (size_t k = 0; k + 1 < all.size(); ++k) {
+    const Idler& i = all[k];
+    Row("wake-ups a second, " + i.what + ", program + X server, over " + std::to_string(seconds) +
+            " s (spread of its " + window + ")",
+        Fixed(woke[k], 1), Fixed(woke.back(), 1), "—", spread(i.wakeups, 1, ""), i.wakeups.size(), i.wakeTarget);
+  }
+  return 0;
+}
+
+// The median click of one run_bench run, in ms.
+double InProcessRun(XServer& x, const std::string& runBench) {
+  const std::string build = runBench.substr(0, runBench.rfind('/')) + "/..";
+  Child child = Spawn({runBench, "click", "1"}, x.Display(), true, build + "/data");
+  double ms = NAN;
+  char line[1024];
+  while (std::isnan(ms) && child.out && fgets(line, sizeof line, child.out))
+    if (const char* m = std::strstr(line, "median ")) ms = std::atof(m + 7);
+  Kill(child);
+  if (std::isnan(ms)) Fail(runBench + " click printed no median");
+  return ms;
+}
+
+int InProcess(int pairs, const std::string& runBench, const std::string& previous) {
+  XServer x, y;
+  std::vector<double> now, before, ratios;
+  for (int i = 0; i < pairs; ++i) {
+    now.push_back(InProcessRun(x, runBench));
+    if (previous.empty()) continue;
+    before.push_back(InProcessRun(y, previous));
+    ratios.push_back(now.back() / before.back());
+  }
+  if (previous.empty()) {
+    Row("click to repaint, in-process (run_bench click, median of each run)", Fixed(Median(now), 3) + " ms", "—", "—",
+        "—", now.size(), "≤ the previous build's (give PREVIOUS_BUILD)");
+    return 0;
+  }
+  Row("click to repaint, in-process (run_bench click, median of each run), vs the previous build",
+      Fixed(Median(now), 3) + " ms", Fixed(Median(before), 3) + " ms", Fixed(Median(ratios), 2), Spread(ratios),
+      ratios.size(), "≤ 1.00");
   return 0;
 }
 
@@ -546,7 +672,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const std::string usage =
       "usage: xbench start|click PAIRS BENCH_DIR PROGRAM | clip PAIRS WINDOW_MS BENCH_DIR [SCREEN...] | idle SECONDS "
-      "BENCH_DIR\n";
+      "BENCH_DIR PROGRAM | inproc PAIRS RUN_BENCH [PREVIOUS_RUN_BENCH]\n";
   try {
     SessionBus bus;
     const std::string what = argc > 1 ? argv[1] : "";
@@ -555,7 +681,9 @@ int main(int argc, char** argv) {
     }
     if (what == "clip" && argc >= 5)
       return Clip(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::vector<std::string>(argv + 5, argv + argc));
-    if (what == "idle" && argc == 4) return Idle(std::atoi(argv[2]), argv[3]);
+    if (what == "idle" && argc == 5) return Idle(std::atoi(argv[2]), argv[3], argv[4]);
+    if (what == "inproc" && (argc == 4 || argc == 5))
+      return InProcess(std::atoi(argv[2]), argv[3], argc == 5 ? argv[4] : "");
     std::fputs(usage.c_str(), stderr);
     return 2;
   } catch (const std::exception& e) {

@@ -2,8 +2,10 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QLibraryInfo>
+#include <QTextLayout>
 #include <QTranslator>
 #include <QPalette>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/BitmapFace.h"
@@ -111,13 +114,17 @@ constexpr std::array<Substitute, 5> kSubstitutes{{
 // line takes its upright face's.
 #include "platform/ArialLineHeights.inc"
 
-bool IsArial(const QString& name) { return name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0; }
-
-const Substitute* Find(const QString& family) {
-  for (const Substitute& s : kSubstitutes)
-    if (family.compare(QLatin1String(s.family), Qt::CaseInsensitive) == 0) return &s;
-  return nullptr;
+// The entry of `family` in the table, or -1.
+int FamilyIndex(const QString& family) {
+  for (size_t i = 0; i < kSubstitutes.size(); ++i)
+    if (family.compare(QLatin1String(kSubstitutes[i].family), Qt::CaseInsensitive) == 0) return int(i);
+  return -1;
 }
+const Substitute* Find(int family) { return family >= 0 ? &kSubstitutes[size_t(family)] : nullptr; }
+bool Is(int family, const char* name) {
+  return family >= 0 && std::strcmp(kSubstitutes[size_t(family)].family, name) == 0;
+}
+bool IsArial(int family) { return Is(family, "Arial"); }
 
 }  // namespace
 
@@ -190,9 +197,7 @@ struct SansSerifExtra {
 };
 #include "platform/SansSerifStrikes.inc"
 
-bool IsSansSerif(const QString& name) {
-  return name.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0;
-}
+bool IsSansSerif(int family) { return Is(family, "MS Sans Serif"); }
 
 // The strike serving a character height in pixels, or -1.
 int SansSerifStrikeFor(int pixels) {
@@ -242,11 +247,12 @@ int EmPixels(int milli, int pixels) { return (milli * std::max(pixels, 1) + 500)
 
 }  // namespace
 
-TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), height_(11) {}
+TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), family_(FamilyIndex(name_)), height_(11) {}
 
 void TFont::SetName(const QString& name) {
   if (name_ == name) return;
   name_ = name;
+  family_ = FamilyIndex(name_);
   Changed();
 }
 void TFont::SetHeight(int pixels) {
@@ -266,6 +272,7 @@ void TFont::SetColor(TColor color) {
 }
 void TFont::Assign(const TFont& other) {
   name_ = other.name_;
+  family_ = other.family_;
   height_ = other.height_;
   style_ = other.style_;
   color_ = other.color_;
@@ -282,7 +289,7 @@ void TFont::Changed() {
 // stand-in scales truly). Asked only once the font configuration is loaded
 // (the application's default font is made before).
 bool TFont::DrawnFromStrike() const {
-  return IsSansSerif(name_) && startup::FontsReady() && qGuiApp && qGuiApp->devicePixelRatio() == 1.0 &&
+  return IsSansSerif(family_) && startup::FontsReady() && qGuiApp && qGuiApp->devicePixelRatio() == 1.0 &&
          bitmapface::HasStrike(height_);
 }
 
@@ -300,7 +307,7 @@ QFont TFont::ToQFont() const {
     font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferBitmap | QFont::NoAntialias));
     return font;
   }
-  if (const Substitute* s = Find(name_)) {
+  if (const Substitute* s = Find(family_)) {
     font.setFamily(QString::fromLatin1(s->face));
     if (s->minWeight > weight) weight = s->minWeight;
   } else {
@@ -316,13 +323,13 @@ QFont TFont::ToQFont() const {
 }
 
 int TFont::CellHeight() const {
-  if (IsSansSerif(name_))
+  if (IsSansSerif(family_))
     if (const int strike = SansSerifStrikeFor(height_); strike >= 0) return kSansSerifStrikes[size_t(strike)].cell;
-  if (IsArial(name_) && height_ >= kArialFirstPixels && height_ < kArialFirstPixels + int(kArialLines.size())) {
+  if (IsArial(family_) && height_ >= kArialFirstPixels && height_ < kArialFirstPixels + int(kArialLines.size())) {
     const auto& line = kArialLines[size_t(height_ - kArialFirstPixels)];
     return (style_ & fsBold) ? line[2] + line[3] : line[0] + line[1];
   }
-  const Substitute* s = Find(name_);
+  const Substitute* s = Find(family_);
   if (s && s->lineHeight > 0) return EmPixels(s->lineHeight, height_);
   startup::RequireFonts();
   const QFontMetrics metrics(ToQFont());
@@ -330,7 +337,7 @@ int TFont::CellHeight() const {
 }
 
 int TFont::StrikeWidth(const QString& text) const {
-  if (!IsSansSerif(name_)) return -1;
+  if (!IsSansSerif(family_)) return -1;
   const int strike = SansSerifStrikeFor(height_);
   if (strike < 0) return -1;
   // A character the strike has no glyph of its own for takes the outline
@@ -344,7 +351,7 @@ int TFont::StrikeWidth(const QString& text) const {
     if (advance == 0) {
       if (!outline) {
         startup::RequireFonts();
-        outline.emplace(HintedFace(QString::fromLatin1(Find(name_)->face), height_, QFont::Normal));
+        outline.emplace(HintedFace(QString::fromLatin1(Find(family_)->face), height_, QFont::Normal));
       }
       advance = int(std::lround(outline->horizontalAdvance(c)));
     }
@@ -356,8 +363,8 @@ int TFont::StrikeWidth(const QString& text) const {
 }
 
 int TFont::LineWidth(const QString& text) const {
-  if (IsSansSerif(name_)) return StrikeWidth(text);
-  const Substitute* s = Find(name_);
+  if (IsSansSerif(family_)) return StrikeWidth(text);
+  const Substitute* s = Find(family_);
   if (s && s->advance > 0) {
     for (QChar c : text)
       if (c.unicode() < 0x20 || c.isSurrogate()) return -1;
@@ -373,13 +380,15 @@ int TFont::LineWidth(const QString& text) const {
 }
 
 void TFont::DrawLine(QPainter& painter, const QRectF& rect, int flags, const QString& text) const {
-  const QFontMetricsF metrics(painter.font());
   // Where the design face's line is shorter than the installed face's, the
   // baseline sits the installed face's descent above the foot of the line,
   // so that descenders stay whole; the ascent above the capitals gives way.
+  const Substitute* s = Find(family_);
   double dy = 0;
-  if (const Substitute* s = Find(name_); s && s->lineHeight > 0 && (flags & Qt::AlignTop))
+  if (s && s->lineHeight > 0 && (flags & Qt::AlignTop)) {
+    const QFontMetricsF metrics(painter.font());
     dy = std::min(0.0, std::round(CellHeight() - std::ceil(metrics.descent()) - metrics.ascent()));
+  }
   const int strike = LineWidth(text);
   // A strike's own face is drawn as it is, at its own advances, which are
   // the line's.
@@ -391,17 +400,46 @@ void TFont::DrawLine(QPainter& painter, const QRectF& rect, int flags, const QSt
                      (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
     return;
   }
-  const double outline = strike > 0 ? metrics.horizontalAdvance(text) : 0;
-  if (strike <= 0 || outline <= 0 || std::abs(outline - strike) < 0.5) {
+  if (strike <= 0) {
     painter.drawText(rect.adjusted(0, dy, 0, 0), flags, text);
     return;
   }
+  // One layout gives the face's own width and the glyphs. A monospaced
+  // design face of another advance (the title's OCR-A) has glyphs of that
+  // width, so the installed face is drawn squeezed or widened to it. The
+  // other faces come within a few per cent of their design faces' lines:
+  // their glyphs are drawn as the face draws them, at positions scaled to
+  // the measured width. (A glyph drawn scaled is rendered anew for each
+  // line's own scale, as the font engine keeps its rendered glyphs by
+  // transformation, so scaling every line made each new caption render all
+  // its glyphs: most of a click's repaint.)
+  QTextLayout layout(text, painter.font(), painter.device());
+  QTextOption option(Qt::AlignLeft);
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setFlags(QTextOption::IncludeTrailingSpaces);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  const double outline = line.naturalTextWidth();
+  const double scale = outline > 0 ? strike / outline : 1;
+  const bool squeeze = s && s->advance > 0;
   double x = rect.left();
   if (flags & Qt::AlignRight) x = rect.right() - strike;
   else if (flags & Qt::AlignHCenter) x = rect.left() + (rect.width() - strike) / 2.0;
+  double y = rect.top() + dy;
+  if (flags & Qt::AlignBottom) y = rect.bottom() - line.height();
+  else if (flags & Qt::AlignVCenter) y = rect.top() + (rect.height() - line.height()) / 2.0;
   painter.save();
-  painter.translate(x, rect.top() + dy);
-  painter.scale(strike / outline, 1);
-  painter.drawText(QRectF(0, 0, outline, rect.height() - dy), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
+  painter.translate(x, y);
+  if (squeeze) painter.scale(scale, 1);
+  for (QGlyphRun run : line.glyphRuns()) {
+    if (!squeeze) {
+      QList<QPointF> positions = run.positions();
+      for (QPointF& p : positions) p.setX(p.x() * scale);
+      run.setPositions(positions);
+    }
+    painter.drawGlyphRun(QPointF(0, 0), run);
+  }
   painter.restore();
 }

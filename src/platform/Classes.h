@@ -124,15 +124,19 @@ class TFont {
   int LineWidth(const QString& text) const;
   // Draws one line of `text` in `rect` by `flags` (Qt alignment) with the
   // painter's font, this font's mapped face: where the line has a line
-  // width, the drawn face is squeezed or widened to it; where the family's
-  // design line is shorter than the drawn face's, a top-aligned line's
-  // baseline sits the drawn face's descent above the foot of `rect`.
+  // width, it is drawn to it (the glyphs at their advances scaled to it; a
+  // monospaced design face's stand-in squeezed or widened to it); where the
+  // family's design line is shorter than the drawn face's, a top-aligned
+  // line's baseline sits the drawn face's descent above the foot of `rect`.
   void DrawLine(QPainter& painter, const QRectF& rect, int flags, const QString& text) const;
   std::function<void()> OnChange;
 
  private:
   void Changed();
   QString name_;
+  // The design family's entry in the table of installed faces (looked up
+  // when the name changes, not at each measure), or -1.
+  int family_;
   int height_;
   TFontStyles style_ = 0;
   TColor color_ = clWindowText;

@@ -182,4 +182,66 @@ TEST_F(FontMetricsTest, ALineIsDrawnToTheWidthItWasMeasuredWith) {
   }
 }
 
+// The box of the dark pixels of an image, or an empty rectangle.
+QRect Ink(const QImage& image) {
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// A line in a box wider than itself (the answer boxes centre theirs) stands
+// where its alignment puts a line of its measured width: its ink starts and
+// ends within a side bearing of that width's ends.
+TEST_F(FontMetricsTest, AnAlignedLineStandsWhereItsMeasuredWidthPutsIt) {
+  const struct {
+    const char* family;
+    int height;
+    bool bold;
+    const char* text;
+  } lines[] = {
+      {"Arial", 15, true, "wrong"},
+      {"MS Sans Serif", 11, false, "richtig"},
+      {"MS Sans Serif", 19, true, "b) from"},
+  };
+  const struct {
+    int flags;
+    const char* name;
+  } alignments[] = {{Qt::AlignLeft, "left"}, {Qt::AlignHCenter, "centre"}, {Qt::AlignRight, "right"}};
+  constexpr int kBearing = 2, kMargin = 10;
+  for (const auto& l : lines)
+    for (const auto& a : alignments) {
+      const TFont font = Font(l.family, l.height, l.bold);
+      const QString text = QString::fromLatin1(l.text);
+      const int width = font.LineWidth(text);
+      ASSERT_GT(width, 0) << l.text;
+      const int box = width + 41;  // an odd difference: the centre falls between pixels
+      QImage image(box + 2 * kMargin, font.CellHeight() + 2 * kMargin, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      {
+        QPainter painter(&image);
+        painter.setFont(font.ToQFont().resolve(QApplication::font()));
+        painter.setPen(Qt::black);
+        font.DrawLine(painter, QRectF(kMargin, kMargin, box, font.CellHeight()), a.flags | Qt::AlignTop, text);
+      }
+      const double start = kMargin + (a.flags == Qt::AlignLeft    ? 0.0
+                                      : a.flags == Qt::AlignRight ? double(box - width)
+                                                                  : (box - width) / 2.0);
+      const QRect ink = Ink(image);
+      ASSERT_FALSE(ink.isEmpty()) << l.text << " " << a.name;
+      EXPECT_GE(ink.left(), start - 1) << l.text << " " << a.name;
+      EXPECT_LE(ink.left(), start + kBearing) << l.text << " " << a.name;
+      EXPECT_LE(ink.right() + 1, start + width + 1) << l.text << " " << a.name;
+      EXPECT_GE(ink.right() + 1, start + width - kBearing - 1) << l.text << " " << a.name;
+      EXPECT_GE(ink.top(), kMargin) << l.text << " " << a.name;
+      EXPECT_LT(ink.bottom(), kMargin + font.CellHeight()) << l.text << " " << a.name;
+    }
+}
+
 }  // namespace
