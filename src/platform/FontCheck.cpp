@@ -1,12 +1,13 @@
 #include "platform/FontCheck.h"
 
-#include <QFont>
-#include <QFontDatabase>
-#include <QRawFont>
 #include <QStringList>
+
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "platform/BitmapFace.h"
 #include "platform/Dialogs.h"
@@ -28,21 +29,39 @@ constexpr std::array<ScreenFace, 3> kScreenFaces{{
     {"OCRA", "fonts-ocr-a", "Englisch Einstufung"},
 }};
 
-// Why a face cannot draw the screens' texts, or an empty text.
-QString Fault(const ScreenFace& face, const QStringList& families) {
-  const QString family = QString::fromUtf8(face.family);
-  if (!families.contains(family, Qt::CaseInsensitive)) return QStringLiteral("fehlt");
-  QFont font(family);
-  font.setPixelSize(16);
-  font.setStyleStrategy(QFont::NoFontMerging);
-  const QRawFont raw = QRawFont::fromFont(font);
-  if (!raw.isValid() || raw.familyName().compare(family, Qt::CaseInsensitive) != 0)
-    return QStringLiteral("lässt sich nicht laden");
-  QString lacking;
-  for (QChar c : QString::fromUtf8(face.glyphs))
-    if (!c.isSpace() && !raw.supportsCharacter(c) && !lacking.contains(c)) lacking += c;
-  if (!lacking.isEmpty()) return QStringLiteral("hat die Zeichen „%1“ nicht").arg(lacking);
-  return {};
+// Why a face cannot draw the screens' texts, or an empty text. Asked of
+// fontconfig, whose configuration the start-up has loaded: a font of that
+// family must be installed, with a file that can be read and a character set
+// that holds every character. (Through Qt's font database the same check made
+// a font engine for each face, a seventh of the start's instructions; a
+// fontconfig match scores every installed font, a listing by family only
+// compares names.)
+QString Fault(const ScreenFace& face) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.family));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_CHARSET, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  QString fault = QStringLiteral("fehlt");
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* file = nullptr;
+    FcCharSet* charset = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+        access(reinterpret_cast<const char*>(file), R_OK) != 0 ||
+        FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch) {
+      fault = QStringLiteral("lässt sich nicht laden");
+      continue;
+    }
+    std::u32string lacking;
+    for (char32_t c : QString::fromUtf8(face.glyphs).toStdU32String())
+      if (!QChar::isSpace(c) && !FcCharSetHasChar(charset, c) && lacking.find(c) == std::u32string::npos) lacking += c;
+    fault = lacking.empty() ? QString()
+                            : QStringLiteral("hat die Zeichen „%1“ nicht").arg(QString::fromStdU32String(lacking));
+    break;
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  return fault;
 }
 
 }  // namespace
@@ -51,11 +70,10 @@ std::span<const ScreenFace> ScreenFaces() { return kScreenFaces; }
 
 QString MissingFontsMessage(std::span<const ScreenFace> faces) {
   startup::RequireFonts();
-  const QStringList families = QFontDatabase::families();
   QStringList faults;
   QStringList packages;
   for (const ScreenFace& face : faces) {
-    const QString fault = Fault(face, families);
+    const QString fault = Fault(face);
     if (fault.isEmpty()) continue;
     faults << QStringLiteral("„%1“ (Paket %2) %3").arg(QString::fromUtf8(face.family), QString::fromUtf8(face.package), fault);
     if (!packages.contains(QString::fromUtf8(face.package))) packages << QString::fromUtf8(face.package);
