@@ -8,10 +8,10 @@
 #include <QSocketNotifier>
 #include <QString>
 
-#include <cstdio>
-#include <functional>
-#include <ctime>
 #include <unistd.h>
+#include <cstdio>
+#include <ctime>
+#include <functional>
 
 namespace bench {
 

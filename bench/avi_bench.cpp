@@ -16,8 +16,8 @@
 
 namespace {
 
-const char* const kClips[] = {"baby4.avi", "Rad2.avi", "zwischen1n6.avi", "babyflug.avi", "fisch.avi",
-                              "uhr2.avi",  "Flugb.avi", "neue.avi",       "kugel.avi",    "vogel.avi"};
+const char* const kClips[] = {"baby4.avi", "Rad2.avi",  "zwischen1n6.avi", "babyflug.avi", "fisch.avi",
+                              "uhr2.avi",  "Flugb.avi", "neue.avi",        "kugel.avi",    "vogel.avi"};
 
 std::vector<std::uint8_t> load(const std::string& file) {
   std::ifstream in(std::string(AVI_DATA_DIR) + "/" + file, std::ios::binary);
@@ -60,8 +60,7 @@ void openAndDecodeAll(benchmark::State& state, const std::string& file) {
 const bool kRegistered = [] {
   for (const char* c : kClips) {
     benchmark::RegisterBenchmark((std::string("play/") + c).c_str(), play, std::string(c));
-    benchmark::RegisterBenchmark((std::string("open_and_decode_all/") + c).c_str(), openAndDecodeAll,
-                                 std::string(c));
+    benchmark::RegisterBenchmark((std::string("open_and_decode_all/") + c).c_str(), openAndDecodeAll, std::string(c));
   }
   return true;
 }();

@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_window_t top = xcb_generate_id(c);
   const std::uint32_t background[] = {0xFFD2FF, 1};
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, top, screen->root, 0, 0, screen->width_in_pixels,
-                    screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, background);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, top, screen->root, 0, 0, screen->width_in_pixels, screen->height_in_pixels,
+                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                    background);
   int x = 40;
   for (Box& box : boxes) {
     box.window = xcb_generate_id(c);

@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <chrono>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <chrono>
 
 #include "media/picture/Picture.h"
 

@@ -10,12 +10,12 @@
 // Under `valgrind --tool=callgrind --collect-atstart=no`, click counts the
 // instructions of each timed click alone (the release to the flushed
 // repaint), one dump per click, named by the key's letter.
+#include <sys/resource.h>
+#include <valgrind/callgrind.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTest>
-#include <sys/resource.h>
-#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +80,8 @@ void TimeSeries(TForm* form, const std::array<TLabel*, 4>& options, const char* 
 
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
-  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(std::llround(p * static_cast<double>(v.size() - 1))));
+  const std::size_t i =
+      std::min(v.size() - 1, static_cast<std::size_t>(std::llround(p * static_cast<double>(v.size() - 1))));
   return v[i];
 }
 

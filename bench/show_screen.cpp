@@ -25,7 +25,6 @@
 #include "media/clip/AviClip.h"
 #include "platform/Vcl.h"
 
-
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: show_screen FormN [--endless]\n");

@@ -371,8 +371,11 @@ int Start(int pairs, const std::string& benchDir, const std::string& program) {
   std::vector<Contender> all = {
       {"floor", {benchDir + "/start_floor"}, {{600, 500, 64, 64}, {40, 40, 64, 64}}, {}, {}},
       {"text floor", {benchDir + "/start_floor_text"}, {{40, 40, 560, 30}}, {}, {}},
-      {"program", {program}, {{447, 208, 380, 35}, {255, 280, 549, 24}, {159, 376, 779, 24}, {807, 488, 57, 41}},
-       {}, {}},
+      {"program",
+       {program},
+       {{447, 208, 380, 35}, {255, 280, 549, 24}, {159, 376, 779, 24}, {807, 488, 57, 41}},
+       {},
+       {}},
   };
   for (Contender& c : all) {
     XServer::Pixels empty = x.Grab(c.probe[0]);
@@ -466,8 +469,8 @@ int Click(int pairs, const std::string& benchDir, const std::string& program) {
     SleepMs(200);
   }
   Kill(floor);
-  Row("click to the next question on screen (XTest)", Fixed(Median(prog), 2) + " ms",
-      Fixed(Median(flr), 2) + " ms", Fixed(Median(ratios), 2), Spread(ratios), ratios.size(), "—");
+  Row("click to the next question on screen (XTest)", Fixed(Median(prog), 2) + " ms", Fixed(Median(flr), 2) + " ms",
+      Fixed(Median(ratios), 2), Spread(ratios), ratios.size(), "—");
   return 0;
 }
 
@@ -495,8 +498,8 @@ struct Measured {
 void ClipRow(const char* screen, const std::string& floorProgram, const std::string& against, const char* target,
              int pairs, int windowMs, const std::string& benchDir) {
   XServer programServer, floorServer;
-  Measured program{Spawn({benchDir + "/show_screen", screen, "--endless"}, programServer.Display(), true),
-                   &programServer, {}, 0};
+  Measured program{
+      Spawn({benchDir + "/show_screen", screen, "--endless"}, programServer.Display(), true), &programServer, {}, 0};
   const std::string boxes = AwaitReady(program.child);
   std::vector<std::string> floorArgs = {benchDir + "/" + floorProgram};
   std::istringstream in(boxes);

@@ -10,8 +10,8 @@
 namespace {
 
 void save(const std::string& dir, const char* name, const avitest::Bytes& b) {
-  std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                           std::streamsize(b.size()));
+  std::ofstream(dir + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 avitest::Bytes frame(std::size_t n, int seed) {

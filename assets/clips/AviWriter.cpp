@@ -84,8 +84,8 @@ std::vector<std::uint8_t> encodeRle8Key(std::span<const std::uint8_t> pixels, in
   return out;
 }
 
-std::vector<std::uint8_t> encodeRle8Delta(std::span<const std::uint8_t> previous,
-                                          std::span<const std::uint8_t> pixels, int width, int height) {
+std::vector<std::uint8_t> encodeRle8Delta(std::span<const std::uint8_t> previous, std::span<const std::uint8_t> pixels,
+                                          int width, int height) {
   constexpr int kMergeGap = 4;  // a skip costs 4 bytes: shorter gaps are re-sent
   Bytes out;
   int cx = 0, cy = 0;  // decoder's cursor, cy counting rows from the bottom
@@ -167,7 +167,8 @@ int AviWriter::keyFrameCount() const {
 std::vector<std::uint8_t> AviWriter::bytes() const {
   const std::uint32_t frames = static_cast<std::uint32_t>(chunks_.size());
   std::uint32_t maxChunk = 0;
-  for (const Chunk& c : chunks_) maxChunk = std::max<std::uint32_t>(maxChunk, static_cast<std::uint32_t>(c.data.size()));
+  for (const Chunk& c : chunks_)
+    maxChunk = std::max<std::uint32_t>(maxChunk, static_cast<std::uint32_t>(c.data.size()));
   maxChunk = (maxChunk + 1) & ~1u;
   const std::uint64_t usPerFrame = std::uint64_t{scale_} * 1000000u / rate_;
 
@@ -177,14 +178,14 @@ std::vector<std::uint8_t> AviWriter::bytes() const {
   const std::size_t hdrl = begin(b, "LIST");
   putTag(b, "hdrl");
   const std::size_t avih = begin(b, "avih");
-  put32(b, static_cast<std::uint32_t>(usPerFrame));                              // dwMicroSecPerFrame
+  put32(b, static_cast<std::uint32_t>(usPerFrame));                                // dwMicroSecPerFrame
   put32(b, static_cast<std::uint32_t>(std::uint64_t{maxChunk} * rate_ / scale_));  // dwMaxBytesPerSec
-  put32(b, 0);                                                                   // dwPaddingGranularity
-  put32(b, 0x10);                                                                // dwFlags: AVIF_HASINDEX
-  put32(b, frames);                                                              // dwTotalFrames
-  put32(b, 0);                                                                   // dwInitialFrames
-  put32(b, 1);                                                                   // dwStreams
-  put32(b, maxChunk);                                                            // dwSuggestedBufferSize
+  put32(b, 0);                                                                     // dwPaddingGranularity
+  put32(b, 0x10);                                                                  // dwFlags: AVIF_HASINDEX
+  put32(b, frames);                                                                // dwTotalFrames
+  put32(b, 0);                                                                     // dwInitialFrames
+  put32(b, 1);                                                                     // dwStreams
+  put32(b, maxChunk);                                                              // dwSuggestedBufferSize
   put32(b, static_cast<std::uint32_t>(width_));
   put32(b, static_cast<std::uint32_t>(height_));
   for (int i = 0; i < 4; ++i) put32(b, 0);  // dwReserved

@@ -21,8 +21,8 @@ namespace clips {
 // BI_RLE8 (bottom-up). A key frame paints every pixel.
 std::vector<std::uint8_t> encodeRle8Key(std::span<const std::uint8_t> pixels, int width, int height);
 // The change from `previous` to `pixels`; unchanged pixels are skipped.
-std::vector<std::uint8_t> encodeRle8Delta(std::span<const std::uint8_t> previous,
-                                          std::span<const std::uint8_t> pixels, int width, int height);
+std::vector<std::uint8_t> encodeRle8Delta(std::span<const std::uint8_t> previous, std::span<const std::uint8_t> pixels,
+                                          int width, int height);
 
 class AviWriter {
  public:

@@ -29,14 +29,34 @@ constexpr QRgb kBackground = 0xffc0dcc0;  // "money green": never used by a figu
 
 // The colours of all figures.
 enum Colour {
-  Skin, SkinShade, Hair, White, Black, Red, DarkRed, Blue, LightBlue, NavyBlue, Yellow, Orange,
-  Green, DarkGreen, Pink, Purple, Grey, LightGrey, DarkGrey, Brown, Gold, Sky, kColourCount
+  Skin,
+  SkinShade,
+  Hair,
+  White,
+  Black,
+  Red,
+  DarkRed,
+  Blue,
+  LightBlue,
+  NavyBlue,
+  Yellow,
+  Orange,
+  Green,
+  DarkGreen,
+  Pink,
+  Purple,
+  Grey,
+  LightGrey,
+  DarkGrey,
+  Brown,
+  Gold,
+  Sky,
+  kColourCount
 };
 constexpr QRgb kColours[kColourCount] = {
-    0xfff6c8a2, 0xffe2a676, 0xff8b5a2b, 0xffffffff, 0xff202020, 0xffe03030, 0xffa01818,
-    0xff3060d0, 0xff88b8f0, 0xff203070, 0xfff8d830, 0xfff08020, 0xff40a840, 0xff206020,
-    0xfff48cb8, 0xff8a48b0, 0xff808080, 0xffd0d0d0, 0xff404040, 0xff9a6030, 0xffe0b020,
-    0xff60a0e8,
+    0xfff6c8a2, 0xffe2a676, 0xff8b5a2b, 0xffffffff, 0xff202020, 0xffe03030, 0xffa01818, 0xff3060d0,
+    0xff88b8f0, 0xff203070, 0xfff8d830, 0xfff08020, 0xff40a840, 0xff206020, 0xfff48cb8, 0xff8a48b0,
+    0xff808080, 0xffd0d0d0, 0xff404040, 0xff9a6030, 0xffe0b020, 0xff60a0e8,
 };
 
 QColor col(Colour c) { return QColor::fromRgb(kColours[c]); }
@@ -295,8 +315,9 @@ void drawFlugb(QPainter& p, int f, int n) {  // a propeller plane with a banner
   // banner on a rope
   line(p, QPointF(-120, 0), QPointF(-170, 0), 3, DarkGrey);
   const double wave = 8 * std::sin(2 * kPi * 5 * t);
-  polygon(p, QPolygonF({QPointF(-170, -30), QPointF(-260, -30 + wave), QPointF(-350, -30), QPointF(-350, 30),
-                        QPointF(-260, 30 + wave), QPointF(-170, 30)}),
+  polygon(p,
+          QPolygonF({QPointF(-170, -30), QPointF(-260, -30 + wave), QPointF(-350, -30), QPointF(-350, 30),
+                     QPointF(-260, 30 + wave), QPointF(-170, 30)}),
           Yellow);
   for (int i = 0; i < 3; ++i) ellipse(p, QPointF(-205 - i * 50, wave / 2), 12, 12, Red);
   // tail, body, wings
@@ -377,16 +398,11 @@ void drawVogel(QPainter& p, int f, int n) {  // a bird flapping in a figure eigh
 }
 
 const Clip kClips[] = {
-    {"baby4.avi", 300, 200, 26, drawBaby4},
-    {"Rad2.avi", 300, 218, 50, drawRad2},
-    {"zwischen1n6.avi", 800, 480, 37, drawZwischen},
-    {"babyflug.avi", 800, 582, 85, drawBabyflug},
-    {"fisch.avi", 300, 218, 72, drawFisch},
-    {"uhr2.avi", 600, 436, 85, drawUhr2},
-    {"Flugb.avi", 800, 582, 60, drawFlugb},
-    {"neue.avi", 600, 436, 50, drawNeue},
-    {"kugel.avi", 600, 436, 50, drawKugel},
-    {"vogel.avi", 600, 436, 50, drawVogel},
+    {"baby4.avi", 300, 200, 26, drawBaby4},          {"Rad2.avi", 300, 218, 50, drawRad2},
+    {"zwischen1n6.avi", 800, 480, 37, drawZwischen}, {"babyflug.avi", 800, 582, 85, drawBabyflug},
+    {"fisch.avi", 300, 218, 72, drawFisch},          {"uhr2.avi", 600, 436, 85, drawUhr2},
+    {"Flugb.avi", 800, 582, 60, drawFlugb},          {"neue.avi", 600, 436, 50, drawNeue},
+    {"kugel.avi", 600, 436, 50, drawKugel},          {"vogel.avi", 600, 436, 50, drawVogel},
 };
 
 bool writeClip(const Clip& clip, const std::string& dir) {
@@ -411,8 +427,8 @@ bool writeClip(const Clip& clip, const std::string& dir) {
       for (int x = 0; x < clip.width; ++x) {
         const auto it = index.find(row[x] | 0xff000000u);
         if (it == index.end()) {
-          std::fprintf(stderr, "make_clips: %s frame %d pixel %d,%d has colour #%06X outside the palette\n",
-                       clip.file, f, x, y, row[x] & 0xffffffu);
+          std::fprintf(stderr, "make_clips: %s frame %d pixel %d,%d has colour #%06X outside the palette\n", clip.file,
+                       f, x, y, row[x] & 0xffffffu);
           return false;
         }
         pixels[std::size_t(y) * std::size_t(clip.width) + std::size_t(x)] = it->second;
@@ -422,8 +438,8 @@ bool writeClip(const Clip& clip, const std::string& dir) {
   }
   const std::string path = dir + "/" + clip.file;
   writer.save(path);
-  std::printf("make_clips: %s %dx%d, %d frames (%d key)\n", path.c_str(), clip.width, clip.height,
-              writer.frameCount(), writer.keyFrameCount());
+  std::printf("make_clips: %s %dx%d, %d frames (%d key)\n", path.c_str(), clip.width, clip.height, writer.frameCount(),
+              writer.keyFrameCount());
   return true;
 }
 

@@ -63,8 +63,8 @@ class Canvas {
       const Pt a = out.back(), b = p[i], c = p[i + 1], d = p[i + 2];
       for (int s = 1; s <= 16; ++s) {
         const double t = s / 16.0, u = 1 - t;
-        out.push_back({static_cast<int>(std::lround(u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x +
-                                                    t * t * t * d.x)),
+        out.push_back({static_cast<int>(
+                           std::lround(u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x)),
                        static_cast<int>(std::lround(u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * c.y +
                                                     t * t * t * d.y))});
       }
@@ -80,7 +80,8 @@ U_COLORREF cref(Rgb c) { return U_RGB(c.r, c.g, c.b); }
 class EmfCanvas final : public Canvas {
  public:
   explicit EmfCanvas(const std::string& path) : path_(path) {
-    if (emf_start(path.c_str(), 1 << 20, 1 << 18, &et_) || emf_htable_create(128, 128, &eht_)) fail("emf_start " + path);
+    if (emf_start(path.c_str(), 1 << 20, 1 << 18, &et_) || emf_htable_create(128, 128, &eht_))
+      fail("emf_start " + path);
     // Frame: 289 x 313 pixels at 96 dpi, in 0.01 mm.
     const U_RECTL bounds = rectl_set(point32_set(0, 0), point32_set(s(W) - 1, s(H) - 1));
     const U_RECTL frame = rectl_set(point32_set(0, 0), point32_set(289 * 2540 / 96, 313 * 2540 / 96));
@@ -94,12 +95,19 @@ class EmfCanvas final : public Canvas {
     emf_free(&et_);
     emf_htable_free(&eht_);
   }
-  void fill(Rgb c) override { replace(brush_, createbrushindirect_set(&next_, eht_, logbrush_set(U_BS_SOLID, cref(c), 0))); }
-  void noFill() override { replace(brush_, createbrushindirect_set(&next_, eht_, logbrush_set(U_BS_NULL, cref({0, 0, 0}), 0))); }
-  void pen(Rgb c, int width) override {
-    replace(pen_, createpen_set(&next_, eht_, logpen_set(U_PS_SOLID | U_PS_GEOMETRIC, point32_set(s(width), 0), cref(c))));
+  void fill(Rgb c) override {
+    replace(brush_, createbrushindirect_set(&next_, eht_, logbrush_set(U_BS_SOLID, cref(c), 0)));
   }
-  void noPen() override { replace(pen_, createpen_set(&next_, eht_, logpen_set(U_PS_NULL, point32_set(0, 0), cref({0, 0, 0})))); }
+  void noFill() override {
+    replace(brush_, createbrushindirect_set(&next_, eht_, logbrush_set(U_BS_NULL, cref({0, 0, 0}), 0)));
+  }
+  void pen(Rgb c, int width) override {
+    replace(pen_,
+            createpen_set(&next_, eht_, logpen_set(U_PS_SOLID | U_PS_GEOMETRIC, point32_set(s(width), 0), cref(c))));
+  }
+  void noPen() override {
+    replace(pen_, createpen_set(&next_, eht_, logpen_set(U_PS_NULL, point32_set(0, 0), cref({0, 0, 0}))));
+  }
   void rect(int l, int t, int r, int b) override { append(U_EMRRECTANGLE_set(box(l, t, r, b))); }
   void roundRect(int l, int t, int r, int b, int rx, int ry) override {
     append(U_EMRROUNDRECT_set(box(l, t, r, b), sizel_set(s(2 * rx), s(2 * ry))));
@@ -179,7 +187,8 @@ class EmfCanvas final : public Canvas {
 class WmfCanvas final : public Canvas {
  public:
   explicit WmfCanvas(const std::string& path) : path_(path) {
-    if (wmf_start(path.c_str(), 1 << 20, 1 << 18, &wt_) || wmf_htable_create(128, 128, &wht_)) fail("wmf_start " + path);
+    if (wmf_start(path.c_str(), 1 << 20, 1 << 18, &wt_) || wmf_htable_create(128, 128, &wht_))
+      fail("wmf_start " + path);
     // Placeable header: the box is W x H logical units at 960 units per inch,
     // which is 289 x 313 pixels at 96 dpi.
     U_PAIRF* size = U_PAIRF_set(W / 960.0f, H / 960.0f);
@@ -196,10 +205,18 @@ class WmfCanvas final : public Canvas {
     wmf_free(&wt_);
     wmf_htable_free(&wht_);
   }
-  void fill(Rgb c) override { replace(brush_, wcreatebrushindirect_set(&next_, wht_, U_WLOGBRUSH_set(U_BS_SOLID, cref(c), 0))); }
-  void noFill() override { replace(brush_, wcreatebrushindirect_set(&next_, wht_, U_WLOGBRUSH_set(U_BS_NULL, cref({0, 0, 0}), 0))); }
-  void pen(Rgb c, int width) override { replace(pen_, wcreatepenindirect_set(&next_, wht_, U_PEN_set(U_PS_SOLID, width, cref(c)))); }
-  void noPen() override { replace(pen_, wcreatepenindirect_set(&next_, wht_, U_PEN_set(U_PS_NULL, 0, cref({0, 0, 0})))); }
+  void fill(Rgb c) override {
+    replace(brush_, wcreatebrushindirect_set(&next_, wht_, U_WLOGBRUSH_set(U_BS_SOLID, cref(c), 0)));
+  }
+  void noFill() override {
+    replace(brush_, wcreatebrushindirect_set(&next_, wht_, U_WLOGBRUSH_set(U_BS_NULL, cref({0, 0, 0}), 0)));
+  }
+  void pen(Rgb c, int width) override {
+    replace(pen_, wcreatepenindirect_set(&next_, wht_, U_PEN_set(U_PS_SOLID, width, cref(c))));
+  }
+  void noPen() override {
+    replace(pen_, wcreatepenindirect_set(&next_, wht_, U_PEN_set(U_PS_NULL, 0, cref({0, 0, 0}))));
+  }
   void rect(int l, int t, int r, int b) override { append(U_WMRRECTANGLE_set(box(l, t, r, b))); }
   void roundRect(int l, int t, int r, int b, int rx, int ry) override {
     append(U_WMRROUNDRECT_set(2 * rx, 2 * ry, box(l, t, r, b)));
@@ -270,8 +287,13 @@ void dancer(Canvas& c, int x, Rgb dress, Rgb hair, bool skirt, int lean) {
   c.fill({250, 215, 180});
   c.circle(x + lean / 3, 1080, 190);
   c.fill(hair);
-  c.curveShape({{x - 200 + lean / 3, 1060}, {x - 230, 760}, {x + 230, 760}, {x + 200 + lean / 3, 1060},
-                {x + 100, 950}, {x - 100, 950}, {x - 200 + lean / 3, 1060}});
+  c.curveShape({{x - 200 + lean / 3, 1060},
+                {x - 230, 760},
+                {x + 230, 760},
+                {x + 200 + lean / 3, 1060},
+                {x + 100, 950},
+                {x - 100, 950},
+                {x - 200 + lean / 3, 1060}});
   c.fill(kBlack);
   c.noPen();
   c.circle(x - 70 + lean / 3, 1070, 25);
@@ -381,8 +403,8 @@ void flowers(Canvas& c) {
   c.curveShape({{1200, 1900}, {900, 1700}, {700, 1900}, {600, 2000}, {850, 2100}, {1000, 2050}, {1200, 1900}});
   c.curveShape({{1700, 1900}, {2000, 1700}, {2200, 1900}, {2300, 2000}, {2050, 2100}, {1900, 2050}, {1700, 1900}});
   // blossoms
-  const Rgb petals[] = {{255, 255, 255}, {250, 120, 160}, {230, 30, 70}, {255, 255, 255},
-                        {250, 120, 160}, {255, 180, 60}, {255, 255, 255}};
+  const Rgb petals[] = {{255, 255, 255}, {250, 120, 160}, {230, 30, 70},  {255, 255, 255},
+                        {250, 120, 160}, {255, 180, 60},  {255, 255, 255}};
   for (int i = 0; i < 7; ++i) {
     const int x = 500 + i * 300, y = 1000 + ((i % 2) ? -250 : 150);
     flower(c, x, y, 230, petals[i], {255, 210, 0});
@@ -413,9 +435,24 @@ void phone(Canvas& c) {
   c.polygon({{600, 2250}, {800, 1300}, {2090, 1300}, {2290, 2250}});
   // handset
   c.fill({190, 20, 20});
-  c.curveShape({{450, 1250}, {400, 900}, {550, 700}, {800, 760}, {1100, 700}, {1790, 700}, {2090, 760},
-                {2340, 700}, {2490, 900}, {2440, 1250}, {2200, 1300}, {2100, 1050}, {1900, 1000},
-                {1445, 960}, {1000, 1000}, {790, 1050}, {690, 1300}, {450, 1250}});
+  c.curveShape({{450, 1250},
+                {400, 900},
+                {550, 700},
+                {800, 760},
+                {1100, 700},
+                {1790, 700},
+                {2090, 760},
+                {2340, 700},
+                {2490, 900},
+                {2440, 1250},
+                {2200, 1300},
+                {2100, 1050},
+                {1900, 1000},
+                {1445, 960},
+                {1000, 1000},
+                {790, 1050},
+                {690, 1300},
+                {450, 1250}});
   // dial
   c.fill({250, 250, 250});
   c.pen({80, 80, 80}, 20);
@@ -560,12 +597,30 @@ void sky(const std::string& path) {
 int main(int argc, char** argv) {
   if (argc != 2) fail("usage: make_pictures <folder>");
   const std::string dir = std::string(argv[1]) + "/";
-  { WmfCanvas c(dir + "dancers2.wmf"); dancers(c); }
-  { EmfCanvas c(dir + "schule.emf"); school(c); }
-  { EmfCanvas c(dir + "flowers.emf"); flowers(c); }
-  { EmfCanvas c(dir + "phone.emf"); phone(c); }
-  { EmfCanvas c(dir + "man.emf"); man(c); }
-  { EmfCanvas c(dir + "cakes.emf"); cakes(c); }
+  {
+    WmfCanvas c(dir + "dancers2.wmf");
+    dancers(c);
+  }
+  {
+    EmfCanvas c(dir + "schule.emf");
+    school(c);
+  }
+  {
+    EmfCanvas c(dir + "flowers.emf");
+    flowers(c);
+  }
+  {
+    EmfCanvas c(dir + "phone.emf");
+    phone(c);
+  }
+  {
+    EmfCanvas c(dir + "man.emf");
+    man(c);
+  }
+  {
+    EmfCanvas c(dir + "cakes.emf");
+    cakes(c);
+  }
   sky(dir + "himmelblau.bmp");
   return 0;
 }

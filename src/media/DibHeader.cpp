@@ -5,9 +5,7 @@
 
 namespace media {
 
-std::uint64_t DibHeader::stride() const {
-  return ((std::uint64_t(std::llabs(width)) * bitCount + 31) / 32) * 4;
-}
+std::uint64_t DibHeader::stride() const { return ((std::uint64_t(std::llabs(width)) * bitCount + 31) / 32) * 4; }
 
 std::uint64_t DibHeader::colourTableBytes() const {
   if (core()) return bitCount <= 8 ? (1ull << bitCount) * 3 : 0;

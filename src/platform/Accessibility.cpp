@@ -1,7 +1,7 @@
 #include "platform/Accessibility.h"
 
-#include <QAccessible>
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDBusArgument>
@@ -875,7 +875,8 @@ class PageAccessible : public QAccessibleWidget {
         if (QAccessibleInterface* i = Of(control)) items.emplace_back(control, i);
     const std::vector<Group> groups = Groups(form_);
     for (int i = 0; i < int(groups.size()); ++i) items.emplace_back(groups[i].answers.front(), GroupOf(form_, i));
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return ReadingOrder(a.first, b.first); });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return ReadingOrder(a.first, b.first); });
     std::vector<QAccessibleInterface*> out;
     for (const auto& item : items) out.push_back(item.second);
     return out;
@@ -939,7 +940,6 @@ class ActivationObserver : public QAccessible::ActivationObserver {
 ActivationObserver activationObserver;
 QPointer<QWidget> announcedPage;
 
-
 // ------------------------------------------------------------ showing
 
 // Qt tells assistive technology of a screen that comes or goes only its
@@ -981,10 +981,10 @@ void SendShowing(QAccessibleInterface* iface, bool showing) {
   const ObjectReference self{bus.baseService(), QDBusObjectPath(path)};
   const ObjectReference root{bus.baseService(), QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))};
   for (const char* state : {"visible", "showing"}) {
-    QDBusMessage m = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"),
-                                                QStringLiteral("StateChanged"));
-    m << QString::fromLatin1(state) << int(showing) << 0
-      << QVariant::fromValue(QDBusVariant(QVariant::fromValue(self))) << QVariant::fromValue(root);
+    QDBusMessage m =
+        QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    m << QString::fromLatin1(state) << int(showing) << 0 << QVariant::fromValue(QDBusVariant(QVariant::fromValue(self)))
+      << QVariant::fromValue(root);
     bus.send(m);
   }
 }
@@ -1224,8 +1224,7 @@ class KeyFilter : public QObject {
         }
         return true;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 };
@@ -1254,8 +1253,7 @@ void ApplyMode() {
   for (TForm* form : Application->Forms()) {
     ApplyReading(form, on);
     for (TControl* control : form->Controls())
-      if (IsAnswer(control) && control->HasWidget())
-        control->Widget()->setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+      if (IsAnswer(control) && control->HasWidget()) control->Widget()->setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
   }
   TForm* top = Application->TopForm();
   if (on && top && top->Visible()) FocusOnArrival(top);
@@ -1354,8 +1352,7 @@ void ControlShown(TControl* control) {
   auto* win = dynamic_cast<TWinControl*>(control);
   if (!win || Application->TopForm() != control->Form() || control->Form()->ActiveControl()) return;
   QTimer::singleShot(0, control->Form()->Page(), [win] {
-    if (AccessibleMode() && Application->TopForm() == win->Form() && !win->Form()->ActiveControl() &&
-        Focusable(win))
+    if (AccessibleMode() && Application->TopForm() == win->Form() && !win->Form()->ActiveControl() && Focusable(win))
       win->Widget()->setFocus(Qt::OtherFocusReason);
   });
 }
@@ -1407,8 +1404,7 @@ QString CaptionBefore(const TEdit* box) {
       gap = b.top() - l.bottom() - 1;  // above, overlapping it
     else if (l.right() < b.left() && l.top() <= b.bottom() && b.top() <= l.bottom())
       gap = b.left() - l.right() - 1;  // on its line, to its left
-    else
-      continue;
+    else continue;
     if (gap < nearestGap) {
       nearest = label;
       nearestGap = gap;

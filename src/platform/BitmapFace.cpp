@@ -23,10 +23,10 @@ namespace {
 constexpr const char* kFamily = "MS Sans Serif Bitmap";
 
 // The characters of Windows-1252 in 0x80-0x9F, by byte (0: none).
-constexpr std::array<char16_t, 32> kCp1252High{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252High{0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                               0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char16_t UnicodeOf(unsigned byte) {
   if (byte >= 0x80 && byte < 0xA0) return kCp1252High[byte - 0x80];
@@ -47,7 +47,7 @@ struct Strike {
   int points;
   int ascent;
   int cell;
-  std::vector<Glyph> glyphs;  // read with the strike's first face
+  std::vector<Glyph> glyphs;            // read with the strike's first face
   std::array<int, 2> registered{0, 0};  // regular, bold: 0 not yet, 1 done, -1 refused
 };
 
@@ -77,8 +77,12 @@ std::vector<Strike> ReadStrikes() {
       continue;
     }
     faces = face->num_faces;
-    strikes.push_back({index, header.pixel_height - header.internal_leading, header.nominal_point_size,
-                       header.ascent, header.pixel_height, {}});
+    strikes.push_back({index,
+                       header.pixel_height - header.internal_leading,
+                       header.nominal_point_size,
+                       header.ascent,
+                       header.pixel_height,
+                       {}});
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);
@@ -170,8 +174,8 @@ QByteArray Bdf(const Strike& strike, bool bold) {
   for (const Glyph& g : strike.glyphs) maxWidth = std::max(maxWidth, g.width + (bold ? 1 : 0));
   Text out(strike.glyphs.size() * size_t(96 + strike.cell * 5) + 1024);
   const char* weight = bold ? "Bold" : "Medium";
-  out << "STARTFONT 2.1\nFONT -wine-" << kFamily << '-' << (bold ? "bold" : "medium") << "-r-normal--"
-      << strike.pixels << '-' << strike.points * 10 << "-96-96-p-0-iso10646-1\n";
+  out << "STARTFONT 2.1\nFONT -wine-" << kFamily << '-' << (bold ? "bold" : "medium") << "-r-normal--" << strike.pixels
+      << '-' << strike.points * 10 << "-96-96-p-0-iso10646-1\n";
   out << "SIZE " << strike.points << " 96 96\n";
   out << "FONTBOUNDINGBOX " << maxWidth << ' ' << strike.cell << " 0 " << -descent << '\n';
   out << "STARTPROPERTIES 12\nFAMILY_NAME \"" << kFamily << "\"\nWEIGHT_NAME \"" << weight << "\"\n";

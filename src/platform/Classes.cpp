@@ -3,12 +3,12 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QPainter>
 #include <QLibraryInfo>
-#include <QTextLayout>
-#include <QTranslator>
+#include <QPainter>
 #include <QPalette>
 #include <QString>
+#include <QTextLayout>
+#include <QTranslator>
 
 #include <algorithm>
 #include <array>
@@ -81,9 +81,9 @@ Qt::CursorShape ToQtCursor(TCursor cursor) {
 namespace {
 
 struct Substitute {
-  const char* family;      // as the designs name it (compared case-insensitively)
-  const char* face;        // installed face
-  QFont::Weight minWeight; // a heavy design face maps to a heavy weight
+  const char* family;             // as the designs name it (compared case-insensitively)
+  const char* face;               // installed face
+  QFont::Weight minWeight;        // a heavy design face maps to a heavy weight
   bool metricCompatible = false;  // the face's hinted advances are the design face's
   // A monospaced design face whose installed face is wider or narrower: the
   // design face's advance and line height in 1/1000 em, each rounded to
@@ -396,8 +396,8 @@ void TFont::DrawLine(QPainter& painter, const QRectF& rect, int flags, const QSt
     double x = rect.left();
     if (flags & Qt::AlignRight) x = rect.right() - strike;
     else if (flags & Qt::AlignHCenter) x = rect.left() + std::floor((rect.width() - strike) / 2.0);
-    painter.drawText(QRectF(x, rect.top(), strike, rect.height()),
-                     (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
+    painter.drawText(QRectF(x, rect.top(), strike, rect.height()), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft,
+                     text);
     return;
   }
   if (strike <= 0) {

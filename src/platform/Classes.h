@@ -24,18 +24,25 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 // event handler is shown in the error box and the event loop goes on.
 class Exception : public std::runtime_error {
  public:
-  explicit Exception(const QString& message)
-      : std::runtime_error(message.toStdString()), message_(message) {}
+  explicit Exception(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
   const QString& Message() const { return message_; }
 
  private:
   QString message_;
 };
 
-class EFOpenError : public Exception { using Exception::Exception; };
-class EInvalidGraphic : public Exception { using Exception::Exception; };
-class EInvalidOperation : public Exception { using Exception::Exception; };
-class EPrinter : public Exception { using Exception::Exception; };
+class EFOpenError : public Exception {
+  using Exception::Exception;
+};
+class EInvalidGraphic : public Exception {
+  using Exception::Exception;
+};
+class EInvalidOperation : public Exception {
+  using Exception::Exception;
+};
+class EPrinter : public Exception {
+  using Exception::Exception;
+};
 
 // A component belongs to its owner, which destroys it (and everything it owns)
 // when it is destroyed itself, in reverse order of creation.

@@ -247,5 +247,6 @@ void ClipPlayer::Exposed(const QRegion& region) {
   // This display cannot take frames this way after all: they are painted
   // through Qt from now on.
   GiveUpWindow();
-  QMetaObject::invokeMethod(window_, [w = window_] { w->hide(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      window_, [w = window_] { w->hide(); }, Qt::QueuedConnection);
 }

@@ -29,7 +29,9 @@ class QPaintEvent;
 class QWidget;
 class ClipSurface;
 class TControl;
-namespace media { class AviClip; }
+namespace media {
+class AviClip;
+}
 
 // What a player reads of the animation box it plays in (TAnimate is one).
 class ClipBox {
@@ -105,7 +107,7 @@ class ClipPlayer {
   ClipSurface* window_ = nullptr;  // a child of box_
   bool windowFailed_ = false;
   Route route_ = Route::OpaquePaint;
-  QRegion holes_;  // the parts of the box beneath other controls
+  QRegion holes_;         // the parts of the box beneath other controls
   QRgb windowMatte_ = 0;  // the screen's colour the window's frames were composed with
-  int shown_ = 0;  // the 1-based frame decoded last; 0: none yet
+  int shown_ = 0;         // the 1-based frame decoded last; 0: none yet
 };

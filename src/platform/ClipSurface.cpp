@@ -4,9 +4,9 @@
 #include <QPaintEvent>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -109,8 +109,8 @@ void ClipSurface::ForgetWindowManagerNames() {
   xcb_connection_t* c = Connection();
   if (!c) return;
   const xcb_window_t window = static_cast<xcb_window_t>(winId());
-  const char* const names[] = {"WM_NAME", "_NET_WM_NAME", "WM_ICON_NAME", "_NET_WM_ICON_NAME", "WM_CLASS",
-                               "WM_CLIENT_MACHINE", "_NET_WM_PID", "WM_COMMAND", "WM_LOCALE_NAME"};
+  const char* const names[] = {"WM_NAME",           "_NET_WM_NAME", "WM_ICON_NAME", "_NET_WM_ICON_NAME", "WM_CLASS",
+                               "WM_CLIENT_MACHINE", "_NET_WM_PID",  "WM_COMMAND",   "WM_LOCALE_NAME"};
   xcb_intern_atom_cookie_t cookies[std::size(names)];
   for (std::size_t i = 0; i < std::size(names); ++i)
     cookies[i] = xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
@@ -142,9 +142,9 @@ bool ClipSurface::Attach(QSize size) {
   if (id < 0) return false;
   void* memory = shmat(id, nullptr, 0);
   const xcb_shm_seg_t segment = xcb_generate_id(c);
-  Reply<xcb_generic_error_t> error(
-      memory == reinterpret_cast<void*>(-1) ? nullptr
-                                            : xcb_request_check(c, xcb_shm_attach_checked(c, segment, id, 1)));
+  Reply<xcb_generic_error_t> error(memory == reinterpret_cast<void*>(-1)
+                                       ? nullptr
+                                       : xcb_request_check(c, xcb_shm_attach_checked(c, segment, id, 1)));
   // Marked for removal at once: the memory goes when both sides have let go
   // of it, also if the program ends abruptly.
   shmctl(id, IPC_RMID, nullptr);
@@ -201,10 +201,10 @@ void ClipSurface::Keep(int frame, const QRect& rect) {
   const std::size_t bytes = std::size_t(rect.width()) * std::size_t(rect.height()) * 4;
   if (!c || !memory_ || rect.isEmpty() || kept_.count(frame) || keptBytes_ + bytes > kMaxKeptBytes) return;
   const xcb_pixmap_t pixmap = xcb_generate_id(c);
-  const unsigned check = xcb_create_pixmap_checked(c, 24, pixmap, static_cast<xcb_window_t>(winId()),
-                                                   static_cast<std::uint16_t>(rect.width()),
-                                                   static_cast<std::uint16_t>(rect.height()))
-                             .sequence;
+  const unsigned check =
+      xcb_create_pixmap_checked(c, 24, pixmap, static_cast<xcb_window_t>(winId()),
+                                static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()))
+          .sequence;
   xcb_shm_put_image(c, pixmap, gc_, static_cast<std::uint16_t>(size_.width()),
                     static_cast<std::uint16_t>(size_.height()), static_cast<std::uint16_t>(rect.left()),
                     static_cast<std::uint16_t>(rect.top()), static_cast<std::uint16_t>(rect.width()),

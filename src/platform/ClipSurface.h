@@ -93,7 +93,7 @@ class ClipSurface : public QWidget {
   };
 
   std::function<void(const QRegion&)> exposed_;
-  unsigned segment_ = 0;   // the X server's name of the shared memory
+  unsigned segment_ = 0;  // the X server's name of the shared memory
   unsigned gc_ = 0;
   unsigned char* memory_ = nullptr;
   QSize size_;

@@ -66,7 +66,8 @@ void TAnimate::SetActive(bool active) {
         detail = QString::fromUtf8(error.what());
         break;
       case media::AviError::Kind::Invalid:
-        detail = QStringLiteral("Die Datei %1 ist kein abspielbarer Clip (%2)").arg(fileName_, QString::fromUtf8(error.what()));
+        detail = QStringLiteral("Die Datei %1 ist kein abspielbarer Clip (%2)")
+                     .arg(fileName_, QString::fromUtf8(error.what()));
         break;
     }
     throw Exception(QStringLiteral("AVI kann nicht geöffnet werden\n\n") + detail);

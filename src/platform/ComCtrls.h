@@ -8,7 +8,9 @@
 #include "platform/Controls.h"
 
 class AnimateWidget;
-namespace media { class AviClip; }
+namespace media {
+class AviClip;
+}
 
 // Opens its clip when made active (at the creation of its screen) and plays
 // frames StartFrame..StopFrame, Repetitions times (0: endlessly), from that

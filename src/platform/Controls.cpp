@@ -198,6 +198,7 @@ bool TWinControl::CanFocus() const { return form_->Visible() && Visible() && Ena
 
 void TWinControl::SetFocus() {
   if (!CanFocus())
-    throw EInvalidOperation(QStringLiteral("Ein unsichtbares oder deaktiviertes Fenster kann nicht den Fokus erhalten"));
+    throw EInvalidOperation(
+        QStringLiteral("Ein unsichtbares oder deaktiviertes Fenster kann nicht den Fokus erhalten"));
   Widget()->setFocus(Qt::OtherFocusReason);
 }

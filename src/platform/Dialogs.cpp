@@ -82,8 +82,7 @@ void ShowMessage(const QString& message) {
 }
 
 MessageBoxWidget::MessageBoxWidget(QWidget* stage, const QString& title, const QString& text, Kind kind)
-    : QWidget(stage, stage ? Qt::Widget : Qt::Dialog | Qt::FramelessWindowHint), title_(title),
-      kind_(kind) {
+    : QWidget(stage, stage ? Qt::Widget : Qt::Dialog | Qt::FramelessWindowHint), title_(title), kind_(kind) {
   static const bool factoryInstalled = (QAccessible::installFactory(AlertFactory), true);
   (void)factoryInstalled;
   setAttribute(Qt::WA_DeleteOnClose, false);

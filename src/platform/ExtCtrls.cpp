@@ -4,9 +4,9 @@
 #include <QWidget>
 
 #include "media/picture/Picture.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Observer.h"
-#include "platform/ExtCtrls.h"
 
 // Picture box: a picture loaded from a file, drawn stretched or at its own size.
 class ImageWidget : public QWidget {

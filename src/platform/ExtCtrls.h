@@ -7,7 +7,9 @@
 
 class QTimer;
 class ImageWidget;
-namespace media { class Picture; }
+namespace media {
+class Picture;
+}
 
 // A timer of the event loop. Interval 1000 ms and enabled unless set
 // otherwise; armed while enabled. A tick that comes due while a handler runs

@@ -75,7 +75,8 @@ QString MissingFontsMessage(std::span<const ScreenFace> faces) {
   for (const ScreenFace& face : faces) {
     const QString fault = Fault(face);
     if (fault.isEmpty()) continue;
-    faults << QStringLiteral("„%1“ (Paket %2) %3").arg(QString::fromUtf8(face.family), QString::fromUtf8(face.package), fault);
+    faults << QStringLiteral("„%1“ (Paket %2) %3")
+                  .arg(QString::fromUtf8(face.family), QString::fromUtf8(face.package), fault);
     if (!packages.contains(QString::fromUtf8(face.package))) packages << QString::fromUtf8(face.package);
   }
   if (faults.isEmpty()) return {};

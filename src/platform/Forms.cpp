@@ -283,9 +283,7 @@ void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender) {
   }
 }
 
-TForm* TApplication::TopForm() const {
-  return stage_ && stage_->Top() ? static_cast<TForm*>(stage_->Top()) : nullptr;
-}
+TForm* TApplication::TopForm() const { return stage_ && stage_->Top() ? static_cast<TForm*>(stage_->Top()) : nullptr; }
 
 namespace {
 // Runs `then` once, after the first paint of `widget` has been handled.

@@ -1,5 +1,6 @@
 #include "platform/FullScreen.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,7 +20,6 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -102,12 +102,18 @@ QByteArray WindowManagerName(xcb_connection_t* c) {
 class X11Hints {
  public:
   explicit X11Hints(xcb_connection_t* c)
-      : c_(c), motif_(Atom(c, "_MOTIF_WM_HINTS")), type_(Atom(c, "_NET_WM_WINDOW_TYPE")),
+      : c_(c),
+        motif_(Atom(c, "_MOTIF_WM_HINTS")),
+        type_(Atom(c, "_NET_WM_WINDOW_TYPE")),
         typeNormal_(Atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")),
-        typeOverride_(Atom(c, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE")), desktop_(Atom(c, "_NET_WM_DESKTOP")),
-        state_(Atom(c, "_NET_WM_STATE")), sticky_(Atom(c, "_NET_WM_STATE_STICKY")),
-        above_(Atom(c, "_NET_WM_STATE_ABOVE")), below_(Atom(c, "_NET_WM_STATE_BELOW")),
-        showingDesktop_(Atom(c, "_NET_SHOWING_DESKTOP")), activeWindow_(Atom(c, "_NET_ACTIVE_WINDOW")),
+        typeOverride_(Atom(c, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE")),
+        desktop_(Atom(c, "_NET_WM_DESKTOP")),
+        state_(Atom(c, "_NET_WM_STATE")),
+        sticky_(Atom(c, "_NET_WM_STATE_STICKY")),
+        above_(Atom(c, "_NET_WM_STATE_ABOVE")),
+        below_(Atom(c, "_NET_WM_STATE_BELOW")),
+        showingDesktop_(Atom(c, "_NET_SHOWING_DESKTOP")),
+        activeWindow_(Atom(c, "_NET_ACTIVE_WINDOW")),
         wmCheck_(Atom(c, "_NET_SUPPORTING_WM_CHECK")) {}
 
   // Written on the window, mapped or not: no functions and no decorations in
@@ -160,8 +166,8 @@ class X11Hints {
   }
 
   bool OnAllDesktops(xcb_window_t w) const {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, w, desktop_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, desktop_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
     bool all = true;  // no desktops at all (no window manager): nothing to ask for
     if (reply && xcb_get_property_value_length(reply) == 4)
       all = *static_cast<const uint32_t*>(xcb_get_property_value(reply)) == 0xFFFFFFFFu;
@@ -209,8 +215,8 @@ class X11Hints {
   }
 
   xcb_connection_t* c_;
-  xcb_atom_t motif_, type_, typeNormal_, typeOverride_, desktop_, state_, sticky_, above_, below_,
-      showingDesktop_, activeWindow_, wmCheck_;
+  xcb_atom_t motif_, type_, typeNormal_, typeOverride_, desktop_, state_, sticky_, above_, below_, showingDesktop_,
+      activeWindow_, wmCheck_;
 };
 
 // The stage's hold on the keyboard and the pointer (X11): active grabs on the
@@ -232,8 +238,8 @@ class InputHold {
     const xcb_grab_keyboard_cookie_t keys =
         xcb_grab_keyboard(c_, 1, w, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     const xcb_grab_pointer_cookie_t pointer =
-        xcb_grab_pointer(c_, 1, w, 0 /* nothing selected beyond what the windows select */,
-                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+        xcb_grab_pointer(c_, 1, w, 0 /* nothing selected beyond what the windows select */, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
     keys_ = Granted(xcb_grab_keyboard_reply(c_, keys, nullptr));
     pointer_ = Granted(xcb_grab_pointer_reply(c_, pointer, nullptr));
     return Held();
@@ -364,8 +370,7 @@ bool OwnPopupOpen() { return QApplication::activePopupWidget() || QToolTip::isVi
 
 bool IsPopup(QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
-  return widget && widget->isWindow() &&
-         (widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip);
+  return widget && widget->isWindow() && (widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip);
 }
 
 // Keeps one window covering its screen: the stage on the primary screen, or a
@@ -473,11 +478,8 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowActivate:
-        case QEvent::WindowDeactivate:
-          SoonCheck();
-          break;
-        default:
-          break;
+        case QEvent::WindowDeactivate: SoonCheck(); break;
+        default: break;
       }
     }
     return false;
@@ -528,8 +530,7 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
       case XCB_CONFIGURE_NOTIFY:
         if (reinterpret_cast<xcb_configure_notify_event_t*>(event)->window == Id()) SoonCheck();
         break;
-      default:
-        break;
+      default: break;
     }
     return false;
   }
@@ -662,24 +663,21 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
     if (lost) {
       acted = again = true;
       ShowFullScreen(window_, stage_);
-      if (QScreen* screen = Screen(); hints_ && !windowManager && screen &&
-                                      window_->geometry() != screen->geometry()) {
+      if (QScreen* screen = Screen(); hints_ && !windowManager && screen && window_->geometry() != screen->geometry()) {
         // With no window manager nobody else puts the window back: asking
         // for the full-screen state again changes nothing when it is set.
         const QRect g = screen->geometry();
         const uint32_t values[] = {static_cast<uint32_t>(g.x()), static_cast<uint32_t>(g.y()),
                                    static_cast<uint32_t>(g.width()), static_cast<uint32_t>(g.height())};
-        xcb_configure_window(XConnection(), w,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             values);
+        xcb_configure_window(
+            XConnection(), w,
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
         xcb_flush(XConnection());
       }
     }
     if (hints_) {
       const bool over = (obscured_ || covered_) && !(stage_ && OwnPopupOpen());
-      if (over && (stage_ || !host || !host->Window() ||
-                   !window_->geometry().intersects(host->Window()->geometry()))) {
+      if (over && (stage_ || !host || !host->Window() || !window_->geometry().intersects(host->Window()->geometry()))) {
         // Another window lies over this one: back on top (with no window
         // manager the request is done at once; a window manager is asked). A
         // curtain never climbs over the stage, and the stage never over the
@@ -731,8 +729,8 @@ class FullScreenKeeper : public QObject, public QAbstractNativeEventFilter {
 class Curtain : public QWidget {
  public:
   explicit Curtain(QScreen* screen)
-      : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                             Qt::WindowDoesNotAcceptFocus),
+      : QWidget(nullptr,
+                Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
         of_(screen) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -792,8 +790,7 @@ class Curtains : public QObject {
         p.setColor(QPalette::Window, colour);
         curtain->setPalette(p);
       }
-      if (!curtain->isVisible() && !Ending())
-        ShowFullScreen(curtain.get(), false);
+      if (!curtain->isVisible() && !Ending()) ShowFullScreen(curtain.get(), false);
     }
   }
 
@@ -811,8 +808,7 @@ class Curtains : public QObject {
     }
     curtains_ = std::move(kept);
     for (QScreen* s : QGuiApplication::screens()) {
-      if (s == primary ||
-          std::any_of(curtains_.begin(), curtains_.end(), [s](auto& k) { return k->Of() == s; }))
+      if (s == primary || std::any_of(curtains_.begin(), curtains_.end(), [s](auto& k) { return k->Of() == s; }))
         continue;
       curtains_.push_back(std::make_unique<Curtain>(s));
     }
@@ -860,8 +856,7 @@ void ShowFullScreen(QWidget* window, bool activate) {
     window->setWindowState(Qt::WindowNoState);
     return;
   }
-  window->setWindowState((window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
-                         Qt::WindowFullScreen);
+  window->setWindowState((window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
   window->show();
   window->raise();
   if (activate) window->activateWindow();

@@ -42,11 +42,12 @@ QString ProgramTitle() {
 // loaded at the first print. The table is filled on the GUI thread before any
 // worker starts and never changes after.
 struct LibCups {
-#define EINSTUFUNG_CUPS_FUNCTIONS(X)                                                                         \
-  X(cupsCancelJob2) X(cupsCreateJob) X(cupsEncryption) X(cupsFreeDests) X(cupsGetDefault2) X(cupsGetNamedDest) \
-  X(cupsGetOption) X(cupsGetResponse) X(cupsLastError) X(cupsServer) X(cupsSetPasswordCB2) X(cupsStartDocument) \
-  X(cupsUser) X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpError) X(httpGetStatus)              \
-  X(httpSetTimeout) X(ippDelete) X(ippGetStatusCode) X(ippPort)
+#define EINSTUFUNG_CUPS_FUNCTIONS(X)                                                                           \
+  X(cupsCancelJob2)                                                                                            \
+  X(cupsCreateJob) X(cupsEncryption) X(cupsFreeDests) X(cupsGetDefault2) X(cupsGetNamedDest) X(cupsGetOption)  \
+      X(cupsGetResponse) X(cupsLastError) X(cupsServer) X(cupsSetPasswordCB2) X(cupsStartDocument) X(cupsUser) \
+          X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpError) X(httpGetStatus) X(httpSetTimeout) \
+              X(ippDelete) X(ippGetStatusCode) X(ippPort)
 #define EINSTUFUNG_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
   EINSTUFUNG_CUPS_FUNCTIONS(EINSTUFUNG_CUPS_MEMBER)
 #undef EINSTUFUNG_CUPS_MEMBER
@@ -67,13 +68,13 @@ const LibCups* LoadLibCups(QString* why) {
       failure = QString::fromLocal8Bit(dlerror());
     } else {
       bool complete = true;
-#define EINSTUFUNG_CUPS_LOOKUP(name)                                                  \
-  if (complete) {                                                                     \
-    cups.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));           \
-    if (!cups.name) {                                                                 \
-      complete = false;                                                               \
-      failure = QStringLiteral("%1 fehlt die Funktion %2").arg(kLibCupsFile, #name);  \
-    }                                                                                 \
+#define EINSTUFUNG_CUPS_LOOKUP(name)                                                 \
+  if (complete) {                                                                    \
+    cups.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));          \
+    if (!cups.name) {                                                                \
+      complete = false;                                                              \
+      failure = QStringLiteral("%1 fehlt die Funktion %2").arg(kLibCupsFile, #name); \
+    }                                                                                \
   }
       EINSTUFUNG_CUPS_FUNCTIONS(EINSTUFUNG_CUPS_LOOKUP)
 #undef EINSTUFUNG_CUPS_LOOKUP
@@ -104,9 +105,9 @@ struct HandOverState {
     Broken,          // the connection broke during the hand-over
     NotAnswering,    // the server let the bound pass
     NotAccepting,
-    NeedsLogin,      // the queue asks for a user name and password
-    Forbidden,       // the queue does not let this user print
-    Refused,         // any other refusal, by its IPP status
+    NeedsLogin,  // the queue asks for a user name and password
+    Forbidden,   // the queue does not let this user print
+    Refused,     // any other refusal, by its IPP status
   };
 
   explicit HandOverState(const LibCups& library) : cups(library) {}
@@ -137,9 +138,9 @@ struct HandOverState {
   // The outcome, valid once done.
   Outcome outcome = Outcome::Refused;
   ipp_status_t status = IPP_STATUS_OK;  // the refusal's status
-  QString server;   // where the server is (a host name or a socket's path)
-  QString printer;  // the default destination, once known
-  QString user;     // whom the server was told the job is from
+  QString server;                       // where the server is (a host name or a socket's path)
+  QString printer;                      // the default destination, once known
+  QString user;                         // whom the server was told the job is from
   int job = 0;
 };
 
@@ -381,22 +382,17 @@ void TalkToServer(HandOverState& s) {
 // server's own words are English and would tell a teacher no more.
 QString RefusalText(ipp_status_t status) {
   switch (status) {
-    case IPP_STATUS_ERROR_BAD_REQUEST:
-      return QStringLiteral("Der Druckserver hat die Anfrage nicht verstanden.");
-    case IPP_STATUS_ERROR_NOT_POSSIBLE:
-      return QStringLiteral("Der Druckauftrag ist auf diesem Drucker nicht möglich.");
-    case IPP_STATUS_ERROR_TIMEOUT:
-      return QStringLiteral("Das Dokument kam nicht rechtzeitig beim Druckserver an.");
+    case IPP_STATUS_ERROR_BAD_REQUEST: return QStringLiteral("Der Druckserver hat die Anfrage nicht verstanden.");
+    case IPP_STATUS_ERROR_NOT_POSSIBLE: return QStringLiteral("Der Druckauftrag ist auf diesem Drucker nicht möglich.");
+    case IPP_STATUS_ERROR_TIMEOUT: return QStringLiteral("Das Dokument kam nicht rechtzeitig beim Druckserver an.");
     case IPP_STATUS_ERROR_NOT_FOUND:
-    case IPP_STATUS_ERROR_GONE:
-      return QStringLiteral("Der Drucker ist auf dem Druckserver nicht mehr eingerichtet.");
+    case IPP_STATUS_ERROR_GONE: return QStringLiteral("Der Drucker ist auf dem Druckserver nicht mehr eingerichtet.");
     case IPP_STATUS_ERROR_REQUEST_ENTITY:
     case IPP_STATUS_ERROR_REQUEST_VALUE:
       return QStringLiteral("Der Ergebnisbogen ist größer, als der Druckserver annimmt.");
     case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
     case IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR:
-    case IPP_STATUS_ERROR_DOCUMENT_UNPRINTABLE:
-      return QStringLiteral("Der Drucker kann PDF-Dokumente nicht drucken.");
+    case IPP_STATUS_ERROR_DOCUMENT_UNPRINTABLE: return QStringLiteral("Der Drucker kann PDF-Dokumente nicht drucken.");
     case IPP_STATUS_ERROR_ACCOUNT_INFO_NEEDED:
     case IPP_STATUS_ERROR_ACCOUNT_CLOSED:
     case IPP_STATUS_ERROR_ACCOUNT_LIMIT_REACHED:
@@ -411,16 +407,12 @@ QString RefusalText(ipp_status_t status) {
     case IPP_STATUS_ERROR_BUSY:
     case IPP_STATUS_ERROR_TEMPORARY:
       return QStringLiteral("Der Druckserver ist ausgelastet. Bitte versuche es gleich noch einmal.");
-    case IPP_STATUS_ERROR_DEVICE:
-      return QStringLiteral("Der Drucker meldet eine Störung.");
-    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
-      return QStringLiteral("Der Drucker ist abgeschaltet.");
+    case IPP_STATUS_ERROR_DEVICE: return QStringLiteral("Der Drucker meldet eine Störung.");
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED: return QStringLiteral("Der Drucker ist abgeschaltet.");
     case IPP_STATUS_ERROR_JOB_CANCELED:
       return QStringLiteral("Der Druckauftrag wurde auf dem Druckserver abgebrochen.");
-    case IPP_STATUS_ERROR_INTERNAL:
-      return QStringLiteral("Der Druckserver meldet einen inneren Fehler.");
-    default:
-      break;
+    case IPP_STATUS_ERROR_INTERNAL: return QStringLiteral("Der Druckserver meldet einen inneren Fehler.");
+    default: break;
   }
   return QStringLiteral("Der Druckserver meldet den Fehler 0x%1.")
       .arg(static_cast<unsigned>(status), 4, 16, QLatin1Char('0'));
@@ -429,8 +421,7 @@ QString RefusalText(ipp_status_t status) {
 QString ErrorText(const HandOverState& s) {
   using Outcome = HandOverState::Outcome;
   switch (s.outcome) {
-    case Outcome::HandedOver:
-      break;
+    case Outcome::HandedOver: break;
     case Outcome::NoDefault:
       return QStringLiteral("Es ist kein Standarddrucker eingerichtet, darum kann nichts gedruckt werden.");
     case Outcome::DefaultMissing:
@@ -446,8 +437,7 @@ QString ErrorText(const HandOverState& s) {
                  "Die Verbindung zum Druckserver „%1“ ist abgebrochen, der Ergebnisbogen wurde nicht gedruckt.")
           .arg(s.server);
     case Outcome::NotAnswering:
-      return QStringLiteral(
-                 "Der Druckserver „%1“ antwortet nicht. Der Ergebnisbogen wurde nicht gedruckt.")
+      return QStringLiteral("Der Druckserver „%1“ antwortet nicht. Der Ergebnisbogen wurde nicht gedruckt.")
           .arg(s.server);
     case Outcome::NotAccepting:
       return QStringLiteral("Der Drucker „%1“ nimmt zurzeit keine Druckaufträge an, darum kann nichts gedruckt werden.")
@@ -465,7 +455,8 @@ QString ErrorText(const HandOverState& s) {
                  "Anmeldung drucken darf.")
           .arg(s.printer, s.user);
     case Outcome::Refused:
-      return QStringLiteral("Der Drucker „%1“ hat den Druckauftrag abgelehnt. %2").arg(s.printer, RefusalText(s.status));
+      return QStringLiteral("Der Drucker „%1“ hat den Druckauftrag abgelehnt. %2")
+          .arg(s.printer, RefusalText(s.status));
   }
   return QString();
 }
@@ -529,7 +520,8 @@ QString TPrinter::HandOverHint() { return QStringLiteral("Der Ergebnisbogen wird
 
 void TPrinter::BeginDoc() {
   if (Printing())
-    throw EPrinter(QStringLiteral("Es wird gerade gedruckt. Bitte warte, bis der Ausdruck an den Drucker übergeben ist."));
+    throw EPrinter(
+        QStringLiteral("Es wird gerade gedruckt. Bitte warte, bis der Ausdruck an den Drucker übergeben ist."));
 
   std::unique_ptr<QBuffer> buffer;
   std::unique_ptr<QPdfWriter> writer;
@@ -605,8 +597,9 @@ void TPrinter::HandOver(const QByteArray& document) {
     // The loader's own words are English: for whoever looks at the
     // terminal or the session's log, not for the box.
     std::fprintf(stderr, "englisch-einstufung: %s\n", why.toLocal8Bit().constData());
-    throw EPrinter(QStringLiteral("Die Druckbibliothek libcups (Paket libcups2) ist nicht installiert oder lässt "
-                                  "sich nicht laden, darum kann nichts gedruckt werden."));
+    throw EPrinter(
+        QStringLiteral("Die Druckbibliothek libcups (Paket libcups2) ist nicht installiert oder lässt "
+                       "sich nicht laden, darum kann nichts gedruckt werden."));
   }
   auto state = std::make_shared<HandOverState>(*cups);
   state->strayPrinter = strayPrinter_;
@@ -623,7 +616,9 @@ void TPrinter::HandOver(const QByteArray& document) {
     TalkToServer(*state);
     state->done = true;
     std::lock_guard<std::mutex> lock(state->wake);
-    if (!state->abandoned) QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+    if (!state->abandoned)
+      QMetaObject::invokeMethod(
+          app, [] {}, Qt::QueuedConnection);
   });
 
   HintPanel hint;

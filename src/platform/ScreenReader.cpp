@@ -1,8 +1,8 @@
 #include "platform/ScreenReader.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -66,10 +66,9 @@ class Status : public QObject {
                 SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
     // A launcher that starts or ends with the session's reader changes it too.
     auto* watcher = new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-    QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-                     [this](const QString&, const QString&, const QString& owner) {
-                       SetFlag(owner.isEmpty() ? false : Read());
-                     });
+    QObject::connect(
+        watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString&, const QString&, const QString& owner) { SetFlag(owner.isEmpty() ? false : Read()); });
     bool answered = false;
     flag_ = Read(&answered);
     enabled_ = flag_;
@@ -80,9 +79,7 @@ class Status : public QObject {
   }
 
   bool enabled() const { return enabled_; }
-  void Add(QObject* context, std::function<void(bool)> changed) {
-    listeners_.push_back({context, std::move(changed)});
-  }
+  void Add(QObject* context, std::function<void(bool)> changed) { listeners_.push_back({context, std::move(changed)}); }
 
   // Called by the bus connection through its slot name.
  public slots:
@@ -161,8 +158,8 @@ class Status : public QObject {
   void ReadListeners() {
     QDBusConnection a11y(kListenersConnection);
     if (!a11y.isConnected()) return;
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(kRegistry, kRegistryPath, kRegistryInterface, QStringLiteral("GetRegisteredEvents"));
+    QDBusMessage get = QDBusMessage::createMethodCall(kRegistry, kRegistryPath, kRegistryInterface,
+                                                      QStringLiteral("GetRegisteredEvents"));
     get.setAutoStartService(false);
     auto* watcher = new QDBusPendingCallWatcher(a11y.asyncCall(get), this);
     const QString self = a11y.baseService();

@@ -138,7 +138,6 @@ void Stage::PagesChanged() {
 }
 
 QPixmap ProgramIcon(int size) {
-
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
@@ -159,8 +158,8 @@ QPixmap ProgramIcon(int size) {
   p.drawRoundedRect(QRectF(15, 17, 98, 72), 12, 12);
   p.setPen(Qt::NoPen);
   p.setBrush(Qt::white);
-  for (const QRectF& r : {QRectF(26, 30, 10, 46), QRectF(26, 30, 28, 9), QRectF(26, 48.5, 24, 9),
-                          QRectF(26, 67, 28, 9), QRectF(62, 30, 10, 46), QRectF(92, 30, 10, 46)})
+  for (const QRectF& r : {QRectF(26, 30, 10, 46), QRectF(26, 30, 28, 9), QRectF(26, 48.5, 24, 9), QRectF(26, 67, 28, 9),
+                          QRectF(62, 30, 10, 46), QRectF(92, 30, 10, 46)})
     p.drawRect(r);
   p.drawPolygon(QPolygonF({QPointF(62, 30), QPointF(72, 30), QPointF(102, 76), QPointF(92, 76)}));
   p.setPen(QPen(Qt::white, 4));

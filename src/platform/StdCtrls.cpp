@@ -127,8 +127,7 @@ class LabelWidget : public QWidget {
     const QString& text = label_->caption_;
     if (!label_->wordWrap_ && !text.contains(QLatin1Char('\n')))
       label_->Font()->DrawLine(painter, rect(), label_->TextFlags(), text);
-    else
-      painter.drawText(rect(), label_->TextFlags(), text);
+    else painter.drawText(rect(), label_->TextFlags(), text);
   }
   // The keyboard focus is shown by a ring around the answer (FocusRing).
   void focusInEvent(QFocusEvent*) override { RingFocus(label_); }
@@ -139,9 +138,7 @@ class LabelWidget : public QWidget {
   void resizeEvent(QResizeEvent*) override {
     if (hasFocus()) focusInEvent(nullptr);
   }
-  void mousePressEvent(QMouseEvent* event) override {
-    pressed_ = event->button() == Qt::LeftButton;
-  }
+  void mousePressEvent(QMouseEvent* event) override { pressed_ = event->button() == Qt::LeftButton; }
   void mouseDoubleClickEvent(QMouseEvent*) override { pressed_ = false; }
   void mouseReleaseEvent(QMouseEvent* event) override {
     bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
@@ -475,7 +472,7 @@ void TMemo::SetAlignment(TAlignment alignment) {
 
 void TMemo::ApplyAlignment() {
   QTextOption option = memo_->document()->defaultTextOption();
-  option.setAlignment(alignment_ == taCenter ? Qt::AlignHCenter
+  option.setAlignment(alignment_ == taCenter         ? Qt::AlignHCenter
                       : alignment_ == taRightJustify ? Qt::AlignRight
                                                      : Qt::AlignLeft);
   memo_->document()->setDefaultTextOption(option);

@@ -10,7 +10,7 @@ class TForm11 : public TForm {
   TButton* Button1;  // hidden until the wait is over
   TLabel* Label1;
   TLabel* Label2;
-  TTimer* Timer1;    // the wait; enabled by the end of Form10's series
+  TTimer* Timer1;  // the wait; enabled by the end of Form10's series
 
   void Button1Click(TObject* Sender);
   void Timer1Timer(TObject* Sender);

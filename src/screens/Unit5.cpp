@@ -32,6 +32,4 @@ TForm5::TForm5(TComponent* Owner) : TForm(Owner) {
 
 // The level gate: on to the next level with a score of at least 6, else to
 // the result screen, which this gate alone shows before it closes itself.
-void TForm5::Button1Click(TObject* /*Sender*/) {
-  LevelGateClick(this, 6, Form6, TResultHandOver::ShowResultFirst);
-}
+void TForm5::Button1Click(TObject* /*Sender*/) { LevelGateClick(this, 6, Form6, TResultHandOver::ShowResultFirst); }

@@ -23,7 +23,8 @@ constexpr Question Questions[] = {
     {"How ... dogs has Colin got?", "much", "many of", "very", "many", d},
     {"How .. John go to school?", "do", "does", "has", "is", b},
     {"How .. is it to the station?", "far", "near", "next", "wide", a},
-    {"Can you tell me where a garage is? - .., I´m not from here", "You´re welcome.", "I´m sorry", "Please not", "No, not", b},
+    {"Can you tell me where a garage is? - .., I´m not from here", "You´re welcome.", "I´m sorry", "Please not",
+     "No, not", b},
     {"Thank you very much - ....... !", "Please", "Excuse me", "You´re welcome", "That´s good", c},
     {"There aren´t ... parks near the hospital.", "a", "a single", "some", "any", d},
     {"You can find dozens ... expensive shops.", "from", "of", "many", "at", b},
@@ -89,16 +90,16 @@ TForm10::TForm10(TComponent* Owner) : TForm(Owner) {
 
   // The answers: coloured boxes that fit their texts.
   Label3 = series::NewOptionLabel(this, 411, 322, 42, 24, 0xFFAAFF, "a) in", *Label1->Font(),
-                                 Handler(&TForm10::Label3Click));
+                                  Handler(&TForm10::Label3Click));
 
   Label4 = series::NewOptionLabel(this, 411, 357, 67, 24, 0xFFAAFF, "b) from", *Label1->Font(),
-                                 Handler(&TForm10::Label4Click));
+                                  Handler(&TForm10::Label4Click));
 
   Label5 = series::NewOptionLabel(this, 411, 394, 49, 24, 0xFFAAFF, "c) for", *Label1->Font(),
-                                 Handler(&TForm10::Label5Click));
+                                  Handler(&TForm10::Label5Click));
 
   Label6 = series::NewOptionLabel(this, 411, 429, 42, 24, 0xFFAAFF, "d) at", *Label1->Font(),
-                                 Handler(&TForm10::Label6Click));
+                                  Handler(&TForm10::Label6Click));
 
   OnShow = Handler(&TForm10::FormShow);
 }

@@ -18,7 +18,8 @@ using namespace series;
 constexpr Question Questions[] = {
     {"Would you mind ... me the sugar, please?", "pass", "to pass", "passing", "to passing", c},
     {"He´s ill. He´s ... bed.", "in the", "into", "on", "in", d},
-    {"Have a nice weekend. - Bye, and ... !", "that´s all right", "here you are", "the same to you", "you´re welcome", c},
+    {"Have a nice weekend. - Bye, and ... !", "that´s all right", "here you are", "the same to you", "you´re welcome",
+     c},
     {"I´d like to learn a language. - Why .. you go to the vhs?", "are", "don´t", "won´t", "wouldn´t", b},
     {"I phoned my brother. - Sorry ... did you phone??", "what", "where", "whose", "who", d},
     {"Lemon juice or orange juice? - I .. orange juice, please.", "would have", "have", "´ll have", "´ve got", c},
@@ -74,16 +75,16 @@ TForm12::TForm12(TComponent* Owner) : TForm(Owner) {
   Label1->Font()->SetColor(clRed);
 
   Label3 = series::NewOptionLabel(this, 428, 505, 103, 22, 0xFFAAFF, "a) do stand", *Label1->Font(),
-                                 Handler(&TForm12::Label3Click));
+                                  Handler(&TForm12::Label3Click));
 
   Label5 = series::NewOptionLabel(this, 428, 545, 86, 22, 0xFFAAFF, "b) stands", *Label1->Font(),
-                                 Handler(&TForm12::Label5Click));
+                                  Handler(&TForm12::Label5Click));
 
   Label2 = series::NewOptionLabel(this, 428, 585, 74, 22, 0xFFAAFF, "c) stand", *Label1->Font(),
-                                 Handler(&TForm12::Label2Click));
+                                  Handler(&TForm12::Label2Click));
 
   Label6 = series::NewOptionLabel(this, 428, 625, 125, 22, 0xFFAAFF, "d) is standing", *Label1->Font(),
-                                 Handler(&TForm12::Label6Click));
+                                  Handler(&TForm12::Label6Click));
 
   Label4 = new TLabel(this);
   Label4->SetBounds(192, 58, 94, 13);

@@ -22,15 +22,18 @@ constexpr Question Questions[] = {
     {"He´s never been .. holiday.", "in", "for", "by", "on", d},
     {"... I had a hammer, I would hammer in the morning.", "When", "If", "As", "Where", b},
     {"I´d like to be all right again - Why don´t you take .. cycling?", "in", "start", "on", "up", d},
-    {"Can we speak to George? - Sorry, he .. to his parents at the moment.", "´s talking", "has talked", "talks", "talked", a},
+    {"Can we speak to George? - Sorry, he .. to his parents at the moment.", "´s talking", "has talked", "talks",
+     "talked", a},
     {"Listen, what .....?", "does he sing", "sings she", "does she", "is she singing", d},
-    {"My teeth are all right, so I ... see the dentist again.", "need not to", "don´t have to", "mustn´t", "don´t need ", b},
+    {"My teeth are all right, so I ... see the dentist again.", "need not to", "don´t have to", "mustn´t",
+     "don´t need ", b},
     {"I think, Peter .. go to University. He´s such a good pupil.", "need", "should", "ought", "need to", b},
     {"I´d like a girl-friend .. has 4 large bungalows.", "what", "who", "which", "whose", b},
     {"If there is no wind, we won´t .. go sailing.", "be able to", "can", "cannot", "can´t", a},
     {"This car is not hers, it is ....", "my", "mine", "mines", "me", b},
     {"If the sun ... we will go swimming.", "shines", "would be shining", "will shine", "would shine", a},
-    {"I´ve got a problem. My car is out of order. -- ....? ", "What does it look like", "Is it the right size", "What´s the matter", "What do you mind", c},
+    {"I´ve got a problem. My car is out of order. -- ....? ", "What does it look like", "Is it the right size",
+     "What´s the matter", "What do you mind", c},
 };
 
 // This screen in the roles of a series screen.
@@ -73,16 +76,16 @@ TForm15::TForm15(TComponent* Owner) : TForm(Owner) {
   Label1->Font()->SetColor(clRed);
 
   Label3 = series::NewOptionLabel(this, 374, 527, 103, 22, 0xFFAAFF, "a) do stand", *Label1->Font(),
-                                 Handler(&TForm15::Label3Click));
+                                  Handler(&TForm15::Label3Click));
 
   Label5 = series::NewOptionLabel(this, 374, 559, 86, 22, 0xFFAAFF, "b) stands", *Label1->Font(),
-                                 Handler(&TForm15::Label5Click));
+                                  Handler(&TForm15::Label5Click));
 
   Label2 = series::NewOptionLabel(this, 374, 591, 74, 22, 0xFFAAFF, "c) stand", *Label1->Font(),
-                                 Handler(&TForm15::Label2Click));
+                                  Handler(&TForm15::Label2Click));
 
   Label6 = series::NewOptionLabel(this, 374, 623, 125, 22, 0xFFAAFF, "d) is standing", *Label1->Font(),
-                                 Handler(&TForm15::Label6Click));
+                                  Handler(&TForm15::Label6Click));
 
   Label4 = new TLabel(this);
   Label4->SetBounds(322, 74, 94, 13);

@@ -19,7 +19,8 @@ constexpr Question Questions[] = {
     {"... you have seen, nobody wants to marry your daughter!", "As", "How", "Like", "Likely", a},
     {"They often kiss pretty girls, ...?", "aren´t they", "don´t they", "kissn´t they", "don´t they not kiss", b},
     {"You had breakfast early last Monday, ...?", "hadn´t you", "didn´t you", "had you", "didn´t you have", b},
-    {"What ... when I visited an old school-friend last night?", "did he do", "did he", "was he doing", "has he done", c},
+    {"What ... when I visited an old school-friend last night?", "did he do", "did he", "was he doing", "has he done",
+     c},
     {".. you know, his sister wants to become a teacher.", "Like", "How", "As", "Than", c},
     {"They often write letters, ...?", "aren´t they", "writen´t they", "don´t they", "don´t they not", c},
     {"You had an old dog, ...?", "didn´t you", "hadn´t you", "had you", "did you", a},
@@ -74,16 +75,16 @@ TForm17::TForm17(TComponent* Owner) : TForm(Owner) {
   Label1->Font()->SetColor(clRed);
 
   Label3 = series::NewOptionLabel(this, 462, 521, 103, 22, 0xFFAAFF, "a) do stand", *Label1->Font(),
-                                 Handler(&TForm17::Label3Click));
+                                  Handler(&TForm17::Label3Click));
 
   Label5 = series::NewOptionLabel(this, 462, 561, 86, 22, 0xFFAAFF, "b) stands", *Label1->Font(),
-                                 Handler(&TForm17::Label5Click));
+                                  Handler(&TForm17::Label5Click));
 
   Label2 = series::NewOptionLabel(this, 462, 601, 74, 22, 0xFFAAFF, "c) stand", *Label1->Font(),
-                                 Handler(&TForm17::Label2Click));
+                                  Handler(&TForm17::Label2Click));
 
   Label6 = series::NewOptionLabel(this, 462, 641, 125, 22, 0xFFAAFF, "d) is standing", *Label1->Font(),
-                                 Handler(&TForm17::Label6Click));
+                                  Handler(&TForm17::Label6Click));
 
   // Above the top edge of the screen.
   Label4 = new TLabel(this);

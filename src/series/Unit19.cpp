@@ -1,8 +1,8 @@
 #include "series/Unit19.h"
 
 #include "core/Unit1.h"
-#include "statements/Unit20.h"
 #include "series/Series.h"
+#include "statements/Unit20.h"
 
 TForm19* Form19 = nullptr;
 
@@ -29,9 +29,12 @@ constexpr Question Questions[] = {
     {"You walk ... the church and then you turn right.", "far", "till", "until", "as far as", d},
     {"Mary doesn´t like cakes. - ........ !", "Nor do I.", "I, too", "So do I", "So am I", a},
     {"Look, it´s ... 10 o´clock..", "already", "although", "altogether", "at all", a},
-    {"What a sneeze? - .....! I hope you haven´t got a cold.", "Bless you", "Cheers", "God save the Queen", "healthy", a},
-    {"Late again! When the teacher arrived, the student .....", "had already left", "have already left", "already left", "have been left", a},
-    {"Peter wrote a letter. -  What did you say? What ...? ", "did Peter write", "wrote Peter", "Peter wrote", "wrote he", a},
+    {"What a sneeze? - .....! I hope you haven´t got a cold.", "Bless you", "Cheers", "God save the Queen", "healthy",
+     a},
+    {"Late again! When the teacher arrived, the student .....", "had already left", "have already left", "already left",
+     "have been left", a},
+    {"Peter wrote a letter. -  What did you say? What ...? ", "did Peter write", "wrote Peter", "Peter wrote",
+     "wrote he", a},
     {"He can´t stand ... to her guitar.", "listen", "listening", "to listen", "listened", b},
     {"You can´t come to my party? Oh, ....!", "unlucky you!", "luck to you", "what a pity", "not any luck at all", c},
 };
@@ -77,16 +80,16 @@ TForm19::TForm19(TComponent* Owner) : TForm(Owner) {
   Label1->Font()->SetColor(clRed);
 
   Label3 = series::NewOptionLabel(this, 468, 495, 103, 22, 0xFFAAFF, "a) do stand", *Label1->Font(),
-                                 Handler(&TForm19::Label3Click));
+                                  Handler(&TForm19::Label3Click));
 
   Label5 = series::NewOptionLabel(this, 468, 527, 86, 22, 0xFFAAFF, "b) stands", *Label1->Font(),
-                                 Handler(&TForm19::Label5Click));
+                                  Handler(&TForm19::Label5Click));
 
   Label2 = series::NewOptionLabel(this, 468, 559, 74, 22, 0xFFAAFF, "c) stand", *Label1->Font(),
-                                 Handler(&TForm19::Label2Click));
+                                  Handler(&TForm19::Label2Click));
 
   Label6 = series::NewOptionLabel(this, 468, 591, 125, 22, 0xFFAAFF, "d) is standing", *Label1->Font(),
-                                 Handler(&TForm19::Label6Click));
+                                  Handler(&TForm19::Label6Click));
 
   Label4 = new TLabel(this);
   Label4->SetBounds(424, 66, 94, 13);

@@ -1,8 +1,8 @@
 #include "series/Unit22.h"
 
 #include "core/Unit1.h"
-#include "statements/Unit23.h"
 #include "series/Series.h"
+#include "statements/Unit23.h"
 
 TForm22* Form22 = nullptr;
 
@@ -23,7 +23,8 @@ constexpr Question Questions[] = {
     {"He was ... to hospital.", "brought", "taken", "delivered", "transportation", b},
     {"... the doctor did his best, the patient´s recovery was slow.", "As", "Because", "Though", "Altogether", c},
     {"Can you explain this? Can you give an ...?", "explain", "explainment", "explation", "explanation", d},
-    {"............? - My brother reads the paper every morning.", "Who does the paper read", "Who reads the paper", "Who do the paper read", "Where reads the paper", b},
+    {"............? - My brother reads the paper every morning.", "Who does the paper read", "Who reads the paper",
+     "Who do the paper read", "Where reads the paper", b},
     {"... he goes out in the evening.", "Useful", "Usually", "Use", "As useful", b},
 };
 
@@ -68,16 +69,16 @@ TForm22::TForm22(TComponent* Owner) : TForm(Owner) {
   Label1->Font()->SetColor(clRed);
 
   Label3 = series::NewOptionLabel(this, 492, 519, 103, 22, 0xFFAAFF, "a) do stand", *Label1->Font(),
-                                 Handler(&TForm22::Label3Click));
+                                  Handler(&TForm22::Label3Click));
 
   Label5 = series::NewOptionLabel(this, 492, 551, 86, 22, 0xFFAAFF, "b) stands", *Label1->Font(),
-                                 Handler(&TForm22::Label5Click));
+                                  Handler(&TForm22::Label5Click));
 
   Label2 = series::NewOptionLabel(this, 492, 583, 74, 22, 0xFFAAFF, "c) stand", *Label1->Font(),
-                                 Handler(&TForm22::Label2Click));
+                                  Handler(&TForm22::Label2Click));
 
   Label6 = series::NewOptionLabel(this, 492, 615, 125, 22, 0xFFAAFF, "d) is standing", *Label1->Font(),
-                                 Handler(&TForm22::Label6Click));
+                                  Handler(&TForm22::Label6Click));
 
   Label4 = new TLabel(this);
   Label4->SetBounds(384, 106, 94, 13);

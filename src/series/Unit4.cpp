@@ -80,17 +80,17 @@ TForm4::TForm4(TComponent* Owner) : TForm(Owner) {
   Label1->Font()->SetColor(clRed);
 
   // The answers: coloured boxes that fit their texts.
-  Label3 = series::NewOptionLabel(this, 411, 322, 42, 24, 0xFFAAFF, "a) in", *Label1->Font(),
-                                 Handler(&TForm4::Label3Click));
+  Label3 =
+      series::NewOptionLabel(this, 411, 322, 42, 24, 0xFFAAFF, "a) in", *Label1->Font(), Handler(&TForm4::Label3Click));
 
   Label4 = series::NewOptionLabel(this, 411, 357, 67, 24, 0xFFAAFF, "b) from", *Label1->Font(),
-                                 Handler(&TForm4::Label4Click));
+                                  Handler(&TForm4::Label4Click));
 
   Label5 = series::NewOptionLabel(this, 411, 394, 49, 24, 0xFFAAFF, "c) for", *Label1->Font(),
-                                 Handler(&TForm4::Label5Click));
+                                  Handler(&TForm4::Label5Click));
 
-  Label6 = series::NewOptionLabel(this, 411, 429, 42, 24, 0xFFAAFF, "d) at", *Label1->Font(),
-                                 Handler(&TForm4::Label6Click));
+  Label6 =
+      series::NewOptionLabel(this, 411, 429, 42, 24, 0xFFAAFF, "d) at", *Label1->Font(), Handler(&TForm4::Label6Click));
 
   OnShow = Handler(&TForm4::FormShow);
 }

@@ -19,13 +19,15 @@ using namespace series;
 constexpr Question Questions[] = {
     {"Where ... Peter the day before yesterday?", "was", "has been", "were", "is", a},
     {"He was staying ... his friends.", "with", "by", "on", "to", a, "dancers2.wmf"},
-    {"Where were you yesterday? - At school, but Mary ... there", "weren´t", "isn´t", "didn´t", "wasn´t", b | d, "schule.emf"},
+    {"Where were you yesterday? - At school, but Mary ... there", "weren´t", "isn´t", "didn´t", "wasn´t", b | d,
+     "schule.emf"},
     {"When did you ... school last Wednesday?", "having", "have", "has", "had", b},
     {"When ... he born?", "was", "were", "are", "have", a, "himmelblau.bmp"},
     {"They ... married a month ago.", "have", "got", "had", "are", b, "flowers.emf"},
     {"... they phone to Scotland yesterday?", "Do", "Made", "Did", "Called", c, "phone.emf"},
     {"Where were you when you ... him?", "have seen", "saw", "see", "seen", b, "man.emf"},
-    {"I´d like a piece of cake, please. - ....!", "Please!", "Yes,please!", "Here you are", "That´s not nice", c, "cakes.emf"},
+    {"I´d like a piece of cake, please. - ....!", "Please!", "Yes,please!", "Here you are", "That´s not nice", c,
+     "cakes.emf"},
     {"The cakes weren´t good and we didn´t enjoy .... .", "it", "their", "they", "them", d},
     {"He was ... holiday in Wales", "in", "at", "on", "for", c, "himmelblau.bmp"},
     {"I don´t understand what he wants. - What...?", "does he want", "want´s he", "do he want", "he wants", a},
@@ -75,16 +77,16 @@ TForm6::TForm6(TComponent* Owner) : TForm(Owner) {
   Label1->Font()->SetColor(clRed);
 
   Label3 = series::NewOptionLabel(this, 396, 479, 103, 22, 0xFFAAFF, "a) do stand", *Label1->Font(),
-                                 Handler(&TForm6::Label3Click));
+                                  Handler(&TForm6::Label3Click));
 
   Label5 = series::NewOptionLabel(this, 396, 519, 86, 22, 0xFFAAFF, "b) stands", *Label1->Font(),
-                                 Handler(&TForm6::Label5Click));
+                                  Handler(&TForm6::Label5Click));
 
   Label2 = series::NewOptionLabel(this, 396, 559, 74, 22, 0xFFAAFF, "c) stand", *Label1->Font(),
-                                 Handler(&TForm6::Label2Click));
+                                  Handler(&TForm6::Label2Click));
 
   Label6 = series::NewOptionLabel(this, 396, 599, 125, 22, 0xFFAAFF, "d) is standing", *Label1->Font(),
-                                 Handler(&TForm6::Label6Click));
+                                  Handler(&TForm6::Label6Click));
 
   Button1 = new TButton(this);
   Button1->SetBounds(536, 40, 49, 25);

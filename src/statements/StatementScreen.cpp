@@ -2,8 +2,8 @@
 
 #include "core/Unit1.h"
 
-void AnswerBoxClick(const TStatementRules& rules, int& answerCount, TLabel* box, bool scores,
-                    TEdit* scoreBox, TForm* screen, TForm* successor) {
+void AnswerBoxClick(const TStatementRules& rules, int& answerCount, TLabel* box, bool scores, TEdit* scoreBox,
+                    TForm* screen, TForm* successor) {
   answerCount += 1;
   if (scores) Score += 1;
   if (scores || rules.everyBoxRefreshesScoreBox) scoreBox->SetText(IntToStr(Score));
@@ -30,8 +30,7 @@ TLabel* NewStatementLabel(TForm* screen, int left, int top, int width, const QSt
   return label;
 }
 
-TLabel* NewAnswerBox(TForm* screen, int left, int top, const QString& caption, TColor color,
-                     TNotifyEvent onClick) {
+TLabel* NewAnswerBox(TForm* screen, int left, int top, const QString& caption, TColor color, TNotifyEvent onClick) {
   auto* box = new TLabel(screen);
   box->SetAutoSize(false);
   box->SetBounds(left, top, 33, 20);

@@ -22,15 +22,14 @@ struct TStatementRules {
 
 // The click on one answer box. `answerCount` is the screen's own counter;
 // `box` is hidden, and no other box is touched.
-void AnswerBoxClick(const TStatementRules& rules, int& answerCount, TLabel* box, bool scores,
-                    TEdit* scoreBox, TForm* screen, TForm* successor);
+void AnswerBoxClick(const TStatementRules& rules, int& answerCount, TLabel* box, bool scores, TEdit* scoreBox,
+                    TForm* screen, TForm* successor);
 
 // Controls of the three later reading screens, which share one look.
 // A statement: fixed size, 20 px high, Arial 15 px black on light cyan.
 TLabel* NewStatementLabel(TForm* screen, int left, int top, int width, const QString& text);
 // An answer box: fixed 33x20, caption centred in the screen's font.
-TLabel* NewAnswerBox(TForm* screen, int left, int top, const QString& caption, TColor color,
-                     TNotifyEvent onClick);
+TLabel* NewAnswerBox(TForm* screen, int left, int top, const QString& caption, TColor color, TNotifyEvent onClick);
 // The passage: Arial 12 px black on the window colour, read-only, with the
 // no-entry pointer.
 TMemo* NewPassage(TForm* screen, int left, int top, int width, int height, TScrollStyle scrollBars,

@@ -55,7 +55,8 @@ TForm14::TForm14(TComponent* Owner) : TForm(Owner) {
   Label2 = NewStatementLabel(this, 213, 469, 500, "400,000 people come to London City every day.");
   Label3 = NewStatementLabel(this, 213, 495, 500, "People living in Kent don't work in the City of London.");
   Label4 = NewStatementLabel(this, 213, 521, 500, "The house in Blackheath is nice, but there is too much noise.");
-  Label5 = NewStatementLabel(this, 213, 547, 500, "When they want to go shopping they must drive long ways to the shops.");
+  Label5 =
+      NewStatementLabel(this, 213, 547, 500, "When they want to go shopping they must drive long ways to the shops.");
 
   Label6 = NewAnswerBox(this, 760, 443, "right", kRightBoxColor, Handler(&TForm14::Label6Click));
   Label7 = NewAnswerBox(this, 760, 469, "right", kRightBoxColor, Handler(&TForm14::Label7Click));

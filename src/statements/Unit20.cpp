@@ -53,7 +53,8 @@ TForm20::TForm20(TComponent* Owner) : TForm(Owner) {
   Label2 = NewStatementLabel(this, 234, 442, 495, "Nobody was allowed to speak Anglo-Saxon any more.");
   Label3 = NewStatementLabel(this, 234, 468, 495, "English consists of German and French words.");
   Label4 = NewStatementLabel(this, 234, 494, 495, "The farmers took over the new language.");
-  Label5 = NewStatementLabel(this, 234, 520, 503, "After the Normans had invaded England, the English language became richer.");
+  Label5 = NewStatementLabel(this, 234, 520, 503,
+                             "After the Normans had invaded England, the English language became richer.");
   // The last statement is the longest: in Arial 15 px it takes 502 of its
   // line's 503 pixels. Should a face measure it wider, the line grows to its
   // text, so that the statement is read to its end and not cut off after

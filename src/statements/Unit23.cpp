@@ -53,8 +53,10 @@ TForm23::TForm23(TComponent* Owner) : TForm(Owner) {
 
   Label1 = NewStatementLabel(this, 204, 424, 541, "Mrs Benson works as much as her husband.");
   Label2 = NewStatementLabel(this, 204, 450, 541, "Only few women run a farm in the USA.");
-  Label3 = NewStatementLabel(this, 204, 476, 541, "The women working on a farm today no longer must mend their clothes.");
-  Label4 = NewStatementLabel(this, 204, 502, 541, "A lot of  farmers' wives don't  leave the farm after the death of their husbands.");
+  Label3 =
+      NewStatementLabel(this, 204, 476, 541, "The women working on a farm today no longer must mend their clothes.");
+  Label4 = NewStatementLabel(this, 204, 502, 541,
+                             "A lot of  farmers' wives don't  leave the farm after the death of their husbands.");
   Label5 = NewStatementLabel(this, 204, 528, 541, "Most farmers' wives just work in the kitchen.");
 
   // The "false" boxes are created after the "right" boxes, so they lie above

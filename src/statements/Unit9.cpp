@@ -107,9 +107,7 @@ TForm9::TForm9(TComponent* Owner) : TForm(Owner) {
 
 void TForm9::FormShow(TObject* /*Sender*/) { AnswerCount = 0; }
 
-void TForm9::Answer(TLabel* box, bool scores) {
-  AnswerBoxClick(kRules, AnswerCount, box, scores, edit1, this, Form10);
-}
+void TForm9::Answer(TLabel* box, bool scores) { AnswerBoxClick(kRules, AnswerCount, box, scores, edit1, this, Form10); }
 
 // Statement 1: "right" scores.
 void TForm9::Label9Click(TObject* /*Sender*/) { Answer(Label9, false); }

@@ -17,9 +17,9 @@ struct ShippedClip {
 
 void PrintTo(const ShippedClip& c, std::ostream* os) { *os << c.file; }
 const ShippedClip kShipped[] = {
-    {"baby4.avi", 300, 200, 26}, {"Rad2.avi", 300, 218, 50},  {"zwischen1n6.avi", 800, 480, 37},
+    {"baby4.avi", 300, 200, 26},    {"Rad2.avi", 300, 218, 50},  {"zwischen1n6.avi", 800, 480, 37},
     {"babyflug.avi", 800, 582, 85}, {"fisch.avi", 300, 218, 72}, {"uhr2.avi", 600, 436, 85},
-    {"Flugb.avi", 800, 582, 60}, {"neue.avi", 600, 436, 50},  {"kugel.avi", 600, 436, 50},
+    {"Flugb.avi", 800, 582, 60},    {"neue.avi", 600, 436, 50},  {"kugel.avi", 600, 436, 50},
     {"vogel.avi", 600, 436, 50},
 };
 
@@ -135,11 +135,10 @@ TEST_P(ShippedClipTest, MattedFramesRepaintedWhereChangedShowTheWholeFrame) {
   EXPECT_TRUE((clip->frame(n - 1), clip->frame(n - 1), clip->changedRect().isEmpty()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, ShippedClipTest, ::testing::ValuesIn(kShipped),
-                         [](const auto& info) {
-                           std::string n = info.param.file;
-                           return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Clips, ShippedClipTest, ::testing::ValuesIn(kShipped), [](const auto& info) {
+  std::string n = info.param.file;
+  return n.substr(0, n.find('.'));
+});
 
 std::vector<char> slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

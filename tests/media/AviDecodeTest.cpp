@@ -3,8 +3,8 @@
 // conventions, no idx1, an audio stream before the video, seeking, and the
 // decoders' changed rectangle.
 #include "AviTestFiles.h"
-#include "media/clip/AviClip.h"
 #include "assets/clips/AviWriter.h"
+#include "media/clip/AviClip.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,10 @@ TEST_P(Layout, SameFramesWhateverTheLayout) {
     case 1: s.absoluteIdx1 = true; break;
     case 2: s.idx1 = false; break;
     case 3: s.recLists = true; break;
-    case 4: s.recLists = true; s.absoluteIdx1 = true; break;
+    case 4:
+      s.recLists = true;
+      s.absoluteIdx1 = true;
+      break;
     case 5: s.audioFirst = true; break;
   }
   auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
@@ -205,7 +208,12 @@ const DeltaCase kDeltas[] = {
     // skip to (2, 1 from the bottom), run of 2 x 9, end of bitmap
     {"rle8_skip_and_run", 6, 3, 8, 1, clips::encodeRle8Key(Bytes(6 * 3, 3), 6, 3), {0, 2, 2, 1, 2, 9, 0, 1}},
     // a literal of 3 on the bottom row, then a skip up and a run
-    {"rle8_literal_skip_run", 6, 3, 8, 1, clips::encodeRle8Key(Bytes(6 * 3, 3), 6, 3),
+    {"rle8_literal_skip_run",
+     6,
+     3,
+     8,
+     1,
+     clips::encodeRle8Key(Bytes(6 * 3, 3), 6, 3),
      {0, 3, 7, 8, 9, 0, 0, 2, 0, 2, 1, 5, 0, 1}},
     // a run of 2, then a run that leaves the row: decoding stops there
     {"rle8_corrupt_after_a_run", 6, 3, 8, 1, clips::encodeRle8Key(Bytes(6 * 3, 3), 6, 3), {2, 9, 9, 1}},

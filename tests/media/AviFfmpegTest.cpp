@@ -16,12 +16,9 @@ struct Written {
 
 void PrintTo(const Written& c, std::ostream* os) { *os << c.name; }
 const Written kWritten[] = {
-    {"pal8", "pal8", "64x48", "", 8},
-    {"pal8_odd_width", "pal8", "30x21", "", 8},
-    {"bgr24", "bgr24", "64x48", "", 24},
-    {"bgr24_odd_width", "bgr24", "33x17", "", 24},
-    {"rgb555le", "rgb555le", "64x48", "", 16},
-    {"bgra", "bgra", "64x48", "", 32},
+    {"pal8", "pal8", "64x48", "", 8},          {"pal8_odd_width", "pal8", "30x21", "", 8},
+    {"bgr24", "bgr24", "64x48", "", 24},       {"bgr24_odd_width", "bgr24", "33x17", "", 24},
+    {"rgb555le", "rgb555le", "64x48", "", 16}, {"bgra", "bgra", "64x48", "", 32},
 };
 
 class FfmpegFixture : public ::testing::Test {
@@ -37,8 +34,8 @@ class FfmpegFixture : public ::testing::Test {
   }
   std::string write(const std::string& name, const std::string& input, const std::string& output) {
     const std::string file = (dir_ / (name + ".avi")).string();
-    const std::string cmd = avitest::quote(ffmpeg_) + " -nostdin -v error -y " + input + " " + output + " " +
-                            avitest::quote(file);
+    const std::string cmd =
+        avitest::quote(ffmpeg_) + " -nostdin -v error -y " + input + " " + output + " " + avitest::quote(file);
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return file;
   }
@@ -49,9 +46,8 @@ class FfmpegWrittenTest : public FfmpegFixture, public ::testing::WithParamInter
 
 TEST_P(FfmpegWrittenTest, SameAsFfmpeg) {
   const Written& w = GetParam();
-  const std::string file =
-      write(w.name, std::string("-f lavfi -i testsrc=size=") + w.size + ":rate=12",
-            std::string("-frames:v 10 -c:v rawvideo -pix_fmt ") + w.pixFmt + " " + w.extra);
+  const std::string file = write(w.name, std::string("-f lavfi -i testsrc=size=") + w.size + ":rate=12",
+                                 std::string("-frames:v 10 -c:v rawvideo -pix_fmt ") + w.pixFmt + " " + w.extra);
   auto clip = media::AviClip::open(file);
   EXPECT_EQ(clip->bitCount(), w.bitCount);
   EXPECT_EQ(clip->codec(), media::AviClip::Codec::Rgb);
@@ -68,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, FfmpegWrittenTest, ::testing::ValuesIn(kWritte
 // them and keeps the timestamps (0, 3, 6, ...), so compare frame 3k with
 // ffmpeg's frame k and the two frames after it with frame 3k.
 TEST_F(FfmpegFixture, EmptyChunksRepeatThePreviousFrame) {
-  const std::string file = write("repeat", "-f lavfi -i testsrc=size=32x24:rate=4",
-                                 "-frames:v 5 -r 12 -c:v rawvideo -pix_fmt bgr24");
+  const std::string file =
+      write("repeat", "-f lavfi -i testsrc=size=32x24:rate=4", "-frames:v 5 -r 12 -c:v rawvideo -pix_fmt bgr24");
   auto clip = media::AviClip::open(file);
   ASSERT_EQ(clip->frameCount(), 13);
   const auto raw = avitest::runCapture(avitest::quote(ffmpeg_) + " -nostdin -v error -i " + avitest::quote(file) +

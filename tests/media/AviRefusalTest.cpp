@@ -1,8 +1,8 @@
 // Files the reader refuses (each with one AviError naming the bound), and
 // frames whose RLE data leaves the bitmap (decoded as far as valid, flagged).
 #include "AviTestFiles.h"
-#include "media/clip/AviClip.h"
 #include "assets/clips/AviWriter.h"
+#include "media/clip/AviClip.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,20 @@ std::size_t find(const Bytes& b, const char* tag) {
 
 const Refusal kRefusals[] = {
     {"empty", [] { return Bytes{}; }, "ein RIFF-Kopf braucht 12"},
-    {"not_riff", [] { Bytes b = truncated(1000); b[0] = 'X'; return b; }, "statt mit 'RIFF'"},
-    {"not_avi_form", [] { Bytes b = truncated(1000); b[8] = 'W'; return b; }, "statt 'AVI '"},
+    {"not_riff",
+     [] {
+       Bytes b = truncated(1000);
+       b[0] = 'X';
+       return b;
+     },
+     "statt mit 'RIFF'"},
+    {"not_avi_form",
+     [] {
+       Bytes b = truncated(1000);
+       b[8] = 'W';
+       return b;
+     },
+     "statt 'AVI '"},
     {"truncated_in_riff_header", [] { return truncated(10); }, "ein RIFF-Kopf braucht 12"},
     {"truncated_in_hdrl", [] { return truncated(60); }, "Die Datei ist unvollständig."},
     {"truncated_in_strf", [] { return truncated(200); }, "Die Datei ist unvollständig."},
@@ -69,42 +81,82 @@ const Refusal kRefusals[] = {
     {"height_0", [] { return with([](AviSpec& s) { s.height = 0; }); }, "Die Höhe 0 "},
     {"height_100000", [] { return with([](AviSpec& s) { s.height = 100000; }); }, "Die Höhe 100000"},
     {"height_minus_100000", [] { return with([](AviSpec& s) { s.height = -100000; }); }, "Die Höhe -100000"},
-    {"codec_MJPG", [] { return with([](AviSpec& s) { s.compression = 0x47504a4d; s.bitCount = 24; }); }, "'MJPG'"},
-    {"codec_cvid", [] { return with([](AviSpec& s) { s.compression = 0x64697663; s.bitCount = 24; }); }, "'cvid'"},
-    {"bitfields", [] { return with([](AviSpec& s) { s.compression = 3; s.bitCount = 16; }); }, "BI_BITFIELDS"},
+    {"codec_MJPG",
+     [] {
+       return with([](AviSpec& s) {
+         s.compression = 0x47504a4d;
+         s.bitCount = 24;
+       });
+     },
+     "'MJPG'"},
+    {"codec_cvid",
+     [] {
+       return with([](AviSpec& s) {
+         s.compression = 0x64697663;
+         s.bitCount = 24;
+       });
+     },
+     "'cvid'"},
+    {"bitfields",
+     [] {
+       return with([](AviSpec& s) {
+         s.compression = 3;
+         s.bitCount = 16;
+       });
+     },
+     "BI_BITFIELDS"},
     {"rgb_4_bits", [] { return with([](AviSpec& s) { s.bitCount = 4; }); }, "BI_RGB mit 4 Bit"},
-    {"rle8_24_bits", [] { return with([](AviSpec& s) { s.compression = 1; s.bitCount = 24; }); }, "BI_RLE8 mit 24 Bit"},
+    {"rle8_24_bits",
+     [] {
+       return with([](AviSpec& s) {
+         s.compression = 1;
+         s.bitCount = 24;
+       });
+     },
+     "BI_RLE8 mit 24 Bit"},
     {"no_video_stream", [] { return with([](AviSpec& s) { s.audioOnly = true; }); }, "Die Datei enthält keinen Film."},
     {"too_many_frames", [] { return with([](AviSpec& s) { s.totalFrames = 100001; }); }, "höchstens 100000"},
-    {"chunk_past_movi", [] {
+    {"chunk_past_movi",
+     [] {
        Bytes b = avitest::buildAvi(goodRgb8());
        poke32(b, find(b, "00dc") + 4, 0x7fffffff);
        return b;
-     }, "gibt 2147483647 Bytes an"},
-    {"list_past_riff", [] {
+     },
+     "gibt 2147483647 Bytes an"},
+    {"list_past_riff",
+     [] {
        Bytes b = avitest::buildAvi(goodRgb8());
        poke32(b, find(b, "movi") - 4, 0x10000000);
        return b;
-     }, "Die Datei ist unvollständig."},
-    {"idx1_outside_movi", [] {
+     },
+     "Die Datei ist unvollständig."},
+    {"idx1_outside_movi",
+     [] {
        Bytes b = avitest::buildAvi(goodRgb8());
        const std::size_t idx = find(b, "idx1");
        poke32(b, idx + 8 + 16 + 8, 0x00ffffff);  // second entry's offset
        return b;
-     }, "außerhalb von 'movi'"},
-    {"idx1_first_entry_nowhere", [] {
+     },
+     "außerhalb von 'movi'"},
+    {"idx1_first_entry_nowhere",
+     [] {
        Bytes b = avitest::buildAvi(goodRgb8());
        poke32(b, find(b, "idx1") + 8 + 8, 3);
        return b;
-     }, "Eintrag 0 von 'idx1'"},
-    {"strf_too_short", [] { return with([](AviSpec& s) { s.strfBytes = 20; }); }, "'strf' von Videostrom 0 hat 20 Bytes"},
-    {"strh_too_short", [] { return with([](AviSpec& s) { s.strhBytes = 12; }); }, "'strh' von Datenstrom 0 hat 12 Bytes"},
-    {"every_frame_short", [] {
+     },
+     "Eintrag 0 von 'idx1'"},
+    {"strf_too_short", [] { return with([](AviSpec& s) { s.strfBytes = 20; }); },
+     "'strf' von Videostrom 0 hat 20 Bytes"},
+    {"strh_too_short", [] { return with([](AviSpec& s) { s.strhBytes = 12; }); },
+     "'strh' von Datenstrom 0 hat 12 Bytes"},
+    {"every_frame_short",
+     [] {
        return with([](AviSpec& s) {
          for (Bytes& f : s.frames) f.resize(8 * 4 - 1);
          s.frames.push_back(Bytes());
        });
-     }, "Jedes seiner 4 Bilder ist kürzer als die 32 Bytes eines Bildes von 8x4 Punkten"},
+     },
+     "Jedes seiner 4 Bilder ist kürzer als die 32 Bytes eines Bildes von 8x4 Punkten"},
 };
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {};
@@ -148,8 +200,8 @@ TEST(Refusal, AFileOpensAsItsBytesDo) {
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
     const std::string path = dir + "/" + f.name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.bytes.data()),
-                                                 static_cast<std::streamsize>(f.bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
     std::string fromBytes, fromFile;
     int frames = -1;
     try {
@@ -247,9 +299,9 @@ TEST(BadRle, PixelsBeforeTheFaultStay) {
   auto clip = media::AviClip::fromBytes(avitest::buildAvi(s));
   const QImage f = clip->frameRgb(1);
   EXPECT_EQ(clip->corruptFrames(), 1);
-  EXPECT_EQ(f.pixel(0, 3), s.palette[9]);   // bottom row, decoded before the fault
+  EXPECT_EQ(f.pixel(0, 3), s.palette[9]);  // bottom row, decoded before the fault
   EXPECT_EQ(f.pixel(1, 3), s.palette[9]);
-  EXPECT_EQ(f.pixel(2, 3), s.palette[3]);   // kept from frame 0
+  EXPECT_EQ(f.pixel(2, 3), s.palette[3]);  // kept from frame 0
   EXPECT_EQ(f.pixel(0, 0), s.palette[3]);
 }
 

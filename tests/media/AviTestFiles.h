@@ -22,18 +22,18 @@ struct AviSpec {
   std::int32_t width = 8;
   std::int32_t height = 4;  // negative: top-down
   std::uint16_t bitCount = 8;
-  std::uint32_t compression = 0;  // BI_RGB
+  std::uint32_t compression = 0;       // BI_RGB
   std::uint32_t fccType = 0x73646976;  // 'vids'
   std::uint32_t rate = 12, scale = 1;
-  std::vector<QRgb> palette;          // written as B,G,R,0 after the header
-  std::vector<Bytes> frames;          // chunk data of '00dc' (empty: zero-size)
+  std::vector<QRgb> palette;                          // written as B,G,R,0 after the header
+  std::vector<Bytes> frames;                          // chunk data of '00dc' (empty: zero-size)
   std::vector<std::pair<int, Bytes>> paletteChanges;  // '00pc' before frame N
-  std::optional<std::uint32_t> totalFrames;  // avih; default frames.size()
-  bool audioFirst = false;   // an 'auds' stream 0 before the video stream
-  bool audioOnly = false;    // no video stream at all
+  std::optional<std::uint32_t> totalFrames;           // avih; default frames.size()
+  bool audioFirst = false;                            // an 'auds' stream 0 before the video stream
+  bool audioOnly = false;                             // no video stream at all
   bool idx1 = true;
   bool absoluteIdx1 = false;
-  bool recLists = false;     // each frame in its own LIST 'rec '
+  bool recLists = false;                            // each frame in its own LIST 'rec '
   std::optional<std::size_t> strhBytes, strfBytes;  // cut strh/strf short
 };
 

@@ -31,7 +31,7 @@ std::vector<Bytes> testFrames(int w, int h, int n) {
         for (int x = x0; x < x1; ++x) f[std::size_t(y) * std::size_t(w) + std::size_t(x)] = v;
     }
     for (int k = 0; k < 30; ++k) f[rng() % f.size()] = std::uint8_t(rng());  // single pixels
-    if (i == 5) std::fill(f.begin(), f.end(), std::uint8_t(rng()));        // a full change
+    if (i == 5) std::fill(f.begin(), f.end(), std::uint8_t(rng()));          // a full change
     frames.push_back(f);
     if (i == 2) frames.push_back(f);  // an unchanged frame
   }
@@ -48,7 +48,9 @@ std::uint32_t at32(const Bytes& b, std::size_t i) {
   return std::uint32_t(b[i]) | std::uint32_t(b[i + 1]) << 8 | std::uint32_t(b[i + 2]) << 16 |
          std::uint32_t(b[i + 3]) << 24;
 }
-std::string at4(const Bytes& b, std::size_t i) { return std::string(b.begin() + std::ptrdiff_t(i), b.begin() + std::ptrdiff_t(i + 4)); }
+std::string at4(const Bytes& b, std::size_t i) {
+  return std::string(b.begin() + std::ptrdiff_t(i), b.begin() + std::ptrdiff_t(i + 4));
+}
 
 TEST(Writer, ClassicAvi10Layout) {
   const auto frames = testFrames(40, 30, 6);
@@ -60,9 +62,9 @@ TEST(Writer, ClassicAvi10Layout) {
   EXPECT_EQ(at4(b, 20), "hdrl");
   EXPECT_EQ(at4(b, 24), "avih");
   EXPECT_EQ(at32(b, 28), 56u);
-  EXPECT_EQ(at32(b, 32), 83333u);               // dwMicroSecPerFrame
-  EXPECT_EQ(at32(b, 32 + 12), 0x10u);           // AVIF_HASINDEX
-  EXPECT_EQ(at32(b, 32 + 16), frames.size());   // dwTotalFrames
+  EXPECT_EQ(at32(b, 32), 83333u);              // dwMicroSecPerFrame
+  EXPECT_EQ(at32(b, 32 + 12), 0x10u);          // AVIF_HASINDEX
+  EXPECT_EQ(at32(b, 32 + 16), frames.size());  // dwTotalFrames
   EXPECT_EQ(at4(b, 88), "LIST");
   EXPECT_EQ(at4(b, 96), "strl");
   EXPECT_EQ(at4(b, 100), "strh");
@@ -70,15 +72,15 @@ TEST(Writer, ClassicAvi10Layout) {
   const std::size_t strf = 108 + 56;
   EXPECT_EQ(at4(b, strf), "strf");
   EXPECT_EQ(at32(b, strf + 4), 40u + 1024u);
-  EXPECT_EQ(at32(b, strf + 8 + 16), 1u);        // BI_RLE8
+  EXPECT_EQ(at32(b, strf + 8 + 16), 1u);  // BI_RLE8
   const std::size_t movi = strf + 8 + 1064;
   EXPECT_EQ(at4(b, movi), "LIST");
   EXPECT_EQ(at4(b, movi + 8), "movi");
   const std::size_t idx1 = movi + 8 + at32(b, movi + 4);
   EXPECT_EQ(at4(b, idx1), "idx1");
   EXPECT_EQ(at32(b, idx1 + 4), 16u * frames.size());
-  EXPECT_EQ(at32(b, idx1 + 8 + 4), 0x10u);      // first frame is a key frame
-  EXPECT_EQ(at32(b, idx1 + 8 + 8), 4u);         // offsets relative to 'movi'
+  EXPECT_EQ(at32(b, idx1 + 8 + 4), 0x10u);  // first frame is a key frame
+  EXPECT_EQ(at32(b, idx1 + 8 + 8), 4u);     // offsets relative to 'movi'
   EXPECT_EQ(idx1 + 8 + 16 * frames.size(), b.size());
 }
 
@@ -124,9 +126,11 @@ TEST(Writer, SameAsFfmpeg) {
     const Bytes b = writeClip(w, h, testFrames(w, h, 12));
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     avitest::expectSameAsFfmpeg(ffmpeg, file);
-    const std::string probe = avitest::quote(ffmpeg.substr(0, ffmpeg.size() - 6) + "ffprobe") +
-                              " -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames,codec_name"
-                              " -of csv=p=0 " + avitest::quote(file);
+    const std::string probe =
+        avitest::quote(ffmpeg.substr(0, ffmpeg.size() - 6) + "ffprobe") +
+        " -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames,codec_name"
+        " -of csv=p=0 " +
+        avitest::quote(file);
     const auto out = avitest::runCapture(probe);
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(std::string(out->begin(), out->end()), "msrle,13\n");

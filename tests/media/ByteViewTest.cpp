@@ -81,21 +81,35 @@ TEST_P(CursorReads, MoveOnlyPastWhatFits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edge, CursorReads,
-    ::testing::Values(
-        CursorCase{"u32_then_u16_reach_the_end", [](ByteReader& r) { r.u32(); r.u16(); }, 6, false},
-        CursorCase{"u32_after_two_left", [](ByteReader& r) { r.u32(); EXPECT_EQ(r.u32(), 0u); }, 4, true},
-        CursorCase{"bytes_too_many", [](ByteReader& r) { EXPECT_TRUE(r.bytes(7).empty()); }, 0, true},
-        CursorCase{"skip_too_far", [](ByteReader& r) { r.u8(); r.skip(6); }, 1, true},
-        CursorCase{"seek_to_the_end", [](ByteReader& r) { EXPECT_TRUE(r.seek(6)); }, 6, false},
-        CursorCase{"seek_past_the_end", [](ByteReader& r) { EXPECT_FALSE(r.seek(7)); }, 0, true},
-        CursorCase{"sub_reader_stays_inside",
-                   [](ByteReader& r) {
-                     ByteReader part = r.sub(3);
-                     EXPECT_EQ(part.u16(), 0x0201);
-                     EXPECT_EQ(part.u16(), 0);
-                     EXPECT_TRUE(part.overrun());
-                   },
-                   3, false}),
+    ::testing::Values(CursorCase{"u32_then_u16_reach_the_end",
+                                 [](ByteReader& r) {
+                                   r.u32();
+                                   r.u16();
+                                 },
+                                 6, false},
+                      CursorCase{"u32_after_two_left",
+                                 [](ByteReader& r) {
+                                   r.u32();
+                                   EXPECT_EQ(r.u32(), 0u);
+                                 },
+                                 4, true},
+                      CursorCase{"bytes_too_many", [](ByteReader& r) { EXPECT_TRUE(r.bytes(7).empty()); }, 0, true},
+                      CursorCase{"skip_too_far",
+                                 [](ByteReader& r) {
+                                   r.u8();
+                                   r.skip(6);
+                                 },
+                                 1, true},
+                      CursorCase{"seek_to_the_end", [](ByteReader& r) { EXPECT_TRUE(r.seek(6)); }, 6, false},
+                      CursorCase{"seek_past_the_end", [](ByteReader& r) { EXPECT_FALSE(r.seek(7)); }, 0, true},
+                      CursorCase{"sub_reader_stays_inside",
+                                 [](ByteReader& r) {
+                                   ByteReader part = r.sub(3);
+                                   EXPECT_EQ(part.u16(), 0x0201);
+                                   EXPECT_EQ(part.u16(), 0);
+                                   EXPECT_TRUE(part.overrun());
+                                 },
+                                 3, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -80,8 +80,7 @@ TEST_P(PictureCorpus, EachFileMeetsItsFolderExpectation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, PictureCorpus,
-                         ::testing::Values(Folder{"emf", Expect::DrawsOrInvalid},
-                                           Folder{"wmf", Expect::DrawsOrInvalid},
+                         ::testing::Values(Folder{"emf", Expect::DrawsOrInvalid}, Folder{"wmf", Expect::DrawsOrInvalid},
                                            Folder{"emf-bad", Expect::NeverCrashes},
                                            Folder{"wmf-nonplaceable", Expect::Invalid}),
                          [](const auto& info) {

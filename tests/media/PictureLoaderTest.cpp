@@ -8,8 +8,8 @@
 
 #include <sys/stat.h>
 
-#include "media/picture/Picture.h"
 #include "PictureFixtures.h"
+#include "media/picture/Picture.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ TEST_P(ShippedPicture, EveryTruncationIsRefusedAsInvalid) {
   const QByteArray bytes = readFile(dataFile(GetParam().name));
   ASSERT_FALSE(bytes.isEmpty());
   const QString ext = QFileInfo(QString::fromLatin1(GetParam().name)).suffix();
-  for (qsizetype cut : {qsizetype(0), qsizetype(10), qsizetype(30), qsizetype(100), bytes.size() / 2,
-                        bytes.size() - 7, bytes.size() - 1}) {
+  for (qsizetype cut : {qsizetype(0), qsizetype(10), qsizetype(30), qsizetype(100), bytes.size() / 2, bytes.size() - 7,
+                        bytes.size() - 1}) {
     SCOPED_TRACE(cut);
     std::string message;
     EXPECT_EQ(kindOf([&] { Picture::fromBytes(bytes.left(cut), ext, QStringLiteral("kurz.") + ext); }, &message),
@@ -153,7 +153,10 @@ uint32_t get32(const QByteArray& b, qsizetype at) {
 TEST(PictureLoad, BmpIndexPastItsColourTableIsDrawnBlack) {
   QByteArray bmp;
   auto u16 = [&](uint16_t v) { bmp.append(char(v & 0xFF)).append(char(v >> 8)); };
-  auto u32 = [&](uint32_t v) { u16(uint16_t(v & 0xFFFF)); u16(uint16_t(v >> 16)); };
+  auto u32 = [&](uint32_t v) {
+    u16(uint16_t(v & 0xFFFF));
+    u16(uint16_t(v >> 16));
+  };
   const uint32_t offBits = 14 + 40 + 2 * 4;
   bmp.append("BM");
   u32(offBits + 4);
@@ -189,10 +192,10 @@ TEST(PictureLoad, DamagedFilesAreRefusedWithTheReason) {
       {"wmf without end record", "dancers2.wmf", [](QByteArray& b) { b.chop(6); }, "Ende-Datensatz"},
       {"emf wrong signature", "schule.emf", [](QByteArray& b) { b[40] = 'X'; }, "EMF-Kopf"},
       {"emf wrong first record", "schule.emf", [](QByteArray& b) { put32(b, 0, 2); }, "EMF-Kopf"},
-      {"emf record past the end", "schule.emf",
-       [](QByteArray& b) { put32(b, get32(b, 4) + 4, 0x7FFFFFF0); }, "Dateiende"},
-      {"emf record size not a multiple of four", "schule.emf",
-       [](QByteArray& b) { put32(b, get32(b, 4) + 4, 13); }, "Länge"},
+      {"emf record past the end", "schule.emf", [](QByteArray& b) { put32(b, get32(b, 4) + 4, 0x7FFFFFF0); },
+       "Dateiende"},
+      {"emf record size not a multiple of four", "schule.emf", [](QByteArray& b) { put32(b, get32(b, 4) + 4, 13); },
+       "Länge"},
       {"emf without end record", "schule.emf", [](QByteArray& b) { b.chop(20); }, "Ende-Datensatz"},
       {"bmp garbage", "himmelblau.bmp", [](QByteArray& b) { b.fill('x', 64); }, "Bitmap"},
   };
@@ -219,8 +222,7 @@ TEST(PictureLoad, EmfWhoseOnlyDrawingFailsTheSafetyCheckIsRefusedNamingTheRecord
   std::memcpy(rec + 24, &huge, 4);
   emf.add(rec);
   std::string message;
-  EXPECT_EQ(kindOf([&] { Picture::fromBytes(emf.finish(), QStringLiteral("emf"), QStringLiteral("p.emf")); },
-                   &message),
+  EXPECT_EQ(kindOf([&] { Picture::fromBytes(emf.finish(), QStringLiteral("emf"), QStringLiteral("p.emf")); }, &message),
             PictureError::Kind::Invalid);
   EXPECT_NE(message.find("Datensatz EMR_POLYGON16 bei Byte "), std::string::npos) << message;
   EXPECT_NE(message.find("beschädigt"), std::string::npos) << message;
@@ -234,9 +236,9 @@ TEST(PictureLoad, MetafilesWithoutAnyDrawingAreRefused) {
   picture_test::EmfBuilder emf;
   emf.add(U_EMRSELECTOBJECT_set(U_BLACK_BRUSH));
   std::string message;
-  EXPECT_EQ(kindOf([&] { Picture::fromBytes(emf.finish(), QStringLiteral("emf"), QStringLiteral("leer.emf")); },
-                   &message),
-            PictureError::Kind::Invalid);
+  EXPECT_EQ(
+      kindOf([&] { Picture::fromBytes(emf.finish(), QStringLiteral("emf"), QStringLiteral("leer.emf")); }, &message),
+      PictureError::Kind::Invalid);
   EXPECT_NE(message.find("keine Zeichnung"), std::string::npos) << message;
 
   // Only a GDI+ comment, without the EMF drawing that normally comes beside it.
@@ -245,9 +247,9 @@ TEST(PictureLoad, MetafilesWithoutAnyDrawingAreRefused) {
   const uint32_t head[5] = {U_EMR_COMMENT, 28, 16, 0x2B464D45, 0};
   std::memcpy(comment.data(), head, sizeof head);
   plus.raw(comment);
-  EXPECT_EQ(kindOf([&] { Picture::fromBytes(plus.finish(), QStringLiteral("emf"), QStringLiteral("plus.emf")); },
-                   &message),
-            PictureError::Kind::Invalid);
+  EXPECT_EQ(
+      kindOf([&] { Picture::fromBytes(plus.finish(), QStringLiteral("emf"), QStringLiteral("plus.emf")); }, &message),
+      PictureError::Kind::Invalid);
   EXPECT_NE(message.find("EMF+"), std::string::npos) << message;
 }
 

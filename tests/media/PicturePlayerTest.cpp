@@ -8,8 +8,8 @@
 #include <functional>
 #include <limits>
 
-#include "media/picture/Picture.h"
 #include "PictureFixtures.h"
+#include "media/picture/Picture.h"
 
 namespace {
 
@@ -228,7 +228,8 @@ const EmfCase kHostileCases[] = {
        e.add(U_EMRSETMAPMODE_set(U_MM_TEXT));
        redSquare(e);
      }},
-    {"bitmap wider than allowed", [](EmfBuilder& e) {
+    {"bitmap wider than allowed",
+     [](EmfBuilder& e) {
        e.raw(stretchDibRed(0, 0, 100, 100, 5000, 1));
        redSquare(e);
      }},
@@ -310,7 +311,7 @@ TEST(WmfReplay, WindowMapsOntoTheBoxAndCreatedObjectsFillTheLowestFreeSlot) {
       U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kBlue, 0)),  // slot 1
       U_WMRDELETEOBJECT_set(0),
       U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kRed, 0)),  // slot 0 again
-      U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),          // slot 2
+      U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),           // slot 2
       U_WMRSELECTOBJECT_set(0),
       U_WMRSELECTOBJECT_set(2),
       U_WMRRECTANGLE_set(U_RECT16_set(point16_set(100, 100), point16_set(500, 500))),
@@ -326,9 +327,13 @@ TEST(WmfReplay, PolygonCountBeyondItsRecordDrawsNothingButTheRest) {
   const uint16_t huge = 60000;
   std::memcpy(poly + 6, &huge, 2);
   const std::vector<char*> records = {
-      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kBlue, 0)), U_WMRSELECTOBJECT_set(0), poly,
-      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kRed, 0)),  U_WMRSELECTOBJECT_set(1),
-      U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),           U_WMRSELECTOBJECT_set(2),
+      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kBlue, 0)),
+      U_WMRSELECTOBJECT_set(0),
+      poly,
+      U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kRed, 0)),
+      U_WMRSELECTOBJECT_set(1),
+      U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),
+      U_WMRSELECTOBJECT_set(2),
       U_WMRRECTANGLE_set(U_RECT16_set(point16_set(10, 10), point16_set(50, 50))),
   };
   const auto picture = Picture::fromBytes(placeableWmf(records, 3), QStringLiteral("wmf"), QStringLiteral("t.wmf"));
@@ -415,25 +420,25 @@ TEST_P(EmfText, LandsByItsAlignmentAndStaysUpright) {
       if (qRed(p) > 200 && qGreen(p) < 120) ink |= QRect(x, y, 1, 1);
     }
   ASSERT_FALSE(ink.isEmpty()) << "no text drawn";
-  EXPECT_TRUE(GetParam().inkArea.contains(ink)) << "ink at " << ink.x() << "," << ink.y() << " " << ink.width()
-                                                << "x" << ink.height();
+  EXPECT_TRUE(GetParam().inkArea.contains(ink))
+      << "ink at " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
   // Upright: the bar of the T is the widest row, at the top.
   auto rowWidth = [&](int y) {
     int n = 0;
-    for (int x = ink.left(); x <= ink.right(); ++x) n += qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 120;
+    for (int x = ink.left(); x <= ink.right(); ++x)
+      n += qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 120;
     return n;
   };
   EXPECT_GT(rowWidth(ink.top() + 2), 2 * rowWidth(ink.bottom() - 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Alignment, EmfText,
-                         ::testing::Values(TextCase{"left_top", U_TA_LEFT | U_TA_TOP, false, QRect(49, 49, 40, 45)},
-                                           TextCase{"right_top", U_TA_RIGHT | U_TA_TOP, false, QRect(11, 49, 40, 45)},
-                                           TextCase{"center_baseline", U_TA_CENTER | U_TA_BASELINE, false,
-                                                    QRect(30, 15, 41, 36)},
-                                           TextCase{"left_bottom_y_up", U_TA_LEFT | U_TA_BOTTOM, true,
-                                                    QRect(49, 5, 40, 46)}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Alignment, EmfText,
+    ::testing::Values(TextCase{"left_top", U_TA_LEFT | U_TA_TOP, false, QRect(49, 49, 40, 45)},
+                      TextCase{"right_top", U_TA_RIGHT | U_TA_TOP, false, QRect(11, 49, 40, 45)},
+                      TextCase{"center_baseline", U_TA_CENTER | U_TA_BASELINE, false, QRect(30, 15, 41, 36)},
+                      TextCase{"left_bottom_y_up", U_TA_LEFT | U_TA_BOTTOM, true, QRect(49, 5, 40, 46)}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 
@@ -593,12 +598,11 @@ TEST_P(SmallTextOut, IsDrawnAtItsReferencePoint) {
       << "ink at " << ink.box.x() << "," << ink.box.y() << " " << ink.box.width() << "x" << ink.box.height();
 }
 
-INSTANTIATE_TEST_SUITE_P(Characters, SmallTextOut,
-                         ::testing::Values(SmallTextCase{"eight_bit_without_rectangle",
-                                                         U_ETO_SMALL_CHARS | U_ETO_NO_RECT, QByteArray("TH")},
-                                           SmallTextCase{"sixteen_bit_with_rectangle", U_ETO_NONE,
-                                                         QByteArray("T\0H\0", 4)}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Characters, SmallTextOut,
+    ::testing::Values(SmallTextCase{"eight_bit_without_rectangle", U_ETO_SMALL_CHARS | U_ETO_NO_RECT, QByteArray("TH")},
+                      SmallTextCase{"sixteen_bit_with_rectangle", U_ETO_NONE, QByteArray("T\0H\0", 4)}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(OtherPrograms, FilledShapesThatTouchMeetWithoutASeam) {
   // Two red triangles sharing the diagonal, drawn at a size that puts the
@@ -626,8 +630,8 @@ TEST(OtherPrograms, APenFarWiderThanThePictureIsDrawnClampedWithoutAWarning) {
   e.add(U_EMRLINETO_set(point32_set(10000000, 5000000)));
   static QStringList warnings;
   warnings.clear();
-  const QtMessageHandler previous = qInstallMessageHandler(
-      [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings << message; });
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) { warnings << message; });
   const QImage image = drawEmf(e.finish());
   qInstallMessageHandler(previous);
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
@@ -691,8 +695,8 @@ void fontOf(EmfBuilder& e, uint32_t index, const char* face, uint8_t charset, in
 
 char* textA(int x, int y, const QByteArray& bytes) {
   std::vector<uint32_t> dx(size_t(bytes.size()), 12);
-  char* et = emrtext_set(point32_set(x, y), uint32_t(bytes.size()), 1, const_cast<char*>(bytes.constData()),
-                         U_ETO_NONE, U_RCL_DEF, dx.data());
+  char* et = emrtext_set(point32_set(x, y), uint32_t(bytes.size()), 1, const_cast<char*>(bytes.constData()), U_ETO_NONE,
+                         U_RCL_DEF, dx.data());
   char* record = U_EMREXTTEXTOUTA_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(et));
   std::free(et);
   return withoutSpacing(record);
@@ -724,28 +728,28 @@ TEST_P(EightBitText, ReadsByTheCharsetOfTheSelectedFont) {
   const QImage ours = drawEmf(eight.finish());
   const QImage theirs = drawEmf(expected.finish());
   ASSERT_GT(inkOf(theirs, reddish).count, 10) << "the expected text draws nothing";
-  EXPECT_EQ(ours, theirs) << "ink at " << inkOf(ours, reddish).box.x() << " against "
-                          << inkOf(theirs, reddish).box.x();
+  EXPECT_EQ(ours, theirs) << "ink at " << inkOf(ours, reddish).box.x() << " against " << inkOf(theirs, reddish).box.x();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Charsets, EightBitText,
-    ::testing::Values(
-        CharsetCase{"ansi_quotes_dash_euro", "Liberation Sans", U_ANSI_CHARSET, QByteArray("\x84Ja\x93 \x96 5\x80"),
-                    "Liberation Sans", "„Ja“ – 5€"},
-        CharsetCase{"default_ellipsis", "Liberation Sans", U_DEFAULT_CHARSET, QByteArray("so\x85"),
-                    "Liberation Sans", "so…"},
-        CharsetCase{"umlauts_unchanged", "Liberation Sans", U_ANSI_CHARSET, QByteArray("Gr\xfc\xdf"),
-                    "Liberation Sans", "Grüß"},
-        CharsetCase{"russian", "Liberation Sans", U_RUSSIAN_CHARSET, QByteArray("\xcc\xe8\xf0"), "Liberation Sans",
-                    "Мир"},
-        CharsetCase{"east_europe", "Liberation Sans", U_EASTEUROPE_CHARSET, QByteArray("\x8a\xe8"),
-                    "Liberation Sans", "Šč"},
-        CharsetCase{"greek", "Liberation Sans", U_GREEK_CHARSET, QByteArray("\xe1\xe2"), "Liberation Sans", "αβ"},
-        CharsetCase{"symbol_font_letters", "Symbol", U_SYMBOL_CHARSET, QByteArray("pa\xb3"), "Symbola", "πα≥"},
-        CharsetCase{"wingdings_check_and_arrow", "Wingdings", U_SYMBOL_CHARSET, QByteArray("\xfc\xe8J"), "Symbola",
-                    "\u2714\U0001F87A\u263A"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Charsets, EightBitText,
+                         ::testing::Values(CharsetCase{"ansi_quotes_dash_euro", "Liberation Sans", U_ANSI_CHARSET,
+                                                       QByteArray("\x84Ja\x93 \x96 5\x80"), "Liberation Sans",
+                                                       "„Ja“ – 5€"},
+                                           CharsetCase{"default_ellipsis", "Liberation Sans", U_DEFAULT_CHARSET,
+                                                       QByteArray("so\x85"), "Liberation Sans", "so…"},
+                                           CharsetCase{"umlauts_unchanged", "Liberation Sans", U_ANSI_CHARSET,
+                                                       QByteArray("Gr\xfc\xdf"), "Liberation Sans", "Grüß"},
+                                           CharsetCase{"russian", "Liberation Sans", U_RUSSIAN_CHARSET,
+                                                       QByteArray("\xcc\xe8\xf0"), "Liberation Sans", "Мир"},
+                                           CharsetCase{"east_europe", "Liberation Sans", U_EASTEUROPE_CHARSET,
+                                                       QByteArray("\x8a\xe8"), "Liberation Sans", "Šč"},
+                                           CharsetCase{"greek", "Liberation Sans", U_GREEK_CHARSET,
+                                                       QByteArray("\xe1\xe2"), "Liberation Sans", "αβ"},
+                                           CharsetCase{"symbol_font_letters", "Symbol", U_SYMBOL_CHARSET,
+                                                       QByteArray("pa\xb3"), "Symbola", "πα≥"},
+                                           CharsetCase{"wingdings_check_and_arrow", "Wingdings", U_SYMBOL_CHARSET,
+                                                       QByteArray("\xfc\xe8J"), "Symbola", "\u2714\U0001F87A\u263A"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Word and others store a symbol font's 16-bit text at the face's
 // private-use codes.
@@ -763,8 +767,8 @@ TEST(EightBitText, PrivateUseCodesOfASymbolFaceBecomeItsSigns) {
 
 TEST(EightBitText, WmfTextReadsByItsFontsCharset) {
   auto wmfText = [](const char* face, uint8_t charset, const QByteArray& bytes) {
-    U_FONT* font = U_FONT_set(-24, 0, 0, 0, U_FW_NORMAL, 0, 0, 0, charset, U_OUT_DEFAULT_PRECIS,
-                              U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, const_cast<char*>(face));
+    U_FONT* font = U_FONT_set(-24, 0, 0, 0, U_FW_NORMAL, 0, 0, 0, charset, U_OUT_DEFAULT_PRECIS, U_CLIP_DEFAULT_PRECIS,
+                              U_DEFAULT_QUALITY, U_DEFAULT_PITCH, const_cast<char*>(face));
     const std::vector<char*> records = {
         U_WMRCREATEFONTINDIRECT_set(font),
         U_WMRSELECTOBJECT_set(0),
@@ -843,8 +847,7 @@ void expectLike(const QImage& ours, const QImage& expected, int tolerance = 3) {
       if (std::abs(qRed(o) - qRed(e)) > tolerance || std::abs(qGreen(o) - qGreen(e)) > tolerance ||
           std::abs(qBlue(o) - qBlue(e)) > tolerance) {
         if (wrong++ == 0)
-          first = QStringLiteral("(%1,%2) is %3, expected %4")
-                      .arg(x).arg(y).arg(QColor(o).name(), QColor(e).name());
+          first = QStringLiteral("(%1,%2) is %3, expected %4").arg(x).arg(y).arg(QColor(o).name(), QColor(e).name());
       }
     }
   EXPECT_EQ(wrong, 0) << "first: " << first.toStdString();
@@ -1005,7 +1008,10 @@ const RecordCase kRecordCases[] = {
        e.add(U_EMRSETROP2_set(U_R2_COPYPEN));
        e.brush(2, kRed).rect(10, 10, 50, 50);
      },
-     [] { return handMade({{QRect(10, 10, 40, 40), kR}}); }, 0},
+     [] {
+       return handMade({{QRect(10, 10, 40, 40), kR}});
+     },
+     0},
     {"frame_region_borders_the_region_in_its_brush",
      [](EmfBuilder& e) {
        e.add(U_EMRCREATEBRUSHINDIRECT_set(1, logbrush_set(U_BS_SOLID, kRed, 0)));
@@ -1019,8 +1025,10 @@ const RecordCase kRecordCases[] = {
      0},
     {"gradient_rectangles_left_to_right_and_top_to_bottom",
      [](EmfBuilder& e) {
-       U_TRIVERTEX v[4] = {{10, 10, 0xFF00, 0, 0, 0}, {90, 40, 0, 0, 0xFF00, 0},
-                           {10, 50, 0, 0, 0, 0},      {90, 90, 0xFF00, 0xFF00, 0xFF00, 0}};
+       U_TRIVERTEX v[4] = {{10, 10, 0xFF00, 0, 0, 0},
+                           {90, 40, 0, 0, 0xFF00, 0},
+                           {10, 50, 0, 0, 0, 0},
+                           {90, 90, 0xFF00, 0xFF00, 0xFF00, 0}};
        const uint32_t horizontal[2] = {0, 1}, vertical[2] = {2, 3};
        e.add(U_EMRGRADIENTFILL_set(R(10, 10, 90, 40), 2, 1, U_GRADIENT_FILL_RECT_H, v, horizontal));
        e.add(U_EMRGRADIENTFILL_set(R(10, 50, 90, 90), 4, 1, U_GRADIENT_FILL_RECT_V, v, vertical));
@@ -1064,7 +1072,10 @@ const RecordCase kRecordCases[] = {
        e.add(U_EMROFFSETCLIPRGN_set(point32_set(10, 10)));
        e.noPen().brush(1, kRed).rect(0, 0, 100, 100);
      },
-     [] { return handMade({{QRect(10, 10, 40, 40), kR}}); }, 0},
+     [] {
+       return handMade({{QRect(10, 10, 40, 40), kR}});
+     },
+     0},
     {"invert_region_inverts_what_lies_beneath",
      [](EmfBuilder& e) {
        e.noPen().brush(1, kRed).rect(10, 10, 50, 50);
@@ -1084,35 +1095,44 @@ const RecordCase kRecordCases[] = {
                                  point32_set(2, 2), kIdentity, U_RGB(0, 0, 0), U_DIB_RGB_COLORS, half, red.bmi,
                                  uint32_t(red.bits.size()), red.bits.data()));
      },
-     [] { return handMade({{QRect(10, 10, 40, 40), qRgb(255, 127, 127)}}); }, 3},
+     [] {
+       return handMade({{QRect(10, 10, 40, 40), qRgb(255, 127, 127)}});
+     },
+     3},
     {"transparent_blit_leaves_out_its_colour",
      [](EmfBuilder& e) {
        Bitmap halves(80, 40, [](int x, int) { return x < 40 ? kR : kG; });
        e.add(U_EMRTRANSPARENTBLT_set(R(10, 10, 90, 50), point32_set(10, 10), point32_set(80, 40), point32_set(0, 0),
-                                     point32_set(80, 40), kIdentity, U_RGB(0, 0, 0), U_DIB_RGB_COLORS,
-                                     0x00FF00u, halves.bmi, uint32_t(halves.bits.size()),
-                                     halves.bits.data()));
+                                     point32_set(80, 40), kIdentity, U_RGB(0, 0, 0), U_DIB_RGB_COLORS, 0x00FF00u,
+                                     halves.bmi, uint32_t(halves.bits.size()), halves.bits.data()));
      },
-     [] { return handMade({{QRect(10, 10, 40, 40), kR}}); }, 0},
+     [] {
+       return handMade({{QRect(10, 10, 40, 40), kR}});
+     },
+     0},
     {"mask_blit_draws_where_the_mask_is_set",
      [](EmfBuilder& e) {
        Bitmap red(80, 80, [](int, int) { return kR; });
        Mask mask(80, 80, [](int x, int y) { return (x < 40) == (y < 40); });
        e.raw(maskBltRecord(QRect(10, 10, 80, 80), red, mask, 0xAACC0020));
      },
-     [] { return handMade({{QRect(10, 10, 40, 40), kR}, {QRect(50, 50, 40, 40), kR}}); }, 0},
+     [] {
+       return handMade({{QRect(10, 10, 40, 40), kR}, {QRect(50, 50, 40, 40), kR}});
+     },
+     0},
     {"parallelogram_blit_lands_on_its_three_corners",
      [](EmfBuilder& e) {
        Bitmap quarters(80, 80, [](int x, int y) { return y < 40 ? (x < 40 ? kR : kB) : (x < 40 ? kG : kK); });
        const U_POINTL corners[3] = {point32_set(90, 10), point32_set(90, 90), point32_set(10, 10)};
        // Turned a quarter: the bitmap's top edge runs down the right side.
-       e.add(U_EMRPLGBLT_set(R(10, 10, 90, 90), const_cast<PU_POINTL>(corners), point32_set(0, 0),
-                             point32_set(80, 80), kIdentity, U_RGB(0, 0, 0), U_DIB_RGB_COLORS, point32_set(0, 0),
-                             U_DIB_RGB_COLORS, quarters.bmi, uint32_t(quarters.bits.size()),
-                             quarters.bits.data(), nullptr, 0, nullptr));
+       e.add(U_EMRPLGBLT_set(R(10, 10, 90, 90), const_cast<PU_POINTL>(corners), point32_set(0, 0), point32_set(80, 80),
+                             kIdentity, U_RGB(0, 0, 0), U_DIB_RGB_COLORS, point32_set(0, 0), U_DIB_RGB_COLORS,
+                             quarters.bmi, uint32_t(quarters.bits.size()), quarters.bits.data(), nullptr, 0, nullptr));
      },
      [] {
-       return handMade({{QRect(50, 10, 40, 40), kR}, {QRect(50, 50, 40, 40), kB}, {QRect(10, 10, 40, 40), kG},
+       return handMade({{QRect(50, 10, 40, 40), kR},
+                        {QRect(50, 50, 40, 40), kB},
+                        {QRect(10, 10, 40, 40), kG},
                         {QRect(10, 50, 40, 40), kK}});
      },
      0},
@@ -1149,7 +1169,7 @@ TEST(OtherRecords, AMixModeOverTheTransparentCacheLeavesValidPixels) {
 
 TEST(OtherRecords, WmfMixModeXorInvertsWhatLiesBeneath) {
   const std::vector<char*> records = {
-      U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),           // slot 0
+      U_WMRCREATEPENINDIRECT_set(U_PEN_set(U_PS_NULL, 0, kRed)),  // slot 0
       U_WMRSELECTOBJECT_set(0),
       U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, kRed, 0)),  // slot 1
       U_WMRSELECTOBJECT_set(1),
@@ -1254,11 +1274,8 @@ TEST_P(ArcDirection, IsTheDirectionSeenOnTheDevice) {
 }
 
 const PieCase kPieCases[] = {
-    {"emf_y_down", false, false, false},
-    {"emf_y_up", false, true, false},
-    {"emf_y_up_clockwise", false, true, true},
-    {"wmf_y_down", true, false, false},
-    {"wmf_y_up", true, true, false},
+    {"emf_y_down", false, false, false}, {"emf_y_up", false, true, false}, {"emf_y_up_clockwise", false, true, true},
+    {"wmf_y_down", true, false, false},  {"wmf_y_up", true, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Pies, ArcDirection, ::testing::ValuesIn(kPieCases),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -1276,7 +1293,7 @@ void PrintTo(const DashCase& c, std::ostream* os) { *os << c.label; }
 
 void extPen(EmfBuilder& e, uint32_t style, uint32_t width, std::vector<uint32_t> entries = {}) {
   PU_EXTLOGPEN elp = extlogpen_set(style, width, U_BS_SOLID, U_RGB(0, 0, 0), 0, entries.size(),
-                                     entries.empty() ? nullptr : entries.data());
+                                   entries.empty() ? nullptr : entries.data());
   e.add(U_EMREXTCREATEPEN_set(1, nullptr, 0, nullptr, elp));
   std::free(elp);
   e.add(U_EMRSELECTOBJECT_set(1));
@@ -1314,20 +1331,21 @@ TEST_P(Dashes, AreAsLongAsTheFormatsRendererDrawsThem) {
 }
 
 const DashCase kDashCases[] = {
-    {"solid", [](EmfBuilder& e) { plainPen(e, U_PS_SOLID, 0); },
-     {100}},
-    {"dash", [](EmfBuilder& e) { plainPen(e, U_PS_DASH, 0); },
-     {18, 6, 18, 6}},
-    {"dot", [](EmfBuilder& e) { plainPen(e, U_PS_DOT, 1); },
-     {3, 3, 3, 3}},
-    {"dash_dot", [](EmfBuilder& e) { plainPen(e, U_PS_DASHDOT, 0); },
-     {9, 6, 3, 6, 9}},
-    {"cosmetic_dash_dot_dot", [](EmfBuilder& e) { extPen(e, U_PS_COSMETIC | U_PS_DASHDOTDOT, 1); },
+    {"solid", [](EmfBuilder& e) { plainPen(e, U_PS_SOLID, 0); }, {100}},
+    {"dash", [](EmfBuilder& e) { plainPen(e, U_PS_DASH, 0); }, {18, 6, 18, 6}},
+    {"dot", [](EmfBuilder& e) { plainPen(e, U_PS_DOT, 1); }, {3, 3, 3, 3}},
+    {"dash_dot", [](EmfBuilder& e) { plainPen(e, U_PS_DASHDOT, 0); }, {9, 6, 3, 6, 9}},
+    {"cosmetic_dash_dot_dot",
+     [](EmfBuilder& e) { extPen(e, U_PS_COSMETIC | U_PS_DASHDOTDOT, 1); },
      {9, 3, 3, 3, 3, 3, 9}},
     {"plain_dash_4_wide_is_solid", [](EmfBuilder& e) { plainPen(e, U_PS_DASH, 4); }, {100}},
-    {"geometric_dash_4_wide", [](EmfBuilder& e) { extPen(e, U_PS_GEOMETRIC | U_PS_DASH | U_PS_ENDCAP_FLAT, 4); },
+    {"geometric_dash_4_wide",
+     [](EmfBuilder& e) { extPen(e, U_PS_GEOMETRIC | U_PS_DASH | U_PS_ENDCAP_FLAT, 4); },
      {12, 4, 12, 4}},
-    {"geometric_own_pattern", [](EmfBuilder& e) { extPen(e, U_PS_GEOMETRIC | U_PS_USERSTYLE | U_PS_ENDCAP_FLAT, 2, {10, 4, 2, 4}); },
+    {"geometric_own_pattern",
+     [](EmfBuilder& e) {
+       extPen(e, U_PS_GEOMETRIC | U_PS_USERSTYLE | U_PS_ENDCAP_FLAT, 2, {10, 4, 2, 4});
+     },
      {10, 4, 2, 4, 10}},
 };
 INSTANTIATE_TEST_SUITE_P(Pens, Dashes, ::testing::ValuesIn(kDashCases),
@@ -1363,9 +1381,9 @@ TEST(SpacedText, CharactersLieWhereTheSpacingArrayPutsThem) {
 
 TEST(SpacedText, WmfCharactersLieWhereTheSpacingArrayPutsThem) {
   auto wmf = [](std::vector<char*> text) {
-    U_FONT* font = U_FONT_set(-30, 0, 0, 0, U_FW_BOLD, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS,
-                              U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH,
-                              const_cast<char*>("Liberation Sans"));
+    U_FONT* font =
+        U_FONT_set(-30, 0, 0, 0, U_FW_BOLD, 0, 0, 0, U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS, U_CLIP_DEFAULT_PRECIS,
+                   U_DEFAULT_QUALITY, U_DEFAULT_PITCH, const_cast<char*>("Liberation Sans"));
     std::vector<char*> records = {U_WMRCREATEFONTINDIRECT_set(font), U_WMRSELECTOBJECT_set(0),
                                   U_WMRSETBKMODE_set(U_TRANSPARENT), U_WMRSETTEXTCOLOR_set(kRed)};
     std::free(font);
@@ -1401,7 +1419,7 @@ TEST(SpacedText, ClippedTextStaysInsideItsRectangle) {
 // they combine.
 struct StretchCase {
   const char* label;
-  int mode;  // 0: none set
+  int mode;                     // 0: none set
   int lowestGrey, highestGrey;  // of every pixel drawn
   bool whole = false;           // each pixel one of the bitmap's, black or white
 };
@@ -1557,7 +1575,8 @@ TEST(MonochromeBrush, WmfPatternBrushTakesTheTextAndBackgroundColours) {
       U_WMRSETBKCOLOR_set(kBlue),
       U_WMRRECTANGLE_set(U_RECT16_set(point16_set(0, 0), point16_set(100, 100))),
   };
-  expectOnlyRedAndBlue(render(*Picture::fromBytes(placeableWmf(records, 2), QStringLiteral("wmf"), QStringLiteral("t.wmf"))));
+  expectOnlyRedAndBlue(
+      render(*Picture::fromBytes(placeableWmf(records, 2), QStringLiteral("wmf"), QStringLiteral("t.wmf"))));
 }
 
 // A font's average character width: glyphs as wide as it says in logical
@@ -1602,8 +1621,8 @@ TEST(BitmapRasterOps, CombineBitByBit) {
     uint32_t rop;
     int overGrey, overWhite;
   };
-  for (const Case c : {Case{"and", U_SRCAND, 0x80, 0xC0}, Case{"or", U_SRCPAINT, 0xC0, 0xFF},
-                       Case{"xor", U_SRCINVERT, 0x40, 0x3F}}) {
+  for (const Case c :
+       {Case{"and", U_SRCAND, 0x80, 0xC0}, Case{"or", U_SRCPAINT, 0xC0, 0xFF}, Case{"xor", U_SRCINVERT, 0x40, 0x3F}}) {
     SCOPED_TRACE(c.label);
     constexpr int side = 4, stride = 12;
     QByteArray px(stride * side, char(0xC0));

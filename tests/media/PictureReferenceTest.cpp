@@ -14,9 +14,9 @@
 #include <QDir>
 #include <QFile>
 
+#include "PictureFixtures.h"
 #include "ReferenceRendering.h"
 #include "media/picture/Picture.h"
-#include "PictureFixtures.h"
 
 namespace {
 

@@ -84,11 +84,13 @@ inline std::optional<QImage> referenceRendering(const QString& source, QSize siz
   const bool wmf = source.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive);
   QTemporaryDir dir;
   const QString svg = dir.filePath(QStringLiteral("ref.svg")), png = dir.filePath(QStringLiteral("ref.png"));
-  const QStringList convertArgs =
-      wmf ? QStringList{QStringLiteral("--maxwidth=%1").arg(size.width()),
-                        QStringLiteral("--maxheight=%1").arg(size.height()), QStringLiteral("--maxsize"),
-                        QStringLiteral("-o"), svg, source}
-          : QStringList{QStringLiteral("-i"), source, QStringLiteral("-o"), svg};
+  const QStringList convertArgs = wmf ? QStringList{QStringLiteral("--maxwidth=%1").arg(size.width()),
+                                                    QStringLiteral("--maxheight=%1").arg(size.height()),
+                                                    QStringLiteral("--maxsize"),
+                                                    QStringLiteral("-o"),
+                                                    svg,
+                                                    source}
+                                      : QStringList{QStringLiteral("-i"), source, QStringLiteral("-o"), svg};
   const QString converter =
       QStandardPaths::findExecutable(wmf ? QStringLiteral("wmf2svg") : QStringLiteral("emf2svg-conv"));
   if (!runTool(converter, convertArgs, error)) return std::nullopt;

@@ -2,11 +2,11 @@
 // test starts and stops): what the student sees of a box is exactly a frame of
 // its clip, the controls over a box and an open message box stay on top of
 // it, and a screen that is left takes its clips' windows with it.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QPixmap>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +26,7 @@
 
 namespace {
 
-xcb_connection_t* Connection() {
-  return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
+xcb_connection_t* Connection() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
 
 // The X server's pixels of a rectangle of the screen, as the student sees it.
 QImage OnScreen(const QRect& r) {

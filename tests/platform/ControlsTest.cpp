@@ -1,10 +1,10 @@
 // The controls as the screens use them: labels that size themselves and click
 // once per single click, timers that tick while enabled, number and date texts.
-#include <QLineEdit>
-#include <QMenu>
-#include <QLocale>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -251,8 +251,10 @@ TEST_F(ControlsTest, AClipThatCannotBeOpenedIsReportedInGerman) {
     bool fifo = false;  // a named pipe no one writes to: opening it must not wait
   } cases[] = {
       {"fehlt.avi", QByteArray(), "Die Datei %1 fehlt oder ist nicht lesbar"},
-      {"kaputt.avi", QByteArray("RIFF\x04\0\0\0WAVE", 12), "Die Datei %1 ist kein abspielbarer Clip (Die Datei ist keine AVI-Datei."},
-      {"pipe.avi", QByteArray(), "Die Datei '%1' ist keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO).", true},
+      {"kaputt.avi", QByteArray("RIFF\x04\0\0\0WAVE", 12),
+       "Die Datei %1 ist kein abspielbarer Clip (Die Datei ist keine AVI-Datei."},
+      {"pipe.avi", QByteArray(), "Die Datei '%1' ist keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO).",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,13 +300,14 @@ TEST_F(ControlsTest, APictureThatCannotBeLoadedIsReportedInGerman) {
   } cases[] = {
       {dir.filePath(QStringLiteral("fehlt.wmf")),
        QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(dir.filePath(QStringLiteral("fehlt.wmf")))},
-      {damaged.fileName(), QStringLiteral("Die Datei %1 ist kein gültiges Bild (zu kurz für einen EMF-Kopf)")
-                               .arg(damaged.fileName())},
+      {damaged.fileName(),
+       QStringLiteral("Die Datei %1 ist kein gültiges Bild (zu kurz für einen EMF-Kopf)").arg(damaged.fileName())},
       {pipe, QStringLiteral("Datei %1 kann nicht geöffnet werden\n\nSie ist keine gewöhnliche Datei, sondern eine "
                             "benannte Pipe (FIFO).")
                  .arg(pipe)},
-      {folder, QStringLiteral("Datei %1 kann nicht geöffnet werden\n\nSie ist keine gewöhnliche Datei, sondern ein Ordner.")
-                   .arg(folder)},
+      {folder,
+       QStringLiteral("Datei %1 kann nicht geöffnet werden\n\nSie ist keine gewöhnliche Datei, sondern ein Ordner.")
+           .arg(folder)},
       {QStringLiteral("bild.png"),
        QStringLiteral("Unbekannte Bilddateierweiterung \".png\" (bild.png): erlaubt sind .bmp, .wmf und .emf")},
   };

@@ -7,9 +7,7 @@ namespace {
 
 using FontCheck = AppFixture;
 
-TEST_F(FontCheck, TheScreensFacesAreAllHere) {
-  EXPECT_EQ(MissingFontsMessage(ScreenFaces()).toStdString(), "");
-}
+TEST_F(FontCheck, TheScreensFacesAreAllHere) { EXPECT_EQ(MissingFontsMessage(ScreenFaces()).toStdString(), ""); }
 
 TEST_F(FontCheck, AFaceThatIsMissingOrLacksACharacterIsNamedWithItsPackage) {
   const struct {
@@ -17,7 +15,9 @@ TEST_F(FontCheck, AFaceThatIsMissingOrLacksACharacterIsNamedWithItsPackage) {
     ScreenFace face;
     const char* fault;
   } cases[] = {
-      {"missing", {"Einstufung Keine Schrift", "fonts-keine", "abc"}, "„Einstufung Keine Schrift“ (Paket fonts-keine) fehlt"},
+      {"missing",
+       {"Einstufung Keine Schrift", "fonts-keine", "abc"},
+       "„Einstufung Keine Schrift“ (Paket fonts-keine) fehlt"},
       // OCRA has no Greek letters
       {"lacking", {"OCRA", "fonts-ocr-a", "Eλψ"}, "„OCRA“ (Paket fonts-ocr-a) hat die Zeichen „λψ“ nicht"},
   };

@@ -86,17 +86,10 @@ TEST_F(FontMetricsTest, EachFaceGivesALineTheHeightTheScreensWereLaidOutWith) {
     bool bold;
     int cell;
   } rows[] = {
-      {"MS Sans Serif", 11, false, 13},
-      {"MS Sans Serif", 19, true, 24},
-      {"MS Sans Serif", 24, false, 29},
-      {"Arial", 15, true, 18},
-      {"Arial", 16, true, 19},
-      {"Arial", 19, true, 22},
-      {"Arial", 24, true, 29},
-      {"arial", 24, true, 29},
-      {"Arial", 19, false, 22},
-      {"Arial", 24, false, 27},
-      {"OCR-A BT", 32, false, 35},
+      {"MS Sans Serif", 11, false, 13}, {"MS Sans Serif", 19, true, 24}, {"MS Sans Serif", 24, false, 29},
+      {"Arial", 15, true, 18},          {"Arial", 16, true, 19},         {"Arial", 19, true, 22},
+      {"Arial", 24, true, 29},          {"arial", 24, true, 29},         {"Arial", 19, false, 22},
+      {"Arial", 24, false, 27},         {"OCR-A BT", 32, false, 35},
   };
   for (const auto& row : rows)
     EXPECT_EQ(Font(row.family, row.height, row.bold).CellHeight(), row.cell)

@@ -96,8 +96,7 @@ TEST_F(StageBox, EnterSpaceAndEscapeCloseTheBoxOtherKeysAndTabLeaveItOpen) {
       QTest::keyClick(Focus(), Qt::Key_Tab);
       QTest::keyClick(Focus(), Qt::Key_A);
       QTest::keyClick(Focus(), Qt::Key_Backtab);
-      openAfterOthers = MessageBoxWidget::Current() == box && box->isVisible() &&
-                        Focus() == box->OkButton();
+      openAfterOthers = MessageBoxWidget::Current() == box && box->isVisible() && Focus() == box->OkButton();
       QTest::keyClick(Focus(), key);
     });
     EXPECT_TRUE(openAfterOthers);
@@ -197,8 +196,7 @@ TEST_F(StageBox, BeforeTheStageIsShownTheBoxIsAWindowOfItsOwn) {
 
 TEST_F(StageBox, EnterAndSpacePressTheFocusedPushButtonOnEveryScreen) {
   // Form1, Form2 and Form3 each lead on with their focused "weiter".
-  const std::pair<Qt::Key, TForm*> steps[] = {
-      {Qt::Key_Return, Form2}, {Qt::Key_Enter, Form3}, {Qt::Key_Space, Form4}};
+  const std::pair<Qt::Key, TForm*> steps[] = {{Qt::Key_Return, Form2}, {Qt::Key_Enter, Form3}, {Qt::Key_Space, Form4}};
   for (const auto& [key, next] : steps) {
     QWidget* focus = Focus();
     ASSERT_NE(focus, nullptr);
@@ -234,8 +232,7 @@ TEST_F(StageBox, TheStageTakesTheWholeScreenBackAfterLosingIt) {
     if (lost == Qt::WindowNoState) stage->setGeometry(100, 100, 640, 480);
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 2000 &&
-           !(stage->windowState() == Qt::WindowFullScreen && stage->geometry() == screen))
+    while (t.elapsed() < 2000 && !(stage->windowState() == Qt::WindowFullScreen && stage->geometry() == screen))
       Pump(10);
     EXPECT_EQ(stage->windowState(), Qt::WindowFullScreen);
     EXPECT_EQ(stage->geometry(), screen);

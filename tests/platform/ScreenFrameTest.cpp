@@ -3,9 +3,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "support/AppFixture.h"
 #include "results/Unit25.h"
 #include "screens/Unit2.h"
+#include "support/AppFixture.h"
 
 namespace {
 

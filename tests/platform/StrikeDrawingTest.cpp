@@ -5,10 +5,10 @@
 // apart, each advance a pixel wider).
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QRawFont>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -176,11 +176,8 @@ TEST_F(StrikeDrawingTest, LabelsAreTheStrikeInWholePixelsAtTheirOrigin) {
     TLabel* label;
     const char* caption;
   } rows[] = {
-      {Form25->Label6, "benötigte Zeit:"},
-      {Form9->Label16, "errreichte Punktzahl:"},
-      {Form14->Label6, "right"},
-      {Form23->Label6, "right"},
-      {Form3->Label4, "a)Buckingham Palace"},  // 16 px, bold
+      {Form25->Label6, "benötigte Zeit:"}, {Form9->Label16, "errreichte Punktzahl:"}, {Form14->Label6, "right"},
+      {Form23->Label6, "right"},           {Form3->Label4, "a)Buckingham Palace"},  // 16 px, bold
   };
   for (const auto& row : rows) {
     TLabel* label = row.label;
@@ -232,8 +229,8 @@ TEST_F(StrikeDrawingTest, ButtonCaptionsAndTheScoreBoxAreTheStrike) {
     } else {
       inside = widget->rect().adjusted(3, 3, -3, -3);
     }
-    const QColor ink = ToQColor(font->Color() == clWindowText && qobject_cast<QPushButton*>(widget) ? clBtnText
-                                                                                                     : font->Color());
+    const QColor ink =
+        ToQColor(font->Color() == clWindowText && qobject_cast<QPushButton*>(widget) ? clBtnText : font->Color());
     const Bits strike = StrikeLine(row.text, font->Height(), font->Style() & fsBold);
     ASSERT_GT(strike.width, 0);
     const Bits inked = Inked(image, inside, ink);

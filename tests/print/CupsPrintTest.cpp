@@ -69,9 +69,7 @@ void TypeInto(TEdit* edit, const QString& text) {
   }
 }
 
-QLabel* HandOverHint() {
-  return Application->Stage()->findChild<QLabel*>(QStringLiteral("HandOverHint"));
-}
+QLabel* HandOverHint() { return Application->Stage()->findChild<QLabel*>(QStringLiteral("HandOverHint")); }
 
 class CupsPrint : public AppFixture {
  protected:
@@ -85,7 +83,8 @@ class CupsPrint : public AppFixture {
               QString::fromLatin1(test->name()).replace('/', '_');
     server_ = std::make_unique<QProcess>();
     server_->setWorkingDirectory(kSources);
-    server_->start(kPython, kPrivateCups + QStringList{"serve", folder_, "--queue", QString::fromLatin1(queue)} + options);
+    server_->start(kPython,
+                   kPrivateCups + QStringList{"serve", folder_, "--queue", QString::fromLatin1(queue)} + options);
     QByteArray named;
     QElapsedTimer waited;
     waited.start();
@@ -177,9 +176,7 @@ class CupsPrint : public AppFixture {
   }
 
   // The documents the capture backend has written.
-  QStringList Captured() {
-    return QDir(env_["CUPS_SERVERROOT"] + "/captured").entryList({"*.doc"}, QDir::Files);
-  }
+  QStringList Captured() { return QDir(env_["CUPS_SERVERROOT"] + "/captured").entryList({"*.doc"}, QDir::Files); }
 
   // The finish screen as a failed print must leave it: on top, the name as
   // typed, no job running, the program alive.
@@ -255,7 +252,7 @@ struct Fault {
   const char* queue;
   const char* serverOption;  // of private_cups.py start
   const char* change;        // private_cups.py admin, after the show and before the click
-  const char* box;     // the box's text; %1 stands for the server's socket
+  const char* box;           // the box's text; %1 stands for the server's socket
 };
 
 void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
@@ -300,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The server takes no request of more than 4 KB: the job is created,
         // its document refused.
         Fault{"document_too_large", "capture", "--max-request-size 4k", "",
-              "Der Drucker „SHEET“ hat den Druckauftrag abgelehnt. Der Ergebnisbogen ist größer, als der Druckserver annimmt."}),
+              "Der Drucker „SHEET“ hat den Druckauftrag abgelehnt. Der Ergebnisbogen ist größer, als der Druckserver "
+              "annimmt."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A paused queue still takes the job: it waits there, and the program ends.
@@ -417,9 +415,10 @@ TEST_P(CupsClickDuringHandOver, TheSheetIsHandedOverOnceAndTheProgramEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     SecondClicks, CupsClickDuringHandOver,
-    ::testing::Values(ClickDuring{"print_again", &TForm25::Button1,
-                                  "Es wird gerade gedruckt. Bitte warte, bis der Ausdruck an den Drucker übergeben ist."},
-                      ClickDuring{"end_without_printing", &TForm25::Button3, ""}),
+    ::testing::Values(
+        ClickDuring{"print_again", &TForm25::Button1,
+                    "Es wird gerade gedruckt. Bitte warte, bis der Ausdruck an den Drucker übergeben ist."},
+        ClickDuring{"end_without_printing", &TForm25::Button3, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the upload
@@ -577,8 +576,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct QueueRefusal {
   const char* name;
-  const char* policy;  // private_cups.py start --policy
-  const char* change;  // private_cups.py admin
+  const char* policy;     // private_cups.py start --policy
+  const char* change;     // private_cups.py admin
   const char* lpoptions;  // the user's ~/.cups/lpoptions, in a home of the test's own
   const char* lpdest;     // LPDEST
   const char* box;        // %1: the user's name
@@ -667,8 +666,8 @@ TEST_F(CupsPrint, ACompletedSheetIsPrintedAgainByItsJobNumber) {
   // lpstat -W completed -o: "SHEET-123 user 4096 date"
   ProcessResult completed = Exec("lpstat", {"-W", "completed", "-o"});
   ASSERT_EQ(completed.exitCode, 0) << completed.err.toStdString();
-  QRegularExpressionMatch job = QRegularExpression("^SHEET-(\\d+) ", QRegularExpression::MultilineOption)
-                                    .match(completed.out);
+  QRegularExpressionMatch job =
+      QRegularExpression("^SHEET-(\\d+) ", QRegularExpression::MultilineOption).match(completed.out);
   ASSERT_TRUE(job.hasMatch()) << completed.out.toStdString();
   // The first print's document is set aside: the reprint writes it anew.
   const QString doc = env_["CUPS_SERVERROOT"] + "/captured/job-" + job.captured(1) + ".doc";
@@ -698,8 +697,9 @@ TEST_F(NoPrintLibrary, TheBoxNamesThePackageAndTheFinishScreenStays) {
   ClickOn(Form24->Button1);
   Form25->Edit1->SetText("Lena");
   ClickOn(Form25->Button1);
-  EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("Die Druckbibliothek libcups (Paket libcups2) ist nicht installiert "
-                                                      "oder lässt sich nicht laden, darum kann nichts gedruckt werden.")});
+  EXPECT_EQ(boxes.Texts(),
+            QStringList{QStringLiteral("Die Druckbibliothek libcups (Paket libcups2) ist nicht installiert "
+                                       "oder lässt sich nicht laden, darum kann nichts gedruckt werden.")});
   EXPECT_FALSE(app_->Terminated());
   EXPECT_EQ(Top(), Form25);
   EXPECT_EQ(Form25->Edit1->Text(), "Lena");

@@ -44,13 +44,12 @@ PdfText ReadWords(const QString& pdf) {
     result.pageHeight = match.captured(2).toDouble();
     ++result.pages;
   }
-  QRegularExpression word(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>)re");
+  QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>)re");
   for (auto m = word.globalMatch(html); m.hasNext();) {
     auto match = m.next();
     result.words.push_back({QTextDocumentFragment::fromHtml(match.captured(5)).toPlainText(),
-                            match.captured(1).toDouble(), match.captured(2).toDouble(),
-                            match.captured(3).toDouble(), match.captured(4).toDouble()});
+                            match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble(),
+                            match.captured(4).toDouble()});
   }
   return result;
 }
@@ -140,8 +139,7 @@ TEST_P(SheetAtResolution, TheTenItemsLieWhereTheLayoutPutsThemInTheirSizes) {
   EXPECT_NEAR(time->xMax, ToPoints(880) + 14 * kDigitEms, kTolerance);
   // Nothing else is on the page: the items' words, top to bottom.
   EXPECT_EQ(page.words.size(), 2u + 3 + 1 + 3 + 1 + date.split(' ').size() + 3);
-  for (size_t i = 1; i < page.words.size(); ++i)
-    EXPECT_GE(page.words[i].yMin, page.words[i - 1].yMin - kTolerance);
+  for (size_t i = 1; i < page.words.size(); ++i) EXPECT_GE(page.words[i].yMin, page.words[i - 1].yMin - kTolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, SheetAtResolution, ::testing::Values(300, 600, 1200),
@@ -166,7 +164,8 @@ TEST_F(SheetPdf, AVeryLongNameRunsOffThePageInOneLineAndTheRestStays) {
       firstLine << w.text;
       lastRight = std::max(lastRight, w.xMax);
     } else {
-      EXPECT_FALSE(w.text.contains("Hohenzollern") || w.text.contains("Friederike")) << "wrapped: " << w.text.toStdString();
+      EXPECT_FALSE(w.text.contains("Hohenzollern") || w.text.contains("Friederike"))
+          << "wrapped: " << w.text.toStdString();
     }
   }
   ASSERT_GE(firstLine.size(), 4);

@@ -61,8 +61,8 @@ class DataFolderCopy {
 
 // ---------------------------------------------------------------- clips
 
-const char* const kClips[] = {"Rad2.avi",  "baby4.avi", "zwischen1n6.avi", "babyflug.avi", "fisch.avi",
-                              "uhr2.avi",  "Flugb.avi", "neue.avi",        "kugel.avi",    "vogel.avi"};
+const char* const kClips[] = {"Rad2.avi", "baby4.avi", "zwischen1n6.avi", "babyflug.avi", "fisch.avi",
+                              "uhr2.avi", "Flugb.avi", "neue.avi",        "kugel.avi",    "vogel.avi"};
 
 // Offsets into a clip's headers, found by their chunk ids.
 qsizetype AvihData(const Bytes& b) { return b.indexOf("avih") + 8; }
@@ -161,9 +161,9 @@ struct PictureDamage {
 // The offset of a picture's first record (for a bitmap: of its pixel data
 // offset field).
 void RecordPastTheEnd(Bytes& b, const QString& suffix) {
-  if (suffix == "wmf") Put32(b, 22 + 18, 0x00100000);   // placeable header, header, first record's size in words
+  if (suffix == "wmf") Put32(b, 22 + 18, 0x00100000);          // placeable header, header, first record's size in words
   if (suffix == "emf") Put32(b, Get32(b, 4) + 4, 0x7FFFFFF0);  // the record after the header
-  if (suffix == "bmp") Put32(b, 10, 0x7FFFFFF0);        // pixel data far past the end
+  if (suffix == "bmp") Put32(b, 10, 0x7FFFFFF0);               // pixel data far past the end
 }
 
 const std::vector<PictureDamage>& PictureDamages() {

@@ -99,29 +99,36 @@ struct ScreenRow {
 };
 
 const ScreenRow kScreens[] = {
-    {"Form1", [] { return static_cast<TForm*>(Form1); },
+    {"Form1",
+     [] { return static_cast<TForm*>(Form1); },
      {{QAccessible::StaticText, "Englisch Einstufung"}, {QAccessible::Button, "weiter"}}},
-    {"Form3", [] { return static_cast<TForm*>(Form3); },
+    {"Form3",
+     [] { return static_cast<TForm*>(Form3); },
      {{QAccessible::StaticText, "Wo residiert die englische Queen?"}, {QAccessible::Button, "a)Buckingham Palace"}}},
-    {"Form4", [] { return static_cast<TForm*>(Form4); },
+    {"Form4",
+     [] { return static_cast<TForm*>(Form4); },
      {{QAccessible::EditableText, "bisher erreichte Punktzahl:"},
       {QAccessible::StaticText, "Thank you very much .... the good biscuit"},
       {QAccessible::Button, "for"}}},
-    {"Form6", [] { return static_cast<TForm*>(Form6); },
-     {{QAccessible::EditableText, "erreichte Punktzahl:"},
-      {QAccessible::Button, "has been"}}},
-    {"Form9", [] { return static_cast<TForm*>(Form9); },
+    {"Form6",
+     [] { return static_cast<TForm*>(Form6); },
+     {{QAccessible::EditableText, "erreichte Punktzahl:"}, {QAccessible::Button, "has been"}}},
+    {"Form9",
+     [] { return static_cast<TForm*>(Form9); },
      {{QAccessible::EditableText, "errreichte Punktzahl:"}, {QAccessible::Button, "wrong"}}},
-    {"Form24", [] { return static_cast<TForm*>(Form24); },
+    {"Form24",
+     [] { return static_cast<TForm*>(Form24); },
      {{QAccessible::EditableText, "Du hast es geschafft! Deine Punktzahl beträgt:"}, {QAccessible::Button, "weiter"}}},
-    {"Form25", [] { return static_cast<TForm*>(Form25); },
+    {"Form25",
+     [] { return static_cast<TForm*>(Form25); },
      {{QAccessible::EditableText, "Schreibe hier bitte deinen Namen, wenn du einen Ausdruck möchtest"},
       {QAccessible::StaticText, "benötigte Zeit:"}}},
 };
 
 // The role a student's view of the control calls for, and the text it shows.
 QAccessible::Role ExpectedRole(TControl* control) {
-  if (auto* label = dynamic_cast<TLabel*>(control)) return label->OnClick ? QAccessible::Button : QAccessible::StaticText;
+  if (auto* label = dynamic_cast<TLabel*>(control))
+    return label->OnClick ? QAccessible::Button : QAccessible::StaticText;
   if (dynamic_cast<TButton*>(control)) return QAccessible::Button;
   if (dynamic_cast<TEdit*>(control) || dynamic_cast<TMemo*>(control)) return QAccessible::EditableText;
   return QAccessible::Graphic;
@@ -182,9 +189,11 @@ TEST_P(ScreenTree, HoldsEveryShownTextWithItsRole) {
   EXPECT_GT(shown, 0);
 
   for (const auto& named : row.named) {
-    EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [&](QAccessibleInterface* i) {
-      return i->role() == named.first && i->text(QAccessible::Name) == named.second;
-    })) << "no object of role " << named.first << " named \"" << named.second.toStdString() << "\"";
+    EXPECT_TRUE(std::any_of(tree.begin(), tree.end(),
+                            [&](QAccessibleInterface* i) {
+                              return i->role() == named.first && i->text(QAccessible::Name) == named.second;
+                            }))
+        << "no object of role " << named.first << " named \"" << named.second.toStdString() << "\"";
   }
 }
 
@@ -578,8 +587,8 @@ TEST_F(AccessibilityTest, TextsTellTheirLanguage) {
       {"a series' answer", [] { return static_cast<TForm*>(Form4); }, [] { return Form4->Label3; }, "language:en;"},
       {"a series' question", [] { return static_cast<TForm*>(Form4); }, [] { return Form4->Label1; }, "language:en;"},
       {"the score box", [] { return static_cast<TForm*>(Form4); }, [] { return Form4->Edit1; }, "language:de;"},
-      {"the warm-up's question, in German", [] { return static_cast<TForm*>(Form3); },
-       [] { return Form3->Label2; }, "language:de;"},
+      {"the warm-up's question, in German", [] { return static_cast<TForm*>(Form3); }, [] { return Form3->Label2; },
+       "language:de;"},
       {"a letter", [] { return static_cast<TForm*>(Form9); }, [] { return Form9->Memo1; }, "language:en;"},
       {"a statement", [] { return static_cast<TForm*>(Form9); }, [] { return Form9->Label2; }, "language:en;"},
       {"a statement's box", [] { return static_cast<TForm*>(Form9); }, [] { return Form9->Label3; }, "language:en;"},
@@ -727,10 +736,13 @@ TEST(HeldKeys, APressCountsOnlyAfterItsOwnRelease) {
        {{'p', 1000}, {'r', 1660}, {'p', 1660}, {'r', 1700}, {'p', 1700}, {'r', 2000}, {'p', 2500}},
        {false, true, true, false}},
       {"the repeat's press a few ms after its release (busy display server)",
-       {{'p', 1000}, {'r', 1660}, {'p', 1662}, {'r', 1700}, {'p', 1703}}, {false, true, true}},
-      {"repeated as presses alone", {{'p', 1000}, {'p', 1660}, {'p', 1700}, {'r', 1800}, {'p', 2000}},
+       {{'p', 1000}, {'r', 1660}, {'p', 1662}, {'r', 1700}, {'p', 1703}},
+       {false, true, true}},
+      {"repeated as presses alone",
+       {{'p', 1000}, {'p', 1660}, {'p', 1700}, {'r', 1800}, {'p', 2000}},
        {false, true, true, false}},
-      {"across the display's clock wrapping", {{'p', 0xFFFFFFF0u}, {'r', 0xFFFFFFFAu}, {'p', 4}, {'r', 300}, {'p', 600}},
+      {"across the display's clock wrapping",
+       {{'p', 0xFFFFFFF0u}, {'r', 0xFFFFFFFAu}, {'p', 4}, {'r', 300}, {'p', 600}},
        {false, true, false}},
   };
   for (const auto& row : rows) {
@@ -897,7 +909,8 @@ TEST_F(AccessibleModeTest, AReadingTextIsReadByItsCaret) {
     const QString line = passage->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
     ASSERT_EQ(start, offset);
     ASSERT_GT(end, start);
-    ASSERT_EQ(line.indexOf(QLatin1Char('\n')), line.endsWith(QLatin1Char('\n')) ? line.size() - 1 : -1) << qPrintable(line);
+    ASSERT_EQ(line.indexOf(QLatin1Char('\n')), line.endsWith(QLatin1Char('\n')) ? line.size() - 1 : -1)
+        << qPrintable(line);
     shown << line;
     starts.push_back(start);
     offset = end;
@@ -975,8 +988,8 @@ TEST_F(AccessibleModeTest, TheFocusIsRingedClearOfTheAnswer) {
     const QColor box = ToQColor(focused->Color());
     const QRect r = focused->Widget()->geometry();
     const int cy = r.center().y(), cx = r.center().x();
-    for (const QPoint& p : {QPoint(r.left() - 3, cy), QPoint(r.right() + 3, cy), QPoint(cx, r.top() - 3),
-                            QPoint(cx, r.bottom() + 3)}) {
+    for (const QPoint& p :
+         {QPoint(r.left() - 3, cy), QPoint(r.right() + 3, cy), QPoint(cx, r.top() - 3), QPoint(cx, r.bottom() + 3)}) {
       const QColor ring = page.pixelColor(p);
       EXPECT_GE(contrast(ring, screen), 3.0) << p.x() << "," << p.y();
       EXPECT_GE(contrast(ring, box), 3.0) << p.x() << "," << p.y();

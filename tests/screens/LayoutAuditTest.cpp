@@ -58,15 +58,15 @@ QString Name(TForm* form, TControl* c) {
   }
   if (text.size() > 40) text = text.left(37) + QStringLiteral("...");
   return QStringLiteral("Form%1 %2%3 at %4,%5")
-      .arg(number).arg(kind, text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(text))
-      .arg(c->Left()).arg(c->Top());
+      .arg(number)
+      .arg(kind, text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(text))
+      .arg(c->Left())
+      .arg(c->Top());
 }
 
 // A control placed wholly above or left of the client area is out of sight by
 // design and takes no part in what the student sees.
-bool OutOfSightByDesign(TControl* c) {
-  return c->Left() + c->Width() <= 0 || c->Top() + c->Height() <= 0;
-}
+bool OutOfSightByDesign(TControl* c) { return c->Left() + c->Width() <= 0 || c->Top() + c->Height() <= 0; }
 
 class LayoutAudit : public AppFixture {
  protected:
@@ -79,8 +79,12 @@ class LayoutAudit : public AppFixture {
     if (c->Left() < 0 || c->Top() < 0 || c->Left() + c->Width() > kDisplayWidth ||
         c->Top() + c->Height() > kDisplayHeight) {
       problem(QStringLiteral("at %1,%2 size %3x%4 reaches beyond %5x%6")
-                  .arg(c->Left()).arg(c->Top()).arg(c->Width()).arg(c->Height())
-                  .arg(kDisplayWidth).arg(kDisplayHeight));
+                  .arg(c->Left())
+                  .arg(c->Top())
+                  .arg(c->Width())
+                  .arg(c->Height())
+                  .arg(kDisplayWidth)
+                  .arg(kDisplayHeight));
     }
 
     if (auto* label = dynamic_cast<TLabel*>(c)) {
@@ -88,12 +92,17 @@ class LayoutAudit : public AppFixture {
       if (!label->AutoSize() && !label->WordWrap() &&
           (need.width() > label->Width() || need.height() > label->Height())) {
         problem(QStringLiteral("caption \"%1\" needs %2x%3, the label is %4x%5")
-                    .arg(label->Caption()).arg(need.width()).arg(need.height())
-                    .arg(label->Width()).arg(label->Height()));
+                    .arg(label->Caption())
+                    .arg(need.width())
+                    .arg(need.height())
+                    .arg(label->Width())
+                    .arg(label->Height()));
       }
       if (label->AutoSize() && label->Width() < need.width()) {
         problem(QStringLiteral("sizes itself to %1 px but \"%2\" needs %3")
-                    .arg(label->Width()).arg(label->Caption()).arg(need.width()));
+                    .arg(label->Width())
+                    .arg(label->Caption())
+                    .arg(need.width()));
       }
     } else if (auto* button = qobject_cast<QPushButton*>(c->Widget())) {
       QStyleOptionButton option;
@@ -104,8 +113,11 @@ class LayoutAudit : public AppFixture {
       const int width = metrics.horizontalAdvance(button->text());
       if (width > contents.width() || metrics.height() > contents.height()) {
         problem(QStringLiteral("caption \"%1\" needs %2x%3, the button's inside is %4x%5")
-                    .arg(button->text()).arg(width).arg(metrics.height())
-                    .arg(contents.width()).arg(contents.height()));
+                    .arg(button->text())
+                    .arg(width)
+                    .arg(metrics.height())
+                    .arg(contents.width())
+                    .arg(contents.height()));
       }
     } else if (auto* edit = qobject_cast<QLineEdit*>(c->Widget())) {
       // Score boxes show at most the three digits of the highest score.
@@ -114,13 +126,16 @@ class LayoutAudit : public AppFixture {
       const QRect inside = edit->contentsRect();
       if (metrics.horizontalAdvance(text) + 4 > inside.width() || metrics.height() > inside.height() + 2) {
         problem(QStringLiteral("text \"%1\" needs %2x%3, the box's inside is %4x%5")
-                    .arg(text).arg(metrics.horizontalAdvance(text) + 4).arg(metrics.height())
-                    .arg(inside.width()).arg(inside.height()));
+                    .arg(text)
+                    .arg(metrics.horizontalAdvance(text) + 4)
+                    .arg(metrics.height())
+                    .arg(inside.width())
+                    .arg(inside.height()));
       }
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(c->Widget())) {
       if (memo->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && memo->verticalScrollBar()->maximum() > 0) {
-        problem(QStringLiteral("hides %1 of its lines and has no scroll bar")
-                    .arg(memo->verticalScrollBar()->maximum()));
+        problem(
+            QStringLiteral("hides %1 of its lines and has no scroll bar").arg(memo->verticalScrollBar()->maximum()));
       }
       if (memo->horizontalScrollBar()->maximum() > 0) {
         problem(QStringLiteral("is %1 px too narrow for its lines").arg(memo->horizontalScrollBar()->maximum()));
@@ -238,33 +253,50 @@ std::vector<DesignSize> DesignSizes() {
     rows.push_back({form, std::move(c), "c) stand", 74, 22});
     rows.push_back({form, std::move(d), "d) is standing", 125, 22});
   };
-  scoreCaption("Form4", [] { return Form4->Label2; }, "bisher erreichte Punktzahl:", 125);
-  sansSeries("Form4", [] { return Form4->Label1; }, [] { return Form4->Label3; }, [] { return Form4->Label4; },
-             [] { return Form4->Label5; }, [] { return Form4->Label6; });
-  scoreCaption("Form10", [] { return Form10->Label2; }, "bisher erreichte Punktzahl:", 125);
-  sansSeries("Form10", [] { return Form10->Label1; }, [] { return Form10->Label3; }, [] { return Form10->Label4; },
-             [] { return Form10->Label5; }, [] { return Form10->Label6; });
-  scoreCaption("Form6", [] { return Form6->Label4; }, "erreichte Punktzahl:", 94);
-  arialSeries("Form6", [] { return Form6->Label1; }, [] { return Form6->Label3; }, [] { return Form6->Label5; },
-              [] { return Form6->Label2; }, [] { return Form6->Label6; });
-  scoreCaption("Form12", [] { return Form12->Label4; }, "erreichte Punktzahl:", 94);
-  arialSeries("Form12", [] { return Form12->Label1; }, [] { return Form12->Label3; }, [] { return Form12->Label5; },
-              [] { return Form12->Label2; }, [] { return Form12->Label6; });
+  scoreCaption(
+      "Form4", [] { return Form4->Label2; }, "bisher erreichte Punktzahl:", 125);
+  sansSeries(
+      "Form4", [] { return Form4->Label1; }, [] { return Form4->Label3; }, [] { return Form4->Label4; },
+      [] { return Form4->Label5; }, [] { return Form4->Label6; });
+  scoreCaption(
+      "Form10", [] { return Form10->Label2; }, "bisher erreichte Punktzahl:", 125);
+  sansSeries(
+      "Form10", [] { return Form10->Label1; }, [] { return Form10->Label3; }, [] { return Form10->Label4; },
+      [] { return Form10->Label5; }, [] { return Form10->Label6; });
+  scoreCaption(
+      "Form6", [] { return Form6->Label4; }, "erreichte Punktzahl:", 94);
+  arialSeries(
+      "Form6", [] { return Form6->Label1; }, [] { return Form6->Label3; }, [] { return Form6->Label5; },
+      [] { return Form6->Label2; }, [] { return Form6->Label6; });
+  scoreCaption(
+      "Form12", [] { return Form12->Label4; }, "erreichte Punktzahl:", 94);
+  arialSeries(
+      "Form12", [] { return Form12->Label1; }, [] { return Form12->Label3; }, [] { return Form12->Label5; },
+      [] { return Form12->Label2; }, [] { return Form12->Label6; });
   // Form15's stem has no design caption.
-  scoreCaption("Form15", [] { return Form15->Label4; }, "erreichte Punktzahl:", 94);
-  arialSeries("Form15", nullptr, [] { return Form15->Label3; }, [] { return Form15->Label5; },
-              [] { return Form15->Label2; }, [] { return Form15->Label6; });
-  scoreCaption("Form17", [] { return Form17->Label7; }, "erreichte Punktzahl:", 94);
-  arialSeries("Form17", [] { return Form17->Label1; }, [] { return Form17->Label3; }, [] { return Form17->Label5; },
-              [] { return Form17->Label2; }, [] { return Form17->Label6; });
-  scoreCaption("Form19", [] { return Form19->Label4; }, "erreichte Punktzahl:", 94);
-  arialSeries("Form19", [] { return Form19->Label1; }, [] { return Form19->Label3; }, [] { return Form19->Label5; },
-              [] { return Form19->Label2; }, [] { return Form19->Label6; });
-  scoreCaption("Form22", [] { return Form22->Label4; }, "erreichte Punktzahl:", 94);
-  arialSeries("Form22", [] { return Form22->Label1; }, [] { return Form22->Label3; }, [] { return Form22->Label5; },
-              [] { return Form22->Label2; }, [] { return Form22->Label6; });
+  scoreCaption(
+      "Form15", [] { return Form15->Label4; }, "erreichte Punktzahl:", 94);
+  arialSeries(
+      "Form15", nullptr, [] { return Form15->Label3; }, [] { return Form15->Label5; }, [] { return Form15->Label2; },
+      [] { return Form15->Label6; });
+  scoreCaption(
+      "Form17", [] { return Form17->Label7; }, "erreichte Punktzahl:", 94);
+  arialSeries(
+      "Form17", [] { return Form17->Label1; }, [] { return Form17->Label3; }, [] { return Form17->Label5; },
+      [] { return Form17->Label2; }, [] { return Form17->Label6; });
+  scoreCaption(
+      "Form19", [] { return Form19->Label4; }, "erreichte Punktzahl:", 94);
+  arialSeries(
+      "Form19", [] { return Form19->Label1; }, [] { return Form19->Label3; }, [] { return Form19->Label5; },
+      [] { return Form19->Label2; }, [] { return Form19->Label6; });
+  scoreCaption(
+      "Form22", [] { return Form22->Label4; }, "erreichte Punktzahl:", 94);
+  arialSeries(
+      "Form22", [] { return Form22->Label1; }, [] { return Form22->Label3; }, [] { return Form22->Label5; },
+      [] { return Form22->Label2; }, [] { return Form22->Label6; });
   // Form9: Arial 15 px bold statements and answer boxes.
-  scoreCaption("Form9", [] { return Form9->Label16; }, "errreichte Punktzahl:", 97);
+  scoreCaption(
+      "Form9", [] { return Form9->Label16; }, "errreichte Punktzahl:", 97);
   const struct {
     std::function<TLabel*()> statement, wrong, right;
     const char* caption;
@@ -316,9 +348,12 @@ std::vector<DesignSize> DesignSizes() {
       {"Form24", [] { return Form24->Label1; }, "Du hast es geschafft! Deine Punktzahl beträgt:", 529, 29},
   };
   rows.insert(rows.end(), std::begin(others), std::end(others));
-  scoreCaption("Form14", [] { return Form14->Label17; }, "erreichte Punktzahl:", 94);
-  scoreCaption("Form20", [] { return Form20->Label16; }, "erreichte Punktzahl:", 94);
-  scoreCaption("Form23", [] { return Form23->Label16; }, "erreichte Punktzahl:", 94);
+  scoreCaption(
+      "Form14", [] { return Form14->Label17; }, "erreichte Punktzahl:", 94);
+  scoreCaption(
+      "Form20", [] { return Form20->Label16; }, "erreichte Punktzahl:", 94);
+  scoreCaption(
+      "Form23", [] { return Form23->Label16; }, "erreichte Punktzahl:", 94);
   return rows;
 }
 
@@ -329,8 +364,8 @@ TEST_F(LayoutAudit, EveryAutoSizeLabelWithItsDesignCaptionHasTheDesignSize) {
     ASSERT_TRUE(label->AutoSize()) << row.where << " \"" << row.caption << "\"";
     label->SetCaption(QString::fromUtf8(row.caption));
     if (label->Width() != row.width || label->Height() != row.height)
-      problems.push_back(std::string(row.where) + " \"" + row.caption + "\": " + std::to_string(label->Width()) +
-                         "x" + std::to_string(label->Height()) + ", designed " + std::to_string(row.width) + "x" +
+      problems.push_back(std::string(row.where) + " \"" + row.caption + "\": " + std::to_string(label->Width()) + "x" +
+                         std::to_string(label->Height()) + ", designed " + std::to_string(row.width) + "x" +
                          std::to_string(row.height));
   }
   EXPECT_TRUE(problems.empty()) << Report(problems);

@@ -44,8 +44,8 @@ const LabelRow kLabels[] = {
     {"Form1.Label4", [] { return Form1->Label4; }, 375, 344, kSizesItself, kSizesItself, Background::ScreenColour, 0,
      "Heute wird der Ist -Zustand ermittlelt.", "MS Sans Serif", 19, false, 0xFF0000},
     {"Form1.Label5", [] { return Form1->Label5; }, 159, 376, kSizesItself, kSizesItself, Background::ScreenColour, 0,
-     "In ein paar Monaten bei einem zweiten Durchgang zeigt ein neuer Wert den Lernzuwachs an", "MS Sans Serif",
-     19, false, 0xFF0000},
+     "In ein paar Monaten bei einem zweiten Durchgang zeigt ein neuer Wert den Lernzuwachs an", "MS Sans Serif", 19,
+     false, 0xFF0000},
     {"Form1.Label6", [] { return Form1->Label6; }, 223, 520, kSizesItself, kSizesItself, Background::ScreenColour, 0,
      "Englisch Einstufung, Version " EINSTUFUNG_VERSION, "MS Sans Serif", 11, false, clWindowText},
 
@@ -65,16 +65,16 @@ const LabelRow kLabels[] = {
      "Zuerst eine Testfrage:", "MS Sans Serif", 24, true, 0xFF0000},
     {"Form3.Label2", [] { return Form3->Label2; }, 342, 289, kSizesItself, kSizesItself, Background::Transparent, 0,
      "Wo residiert die englische Queen?", "Arial", 16, true, 0xFF0000},
-    {"Form3.Label4", [] { return Form3->Label4; }, 390, 340, 179, 20, Background::Own, 0xFFAAFF,
-     "a)Buckingham Palace", "MS Sans Serif", 16, true, 0xFF0000},
-    {"Form3.Label5", [] { return Form3->Label5; }, 390, 374, 141, 20, Background::Own, 0xFFAAFF,
-     "b)Downing Street", "MS Sans Serif", 16, true, 0xFF0000},
-    {"Form3.Label6", [] { return Form3->Label6; }, 390, 408, 81, 20, Background::Own, 0xFFAAFF,
-     "c)Windsor", "MS Sans Serif", 16, true, 0xFF0000},
-    {"Form3.Label3", [] { return Form3->Label3; }, 392, 440, 60, 20, Background::Own, 0xFF9FFF,
-     "d) Eton", "MS Sans Serif", 16, true, 0xFF0000},
-    {"Form3.Label8", [] { return Form3->Label8; }, 390, 481, 172, 20, Background::Own, 0xFFAAFF,
-     "e)Kensington Garden", "MS Sans Serif", 16, true, 0xFF0000},
+    {"Form3.Label4", [] { return Form3->Label4; }, 390, 340, 179, 20, Background::Own, 0xFFAAFF, "a)Buckingham Palace",
+     "MS Sans Serif", 16, true, 0xFF0000},
+    {"Form3.Label5", [] { return Form3->Label5; }, 390, 374, 141, 20, Background::Own, 0xFFAAFF, "b)Downing Street",
+     "MS Sans Serif", 16, true, 0xFF0000},
+    {"Form3.Label6", [] { return Form3->Label6; }, 390, 408, 81, 20, Background::Own, 0xFFAAFF, "c)Windsor",
+     "MS Sans Serif", 16, true, 0xFF0000},
+    {"Form3.Label3", [] { return Form3->Label3; }, 392, 440, 60, 20, Background::Own, 0xFF9FFF, "d) Eton",
+     "MS Sans Serif", 16, true, 0xFF0000},
+    {"Form3.Label8", [] { return Form3->Label8; }, 390, 481, 172, 20, Background::Own, 0xFFAAFF, "e)Kensington Garden",
+     "MS Sans Serif", 16, true, 0xFF0000},
 };
 
 struct ButtonRow {
@@ -118,9 +118,7 @@ TEST_F(OpeningScreens, LabelsStandWhereTheDesignPutsThemInItsFontsAndColours) {
         EXPECT_TRUE(label->ParentColor());
         EXPECT_EQ(label->Color(), label->Form()->Color());
         break;
-      case Background::Transparent:
-        EXPECT_TRUE(label->Transparent());
-        break;
+      case Background::Transparent: EXPECT_TRUE(label->Transparent()); break;
       case Background::Own:
         EXPECT_FALSE(label->Transparent());
         EXPECT_FALSE(label->ParentColor());

@@ -46,8 +46,7 @@ TEST_F(ResultScreens, TheScoreBoxShowsTheFinalScoreWithThePointOfTheLastAnswer) 
   // The last reading screen: four answers, the fifth (a scoring one) hands over.
   Score = 80;
   Form23->Show();
-  for (TLabel* box : {Form23->Label11, Form23->Label12, Form23->Label13, Form23->Label14})
-    ClickOn(box);
+  for (TLabel* box : {Form23->Label11, Form23->Label12, Form23->Label13, Form23->Label14}) ClickOn(box);
   ASSERT_EQ(Top(), Form23);
   ClickOn(Form23->Label15);
   ASSERT_EQ(Top(), Form24);
@@ -118,8 +117,8 @@ TEST_F(ResultScreens, TheDateLabelIsCoveredByLabel7) {
   Pump();
   QRect date = Form25->Label2->Widget()->geometry();
   QRect cover = Form25->Label7->Widget()->geometry();
-  EXPECT_TRUE(cover.contains(date)) << "date at " << date.x() << "," << date.y() << " " << date.width()
-                                    << "x" << date.height();
+  EXPECT_TRUE(cover.contains(date)) << "date at " << date.x() << "," << date.y() << " " << date.width() << "x"
+                                    << date.height();
   QWidget* page = Form25->Page();
   for (QPoint p : {date.topLeft(), date.center(), date.bottomRight()})
     EXPECT_EQ(page->childAt(p), Form25->Label7->Widget());
@@ -216,8 +215,7 @@ TEST_P(ProgramEnd, EndsWithExitCodeZero) {
   EXPECT_EQ(QFileInfo::exists(sheet_), print);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, ProgramEnd,
-                         ::testing::Values(EndCase{"Printed", true}, EndCase{"NotPrinted", false}),
+INSTANTIATE_TEST_SUITE_P(Ends, ProgramEnd, ::testing::Values(EndCase{"Printed", true}, EndCase{"NotPrinted", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -81,7 +81,10 @@ std::vector<SeriesCase> Cases() {
       {
           .name = "Form4",
           .form = [] { return Form4; },
-          .options = [] { return std::array{Form4->Label3, Form4->Label4, Form4->Label5, Form4->Label6}; },
+          .options =
+              [] {
+                return std::array{Form4->Label3, Form4->Label4, Form4->Label5, Form4->Label6};
+              },
           .stem = [] { return Form4->Label1; },
           .scoreBox = [] { return Form4->Edit1; },
           .focus = [] { return Form4->Edit1; },
@@ -92,13 +95,19 @@ std::vector<SeriesCase> Cases() {
           .firstOptions = {"in", "from", "for", "at"},
           .firstScoreShown = true,
           .successor = [] { return Form5; },
-          .inert = [] { return std::vector<TControl*>{Form4->Label1, Form4->Label2}; },
+          .inert =
+              [] {
+                return std::vector<TControl*>{Form4->Label1, Form4->Label2};
+              },
           .gate = NextGate{.button = [] { return Form5->Button1; }, .threshold = 6, .passed = [] { return Form6; }},
       },
       {
           .name = "Form6",
           .form = [] { return Form6; },
-          .options = [] { return std::array{Form6->Label3, Form6->Label5, Form6->Label2, Form6->Label6}; },
+          .options =
+              [] {
+                return std::array{Form6->Label3, Form6->Label5, Form6->Label2, Form6->Label6};
+              },
           .stem = [] { return Form6->Label1; },
           .scoreBox = [] { return Form6->Edit1; },
           .focus = [] { return Form6->Edit1; },
@@ -109,13 +118,19 @@ std::vector<SeriesCase> Cases() {
           .firstOptions = {"was", "has been", "were", "is"},
           .firstScoreShown = true,
           .successor = [] { return Form7; },
-          .inert = [] { return std::vector<TControl*>{Form6->Label1, Form6->Label4, Form6->Image1}; },
+          .inert =
+              [] {
+                return std::vector<TControl*>{Form6->Label1, Form6->Label4, Form6->Image1};
+              },
           .gate = NextGate{.button = [] { return Form7->Button1; }, .threshold = 17, .passed = [] { return Form8; }},
       },
       {
           .name = "Form10",
           .form = [] { return Form10; },
-          .options = [] { return std::array{Form10->Label3, Form10->Label4, Form10->Label5, Form10->Label6}; },
+          .options =
+              [] {
+                return std::array{Form10->Label3, Form10->Label4, Form10->Label5, Form10->Label6};
+              },
           .stem = [] { return Form10->Label1; },
           .scoreBox = [] { return Form10->Edit1; },
           .focus = [] { return Form10->Edit1; },
@@ -126,13 +141,19 @@ std::vector<SeriesCase> Cases() {
           .firstOptions = {"must", "have", "would prefer", "can"},
           .firstScoreShown = true,
           .successor = [] { return Form11; },
-          .inert = [] { return std::vector<TControl*>{Form10->Label1, Form10->Label2}; },
+          .inert =
+              [] {
+                return std::vector<TControl*>{Form10->Label1, Form10->Label2};
+              },
           .gate = NextGate{.button = [] { return Form11->Button1; }, .threshold = 26, .passed = [] { return Form12; }},
       },
       {
           .name = "Form12",
           .form = [] { return Form12; },
-          .options = [] { return std::array{Form12->Label3, Form12->Label5, Form12->Label2, Form12->Label6}; },
+          .options =
+              [] {
+                return std::array{Form12->Label3, Form12->Label5, Form12->Label2, Form12->Label6};
+              },
           .stem = [] { return Form12->Label1; },
           .scoreBox = [] { return Form12->Edit1; },
           .focus = [] { return Form12->Edit1; },
@@ -143,13 +164,19 @@ std::vector<SeriesCase> Cases() {
           .firstOptions = {"pass", "to pass", "passing", "to passing"},
           .firstScoreShown = true,
           .successor = [] { return Form13; },
-          .inert = [] { return std::vector<TControl*>{Form12->Label1, Form12->Label4, Form12->Image1}; },
+          .inert =
+              [] {
+                return std::vector<TControl*>{Form12->Label1, Form12->Label4, Form12->Image1};
+              },
           .gate = NextGate{.button = [] { return Form13->Button1; }, .threshold = 35, .passed = [] { return Form14; }},
       },
       {
           .name = "Form15",
           .form = [] { return Form15; },
-          .options = [] { return std::array{Form15->Label3, Form15->Label5, Form15->Label2, Form15->Label6}; },
+          .options =
+              [] {
+                return std::array{Form15->Label3, Form15->Label5, Form15->Label2, Form15->Label6};
+              },
           .stem = [] { return Form15->Label1; },
           .scoreBox = [] { return Form15->Edit1; },
           .focus = [] { return Form15->Edit1; },
@@ -160,13 +187,19 @@ std::vector<SeriesCase> Cases() {
           .firstOptions = {"has", "can", "used to", "has to"},
           .firstScoreShown = true,
           .successor = [] { return Form16; },
-          .inert = [] { return std::vector<TControl*>{Form15->Label1, Form15->Label4, Form15->Image1}; },
+          .inert =
+              [] {
+                return std::vector<TControl*>{Form15->Label1, Form15->Label4, Form15->Image1};
+              },
           .gate = NextGate{.button = [] { return Form16->Button1; }, .threshold = 45, .passed = [] { return Form17; }},
       },
       {
           .name = "Form17",
           .form = [] { return Form17; },
-          .options = [] { return std::array{Form17->Label3, Form17->Label5, Form17->Label2, Form17->Label6}; },
+          .options =
+              [] {
+                return std::array{Form17->Label3, Form17->Label5, Form17->Label2, Form17->Label6};
+              },
           .stem = [] { return Form17->Label1; },
           .scoreBox = [] { return Form17->Edit2; },
           .focus = [] { return Form17->Edit1; },
@@ -177,13 +210,19 @@ std::vector<SeriesCase> Cases() {
           .firstOptions = {"As", "How", "Like", "Likely"},
           .firstScoreShown = true,
           .successor = [] { return Form18; },
-          .inert = [] { return std::vector<TControl*>{Form17->Label1, Form17->Label7, Form17->Image1}; },
+          .inert =
+              [] {
+                return std::vector<TControl*>{Form17->Label1, Form17->Label7, Form17->Image1};
+              },
           .gate = NextGate{.button = [] { return Form18->Button1; }, .threshold = 65, .passed = [] { return Form19; }},
       },
       {
           .name = "Form19",
           .form = [] { return Form19; },
-          .options = [] { return std::array{Form19->Label3, Form19->Label5, Form19->Label2, Form19->Label6}; },
+          .options =
+              [] {
+                return std::array{Form19->Label3, Form19->Label5, Form19->Label2, Form19->Label6};
+              },
           .stem = [] { return Form19->Label1; },
           .scoreBox = [] { return Form19->Edit1; },
           .focus = [] { return Form19->Edit1; },
@@ -194,12 +233,18 @@ std::vector<SeriesCase> Cases() {
           .firstOptions = {"a) do stand", "b) stands", "c) stand", "d) is standing"},
           .firstScoreShown = false,
           .successor = [] { return Form20; },
-          .inert = [] { return std::vector<TControl*>{Form19->Label1, Form19->Label4, Form19->Image1}; },
+          .inert =
+              [] {
+                return std::vector<TControl*>{Form19->Label1, Form19->Label4, Form19->Image1};
+              },
       },
       {
           .name = "Form22",
           .form = [] { return Form22; },
-          .options = [] { return std::array{Form22->Label3, Form22->Label5, Form22->Label2, Form22->Label6}; },
+          .options =
+              [] {
+                return std::array{Form22->Label3, Form22->Label5, Form22->Label2, Form22->Label6};
+              },
           .stem = [] { return Form22->Label1; },
           .scoreBox = [] { return Form22->Edit1; },
           .focus = [] { return Form22->Edit1; },
@@ -210,7 +255,10 @@ std::vector<SeriesCase> Cases() {
           .firstOptions = {"on", "by", "from", "with"},
           .firstScoreShown = true,
           .successor = [] { return Form23; },
-          .inert = [] { return std::vector<TControl*>{Form22->Label1, Form22->Label4, Form22->Image1}; },
+          .inert =
+              [] {
+                return std::vector<TControl*>{Form22->Label1, Form22->Label4, Form22->Image1};
+              },
           .successorScoreBox = [] { return Form23->Edit1; },
       },
   };
@@ -538,8 +586,9 @@ TEST_F(Form6Pictures, APictureThatIsAPipeIsRefusedAtOnceAndTheSeriesGoesOn) {
   Score = 6;
   Form6->Show();
   ClickOn(Form6->Label3);
-  EXPECT_EQ(boxes.Texts(), QStringList{QString::fromUtf8("Datei dancers2.wmf kann nicht geöffnet werden\n\nSie ist "
-                                                         "keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO).")});
+  EXPECT_EQ(boxes.Texts(),
+            QStringList{QString::fromUtf8("Datei dancers2.wmf kann nicht geöffnet werden\n\nSie ist "
+                                          "keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO).")});
   EXPECT_EQ(Unit6::QuestionIndex, 2);
   EXPECT_TRUE(Form6->Image1->Picture()->Empty());
   EXPECT_EQ(Top(), Form6);

@@ -53,26 +53,28 @@ struct ScreenCase {
 
 const ScreenCase kForm9{
     .name = "Form9",
-    .get = [] {
-      TForm9* f = Form9;
-      return Screen{f, f->edit1, f->Memo1,
-                    {f->Label1, f->Label4, f->Label5, f->Label6, f->Label13},
-                    {f->Label3, f->Label10, f->Label11, f->Label12, f->Label15},
-                    {f->Label9, f->Label14, f->Label2, f->Label8, f->Label7},
-                    Form10};
-    },
+    .get =
+        [] {
+          TForm9* f = Form9;
+          return Screen{f,
+                        f->edit1,
+                        f->Memo1,
+                        {f->Label1, f->Label4, f->Label5, f->Label6, f->Label13},
+                        {f->Label3, f->Label10, f->Label11, f->Label12, f->Label15},
+                        {f->Label9, f->Label14, f->Label2, f->Label8, f->Label7},
+                        Form10};
+        },
     .rightScores = {true, false, false, false, false},
     .successorShownFirst = true,
     .onlyPointsRefreshScoreBox = true,
     .showWritesScore = false,
-    .statements = {"The person who has written the letter is married.",
-                   "They will visit their grandparents in London.",
-                   "In Wales it rained every day.",
-                   "The children don't like big cities.",
+    .statements = {"The person who has written the letter is married.", "They will visit their grandparents in London.",
+                   "In Wales it rained every day.", "The children don't like big cities.",
                    "Their uncle lives with his parents in London."},
     .wrongCaption = "wrong",
     .lineCount = 15,
-    .fixedLines = {{1, "Dear Tim,"}, {2, ""}, {5, ""}, {10, ""}, {11, "......."}, {12, ""}, {13, ""}, {14, ""}, {15, ""}},
+    .fixedLines =
+        {{1, "Dear Tim,"}, {2, ""}, {5, ""}, {10, ""}, {11, "......."}, {12, ""}, {13, ""}, {14, ""}, {15, ""}},
     .verticalScrollBar = false,
     .border = true,
     .noEntryCursor = false,
@@ -80,20 +82,22 @@ const ScreenCase kForm9{
 
 const ScreenCase kForm14{
     .name = "Form14",
-    .get = [] {
-      TForm14* f = Form14;
-      return Screen{f, f->Edit1, f->Memo1,
-                    {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5},
-                    {f->Label6, f->Label7, f->Label8, f->Label9, f->Label10},
-                    {f->Label11, f->Label12, f->Label13, f->Label14, f->Label15},
-                    Form15};
-    },
+    .get =
+        [] {
+          TForm14* f = Form14;
+          return Screen{f,
+                        f->Edit1,
+                        f->Memo1,
+                        {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5},
+                        {f->Label6, f->Label7, f->Label8, f->Label9, f->Label10},
+                        {f->Label11, f->Label12, f->Label13, f->Label14, f->Label15},
+                        Form15};
+        },
     .rightScores = {false, true, false, false, false},
     .successorShownFirst = false,
     .onlyPointsRefreshScoreBox = false,
     .showWritesScore = false,
-    .statements = {"About 400,000 people live in the City of London.",
-                   "400,000 people come to London City every day.",
+    .statements = {"About 400,000 people live in the City of London.", "400,000 people come to London City every day.",
                    "People living in Kent don't work in the City of London.",
                    "The house in Blackheath is nice, but there is too much noise.",
                    "When they want to go shopping they must drive long ways to the shops."},
@@ -107,21 +111,23 @@ const ScreenCase kForm14{
 
 const ScreenCase kForm20{
     .name = "Form20",
-    .get = [] {
-      TForm20* f = Form20;
-      return Screen{f, f->Edit1, f->Memo1,
-                    {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5},
-                    {f->Label6, f->Label7, f->Label8, f->Label9, f->Label10},
-                    {f->Label11, f->Label12, f->Label13, f->Label14, f->Label15},
-                    Form21};
-    },
+    .get =
+        [] {
+          TForm20* f = Form20;
+          return Screen{f,
+                        f->Edit1,
+                        f->Memo1,
+                        {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5},
+                        {f->Label6, f->Label7, f->Label8, f->Label9, f->Label10},
+                        {f->Label11, f->Label12, f->Label13, f->Label14, f->Label15},
+                        Form21};
+        },
     .rightScores = {true, false, true, false, true},
     .successorShownFirst = false,
     .onlyPointsRefreshScoreBox = false,
     .showWritesScore = false,
     .statements = {"William was the first man of the country for twenty-one years.",
-                   "Nobody was allowed to speak Anglo-Saxon any more.",
-                   "English consists of German and French words.",
+                   "Nobody was allowed to speak Anglo-Saxon any more.", "English consists of German and French words.",
                    "The farmers took over the new language.",
                    "After the Normans had invaded England, the English language became richer."},
     .wrongCaption = "false",
@@ -134,20 +140,22 @@ const ScreenCase kForm20{
 
 const ScreenCase kForm23{
     .name = "Form23",
-    .get = [] {
-      TForm23* f = Form23;
-      return Screen{f, f->Edit1, f->Memo1,
-                    {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5},
-                    {f->Label6, f->Label7, f->Label8, f->Label9, f->Label10},
-                    {f->Label11, f->Label12, f->Label13, f->Label14, f->Label15},
-                    Form24};
-    },
+    .get =
+        [] {
+          TForm23* f = Form23;
+          return Screen{f,
+                        f->Edit1,
+                        f->Memo1,
+                        {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5},
+                        {f->Label6, f->Label7, f->Label8, f->Label9, f->Label10},
+                        {f->Label11, f->Label12, f->Label13, f->Label14, f->Label15},
+                        Form24};
+        },
     .rightScores = {false, false, false, true, false},
     .successorShownFirst = false,
     .onlyPointsRefreshScoreBox = false,
     .showWritesScore = true,
-    .statements = {"Mrs Benson works as much as her husband.",
-                   "Only few women run a farm in the USA.",
+    .statements = {"Mrs Benson works as much as her husband.", "Only few women run a farm in the USA.",
                    "The women working on a farm today no longer must mend their clothes.",
                    "A lot of  farmers' wives don't  leave the farm after the death of their husbands.",
                    "Most farmers' wives just work in the kitchen."},
@@ -363,8 +371,7 @@ TEST_P(ReadingScreen, ThePassageHasItsLinesAndEachFitsTheMemoUnwrapped) {
     const QString& line = lines[n - 1];
     if (auto it = c.fixedLines.find(n); it != c.fixedLines.end())
       EXPECT_EQ(line, QString::fromUtf8(it->second)) << "line " << n;
-    else
-      EXPECT_FALSE(line.trimmed().isEmpty()) << "line " << n << " carries text";
+    else EXPECT_FALSE(line.trimmed().isEmpty()) << "line " << n << " carries text";
     EXPECT_LE(metrics.horizontalAdvance(line), room) << "line " << n << ": " << line.toStdString();
     EXPECT_FALSE(line.contains(QChar(0x00B4))) << "the passages use the typewriter apostrophe";
   }
@@ -509,8 +516,8 @@ TEST_F(ReadingScreens, TheScreensWearTheirColoursAndFonts) {
   EXPECT_EQ(Form9->Memo1->Color(), 0xECECD9u);
   EXPECT_EQ(Form9->Memo1->Font()->Name(), "Arial Black");
   EXPECT_EQ(Form9->Memo1->Font()->Height(), 16);
-  for (TLabel* l : {Form9->Label1, Form9->Label4, Form9->Label5, Form9->Label6, Form9->Label13,
-                    Form9->Label9, Form9->Label3}) {
+  for (TLabel* l :
+       {Form9->Label1, Form9->Label4, Form9->Label5, Form9->Label6, Form9->Label13, Form9->Label9, Form9->Label3}) {
     EXPECT_EQ(l->Font()->Name(), "Arial");
     EXPECT_EQ(l->Font()->Height(), 15);
     EXPECT_EQ(l->Font()->Style(), TFontStyles(fsBold));

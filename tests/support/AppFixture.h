@@ -3,12 +3,12 @@
 // widgets, message boxes answered as they appear.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>

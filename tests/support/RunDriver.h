@@ -168,8 +168,7 @@ inline int CompleteRun(Paint paint = Paint::none) {
   Weiter(Form7, Form7->Button1, "after Form6");
   Weiter(Form8, Form8->Button1, "reading instructions");
   Statements(Form9, {Form9->Label3, Form9->Label10, Form9->Label11, Form9->Label12, Form9->Label15},
-             {Form9->Label9, Form9->Label14, Form9->Label2, Form9->Label8, Form9->Label7}, kForm9RightScores,
-             "Form9");
+             {Form9->Label9, Form9->Label14, Form9->Label2, Form9->Label8, Form9->Label7}, kForm9RightScores, "Form9");
 
   Series(Form10, {Form10->Label3, Form10->Label4, Form10->Label5, Form10->Label6}, kForm10Key, "Form10");
   detail::ExpectTop(Form11, "after Form10");
@@ -178,8 +177,8 @@ inline int CompleteRun(Paint paint = Paint::none) {
   Series(Form12, {Form12->Label3, Form12->Label5, Form12->Label2, Form12->Label6}, kForm12Key, "Form12");
   Weiter(Form13, Form13->Button1, "after Form12");
   Statements(Form14, {Form14->Label6, Form14->Label7, Form14->Label8, Form14->Label9, Form14->Label10},
-             {Form14->Label11, Form14->Label12, Form14->Label13, Form14->Label14, Form14->Label15},
-             kForm14RightScores, "Form14");
+             {Form14->Label11, Form14->Label12, Form14->Label13, Form14->Label14, Form14->Label15}, kForm14RightScores,
+             "Form14");
 
   Series(Form15, {Form15->Label3, Form15->Label5, Form15->Label2, Form15->Label6}, kForm15Key, "Form15");
   Weiter(Form16, Form16->Button1, "after Form15");
@@ -187,14 +186,14 @@ inline int CompleteRun(Paint paint = Paint::none) {
   Weiter(Form18, Form18->Button1, "after Form17");
   Series(Form19, {Form19->Label3, Form19->Label5, Form19->Label2, Form19->Label6}, kForm19Key, "Form19");
   Statements(Form20, {Form20->Label6, Form20->Label7, Form20->Label8, Form20->Label9, Form20->Label10},
-             {Form20->Label11, Form20->Label12, Form20->Label13, Form20->Label14, Form20->Label15},
-             kForm20RightScores, "Form20");
+             {Form20->Label11, Form20->Label12, Form20->Label13, Form20->Label14, Form20->Label15}, kForm20RightScores,
+             "Form20");
   Weiter(Form21, Form21->Button1, "after Form20");
 
   Series(Form22, {Form22->Label3, Form22->Label5, Form22->Label2, Form22->Label6}, kForm22Key, "Form22");
   Statements(Form23, {Form23->Label6, Form23->Label7, Form23->Label8, Form23->Label9, Form23->Label10},
-             {Form23->Label11, Form23->Label12, Form23->Label13, Form23->Label14, Form23->Label15},
-             kForm23RightScores, "Form23");
+             {Form23->Label11, Form23->Label12, Form23->Label13, Form23->Label14, Form23->Label15}, kForm23RightScores,
+             "Form23");
   Weiter(Form24, Form24->Button1, "result screen");
   detail::ExpectTop(Form25, "finish screen");
   return Score;

@@ -3,9 +3,9 @@
 // default offscreen display is 800×800, too small for the screens' layouts),
 // in the data folder, so the screens find their clips and pictures as the
 // program does. It asks nothing of the desktop it is started from.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
-#include <gtest/gtest.h>
 
 #include "support/NoDesktop.h"
 

@@ -50,10 +50,8 @@ int main(int argc, char** argv) {
     painter.setFont(font);
     painter.setPen(fg);
     const QRectF line(kMargin, kMargin, image.width() - 2 * kMargin, metrics.height());
-    if (edit)
-      painter.drawText(line, Qt::AlignLeft | Qt::AlignTop, text);
-    else
-      design.DrawLine(painter, line, Qt::AlignLeft | Qt::AlignTop, text);
+    if (edit) painter.drawText(line, Qt::AlignLeft | Qt::AlignTop, text);
+    else design.DrawLine(painter, line, Qt::AlignLeft | Qt::AlignTop, text);
     painter.end();
     std::printf("P6\n%d %d\n255\n", image.width(), image.height());
     for (int y = 0; y < image.height(); ++y) {

@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
   const uint16_t height = geometry->height;
 
   Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-      connection,
-      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, width, height, UINT32_MAX), nullptr));
+      connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, width, height, UINT32_MAX),
+      nullptr));
   if (!image) return Fail("the X server gave no image (a window not mapped?)");
 
   // The pixel layout of the image's depth, and the colour masks of its

@@ -124,8 +124,15 @@ void AviClip::decodeOne(int index, QRgb* out, std::size_t outStride) {
   const AviContainer::FrameRef& f = file_.frames()[static_cast<std::size_t>(index)];
   if (palettesApplied_ > f.palettesBefore) resetPalette(f.palettesBefore);
   while (palettesApplied_ < f.palettesBefore) applyPaletteChange();
-  const DecodeTarget to{width(),  height(), indices_.get(), rgb_.get(), out, outStride, &composer_.table(palette_),
-                        composer_.transparent(), composer_.clear()};
+  const DecodeTarget to{width(),
+                        height(),
+                        indices_.get(),
+                        rgb_.get(),
+                        out,
+                        outStride,
+                        &composer_.table(palette_),
+                        composer_.transparent(),
+                        composer_.clear()};
   if (f.size == 0) return;  // repeat the previous frame
   bool ok = true;
   switch (codec()) {

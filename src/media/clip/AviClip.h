@@ -89,7 +89,7 @@ class AviClip {
   void prepare() const;
   void decodeFirstFrame();
   void allocateBuffers();
-  void seekTo(int index);     // leaves frame `index` in the buffers
+  void seekTo(int index);  // leaves frame `index` in the buffers
   // Applies frame `index` to the buffers and to the composed frame `out`.
   void decodeOne(int index, QRgb* out, std::size_t outStride);
   void resetPalette(std::uint32_t changesApplied);

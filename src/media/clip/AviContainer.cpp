@@ -119,12 +119,15 @@ class AviContainer::Parser {
 
   void run() {
     const std::size_t size = c_.bytes_.size();
-    if (size < 12) throw AviError("Die Datei ist keine AVI-Datei. Sie hat " + num(size) + " Bytes, ein RIFF-Kopf braucht 12.");
+    if (size < 12)
+      throw AviError("Die Datei ist keine AVI-Datei. Sie hat " + num(size) + " Bytes, ein RIFF-Kopf braucht 12.");
     const std::uint32_t riff = r_.u32();
     const std::uint32_t riffSize = r_.u32();
     const std::uint32_t form = r_.u32();
-    if (riff != kRiff) throw AviError("Die Datei ist keine AVI-Datei. Sie beginnt mit " + fourccText(riff) + " statt mit 'RIFF'.");
-    if (form != kAvi) throw AviError("Die Datei ist keine AVI-Datei. Ihre RIFF-Form ist " + fourccText(form) + " statt 'AVI '.");
+    if (riff != kRiff)
+      throw AviError("Die Datei ist keine AVI-Datei. Sie beginnt mit " + fourccText(riff) + " statt mit 'RIFF'.");
+    if (form != kAvi)
+      throw AviError("Die Datei ist keine AVI-Datei. Ihre RIFF-Form ist " + fourccText(form) + " statt 'AVI '.");
     // A missing pad byte at the very end is tolerated.
     if (riffSize < 4 || riffSize > size - 8 + 1)
       throw AviError("Die Datei ist unvollständig. Der RIFF-Block gibt " + num(riffSize) +
@@ -162,16 +165,16 @@ class AviContainer::Parser {
 
     scanMovi(moviBegin_, moviEnd_, 0);
     if (haveIdx1_) readIdx1();
-    if (c_.frames_.empty()) throw AviError("Der Clip enthält keine Bilder. Datenstrom " + num(videoStream_) +
-                                           " hat in 'movi' keinen Block.");
+    if (c_.frames_.empty())
+      throw AviError("Der Clip enthält keine Bilder. Datenstrom " + num(videoStream_) + " hat in 'movi' keinen Block.");
     if (c_.codec_ == Codec::Rgb) {
       // An uncompressed frame shorter than its rows is not shown; a clip with
       // no frame long enough cannot be played at all.
       const std::uint64_t needed = std::uint64_t(c_.stride_) * std::uint64_t(c_.height_);
       if (std::none_of(c_.frames_.begin(), c_.frames_.end(), [&](const FrameRef& f) { return f.size >= needed; }))
         throw AviError("Der Clip enthält kein vollständiges Bild. Jedes seiner " + num(c_.frames_.size()) +
-                       " Bilder ist kürzer als die " + num(needed) + " Bytes eines Bildes von " + num(c_.width_) +
-                       "x" + num(c_.height_) + " Punkten mit " + num(c_.bitCount_) + " Bit.");
+                       " Bilder ist kürzer als die " + num(needed) + " Bytes eines Bildes von " + num(c_.width_) + "x" +
+                       num(c_.height_) + " Punkten mit " + num(c_.bitCount_) + " Bit.");
     }
 
     // A frame is a key frame for seeking if decoding can start there.
@@ -199,8 +202,9 @@ class AviContainer::Parser {
     while (end - r.position() >= 8) {
       const Chunk ch = nextChunk(r, end, "'LIST hdrl'");
       if (ch.id == kAvih && !haveAvih_) {
-        if (ch.size < 40) throw AviError("Die Kopfdaten des Clips sind beschädigt. 'avih' hat " + num(ch.size) +
-                                      " Bytes, nötig sind 40.");
+        if (ch.size < 40)
+          throw AviError("Die Kopfdaten des Clips sind beschädigt. 'avih' hat " + num(ch.size) +
+                         " Bytes, nötig sind 40.");
         haveAvih_ = true;
         const std::uint8_t* p = c_.bytes_.data() + ch.data;
         usPerFrame_ = decodeFixed32(p);
@@ -222,31 +226,39 @@ class AviContainer::Parser {
     bool haveStrh = false, haveStrf = false;
     while (end - r.position() >= 8) {
       const Chunk ch = nextChunk(r, end, "'LIST strl'");
-      if (ch.id == kStrh && !haveStrh) { strh = ch; haveStrh = true; }
-      if (ch.id == kStrf && !haveStrf) { strf = ch; haveStrf = true; }
+      if (ch.id == kStrh && !haveStrh) {
+        strh = ch;
+        haveStrh = true;
+      }
+      if (ch.id == kStrf && !haveStrf) {
+        strf = ch;
+        haveStrf = true;
+      }
     }
     const std::string name = num(stream);
     if (!haveStrh) throw AviError("Die Kopfdaten des Clips sind beschädigt. Datenstrom " + name + " hat kein 'strh'.");
-    if (strh.size < 40) throw AviError("Die Kopfdaten des Clips sind beschädigt. 'strh' von Datenstrom " + name + " hat " +
-                                           num(strh.size) + " Bytes, nötig sind 40.");
+    if (strh.size < 40)
+      throw AviError("Die Kopfdaten des Clips sind beschädigt. 'strh' von Datenstrom " + name + " hat " +
+                     num(strh.size) + " Bytes, nötig sind 40.");
     const std::uint8_t* h = c_.bytes_.data() + strh.data;
     const std::uint32_t type = decodeFixed32(h);
     streamTypes_.push_back(type);
     if (type != kVids || videoStream_ >= 0) return;
-    if (stream > 99) throw AviError("Die Kopfdaten des Clips sind beschädigt. Der Videostrom " + name +
-                                      " hat keine zweistellige Blockkennung.");
+    if (stream > 99)
+      throw AviError("Die Kopfdaten des Clips sind beschädigt. Der Videostrom " + name +
+                     " hat keine zweistellige Blockkennung.");
     videoStream_ = stream;
     const std::uint32_t scale = decodeFixed32(h + 20);
     const std::uint32_t rate = decodeFixed32(h + 24);
 
-    if (!haveStrf) throw AviError("Die Kopfdaten des Clips sind beschädigt. Der Videostrom " + name + " hat kein 'strf'.");
+    if (!haveStrf)
+      throw AviError("Die Kopfdaten des Clips sind beschädigt. Der Videostrom " + name + " hat kein 'strf'.");
     if (strf.size < 40)
       throw AviError("Die Kopfdaten des Clips sind beschädigt. 'strf' von Videostrom " + name + " hat " +
                      num(strf.size) + " Bytes, ein BITMAPINFOHEADER braucht 40.");
     // As FFmpeg reads it: a BITMAPINFOHEADER whatever its size field says
     // (the 40 bytes are there, checked above).
-    const DibHeader bih =
-        readDibHeader(ByteView(c_.bytes_.data() + strf.data, strf.size), DibLayout::Info).value();
+    const DibHeader bih = readDibHeader(ByteView(c_.bytes_.data() + strf.data, strf.size), DibLayout::Info).value();
     const std::int64_t w = bih.width;
     const std::int64_t hgt = bih.height;
     const int bits = bih.bitCount;
@@ -270,13 +282,15 @@ class AviContainer::Parser {
                        " Bit je Punkt (gespielt werden 8, 16, 24 oder 32).");
       c_.codec_ = Codec::Rgb;
     } else if (compression == 1) {
-      if (bits != 8) throw AviError("Das Bildformat des Clips wird nicht gespielt. BI_RLE8 mit " + num(bits) +
-                                   " Bit je Punkt, nötig sind 8.");
+      if (bits != 8)
+        throw AviError("Das Bildformat des Clips wird nicht gespielt. BI_RLE8 mit " + num(bits) +
+                       " Bit je Punkt, nötig sind 8.");
       c_.codec_ = Codec::Rle8;
       c_.topDown_ = false;  // RLE bitmaps are bottom-up whatever the sign says
     } else if (compression == 2) {
-      if (bits != 4) throw AviError("Das Bildformat des Clips wird nicht gespielt. BI_RLE4 mit " + num(bits) +
-                                   " Bit je Punkt, nötig sind 4.");
+      if (bits != 4)
+        throw AviError("Das Bildformat des Clips wird nicht gespielt. BI_RLE4 mit " + num(bits) +
+                       " Bit je Punkt, nötig sind 4.");
       c_.codec_ = Codec::Rle4;
       c_.topDown_ = false;
     } else {
@@ -328,8 +342,7 @@ class AviContainer::Parser {
   }
 
   bool chunkAt(std::size_t pos, std::uint32_t id) const {
-    return pos >= moviBegin_ && pos <= moviEnd_ && moviEnd_ - pos >= 8 &&
-           decodeFixed32(c_.bytes_.data() + pos) == id;
+    return pos >= moviBegin_ && pos <= moviEnd_ && moviEnd_ - pos >= 8 && decodeFixed32(c_.bytes_.data() + pos) == id;
   }
 
   // Uses idx1 for the frame list and its key-frame flags, when it lists any
@@ -393,7 +406,6 @@ class AviContainer::Parser {
   Chunk idx1_;
   std::vector<FrameRef> scanned_;
 };
-
 
 AviContainer::Bytes::Bytes(std::vector<std::uint8_t> bytes)
     : vector_(std::move(bytes)), data_(vector_.data()), size_(vector_.size()) {}

@@ -25,8 +25,7 @@ class AviError : public std::runtime_error {
  public:
   // NotAFile: a pipe, device, folder or socket, refused before it is read.
   enum class Kind { CannotOpen, NotAFile, Invalid };
-  explicit AviError(const std::string& detail, Kind kind = Kind::Invalid)
-      : std::runtime_error(detail), kind_(kind) {}
+  explicit AviError(const std::string& detail, Kind kind = Kind::Invalid) : std::runtime_error(detail), kind_(kind) {}
   Kind kind() const { return kind_; }
 
  private:
@@ -72,9 +71,7 @@ class AviContainer {
   // The video stream's frames in playing order; never empty.
   const std::vector<FrameRef>& frames() const { return frames_; }
   // The bytes of a frame listed in frames().
-  std::span<const std::uint8_t> data(const FrameRef& frame) const {
-    return {bytes_.data() + frame.offset, frame.size};
-  }
+  std::span<const std::uint8_t> data(const FrameRef& frame) const { return {bytes_.data() + frame.offset, frame.size}; }
   // The palette of the stream's header (opaque; entries not given are black).
   const std::array<QRgb, 256>& initialPalette() const { return initialPalette_; }
   std::size_t paletteChanges() const { return paletteChanges_.size(); }

@@ -102,7 +102,8 @@ bool decodeRle4(std::span<const std::uint8_t> data, const DecodeTarget& to, Chan
       if (y >= h || b > w - x || r.remaining() < nbytes) return false;
       const auto lit = r.bytes(nbytes);
       for (int i = 0; i < b; ++i)
-        put(x + i, static_cast<std::uint8_t>((i & 1) ? (lit[std::size_t(i / 2)] & 15) : (lit[std::size_t(i / 2)] >> 4)));
+        put(x + i,
+            static_cast<std::uint8_t>((i & 1) ? (lit[std::size_t(i / 2)] & 15) : (lit[std::size_t(i / 2)] >> 4)));
       if (nbytes & 1) r.skip(1);
       x += b;
     }

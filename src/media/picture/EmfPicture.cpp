@@ -76,8 +76,8 @@ class EmfPicture final : public Picture {
 
 class EmfPlayer : public metafile::MetafilePlayer {
  public:
-  EmfPlayer(QPainter& painter, const QRectF& target, const QTransform& deviceToTarget, double pxPerMmX,
-            double pxPerMmY, uint32_t handles)
+  EmfPlayer(QPainter& painter, const QRectF& target, const QTransform& deviceToTarget, double pxPerMmX, double pxPerMmY,
+            uint32_t handles)
       : MetafilePlayer(painter, target, deviceToTarget) {
     setDeviceResolution(pxPerMmX, pxPerMmY);
     reserveObjects(handles);
@@ -104,8 +104,7 @@ class EmfPlayer : public metafile::MetafilePlayer {
     const uint64_t each = wide ? 8 : 4;
     if (!r.contains(offset, count * each)) return false;
     out.reserve(static_cast<qsizetype>(count));
-    for (uint64_t i = 0; i < count; ++i)
-      out.append(wide ? pointL(r, offset + i * 8) : point16(r, offset + i * 4));
+    for (uint64_t i = 0; i < count; ++i) out.append(wide ? pointL(r, offset + i * 8) : point16(r, offset + i * 4));
     return true;
   }
   void poly(const ByteView& r, uint32_t type);
@@ -142,11 +141,16 @@ void EmfPlayer::poly(const ByteView& r, uint32_t type) {
   QPolygonF pts;
   if (!points(r, AT(U_EMRPOLYBEZIER, aptl), r.u32(AT(U_EMRPOLYBEZIER, cptl)), wide, pts)) return;
   switch (type) {
-    case U_EMR_POLYBEZIER: case U_EMR_POLYBEZIER16: polyBezier(pts, false); break;
-    case U_EMR_POLYGON: case U_EMR_POLYGON16: polygon(pts); break;
-    case U_EMR_POLYLINE: case U_EMR_POLYLINE16: polyline(pts, false); break;
-    case U_EMR_POLYBEZIERTO: case U_EMR_POLYBEZIERTO16: polyBezier(pts, true); break;
-    case U_EMR_POLYLINETO: case U_EMR_POLYLINETO16: polyline(pts, true); break;
+    case U_EMR_POLYBEZIER:
+    case U_EMR_POLYBEZIER16: polyBezier(pts, false); break;
+    case U_EMR_POLYGON:
+    case U_EMR_POLYGON16: polygon(pts); break;
+    case U_EMR_POLYLINE:
+    case U_EMR_POLYLINE16: polyline(pts, false); break;
+    case U_EMR_POLYBEZIERTO:
+    case U_EMR_POLYBEZIERTO16: polyBezier(pts, true); break;
+    case U_EMR_POLYLINETO:
+    case U_EMR_POLYLINETO16: polyline(pts, true); break;
     default: break;
   }
 }
@@ -390,7 +394,8 @@ void EmfPlayer::gradientFill(const ByteView& r) {
   constexpr size_t verticesAt = sizeof(R);
   const uint64_t each = mode == U_GRADIENT_FILL_TRIANGLE ? 12 : 8;
   const uint64_t objectsAt = verticesAt + uint64_t(vertices) * sizeof(U_TRIVERTEX);
-  if (r.overrun() || mode > U_GRADIENT_FILL_TRIANGLE || !r.contains(verticesAt, uint64_t(vertices) * sizeof(U_TRIVERTEX)) ||
+  if (r.overrun() || mode > U_GRADIENT_FILL_TRIANGLE ||
+      !r.contains(verticesAt, uint64_t(vertices) * sizeof(U_TRIVERTEX)) ||
       !r.contains(objectsAt, uint64_t(objects) * each))
     return;
   auto vertex = [&](uint32_t i, QPointF& at, QColor& colour) {
@@ -461,8 +466,7 @@ void EmfPlayer::polyTextOut(const ByteView& r, bool wide) {
         s = eightBitText(r.data() + offString, n);
       }
       if (options & U_ETO_GLYPH_INDEX) s.clear();
-      text(pointL(r, at + AT(U_EMRTEXT, ptlReference)), s, options, rect,
-           spacingOf(r, r.u32(next - 4), n, options));
+      text(pointL(r, at + AT(U_EMRTEXT, ptlReference)), s, options, rect, spacingOf(r, r.u32(next - 4), n, options));
     }
     at = next;
   }
@@ -515,8 +519,7 @@ void EmfPlayer::fillRegion(const ByteView& r, uint32_t type) {
   std::vector<QRectF> rects;
   const bool fill = type == U_EMR_FILLRGN;
   static_assert(AT(U_EMRFILLRGN, cbRgnData) == AT(U_EMRPAINTRGN, cbRgnData));
-  region(r, fill ? AT(U_EMRFILLRGN, RgnData) : AT(U_EMRPAINTRGN, RgnData), r.u32(AT(U_EMRFILLRGN, cbRgnData)),
-         rects);
+  region(r, fill ? AT(U_EMRFILLRGN, RgnData) : AT(U_EMRPAINTRGN, RgnData), r.u32(AT(U_EMRFILLRGN, cbRgnData)), rects);
   QBrush brush = currentBrush();
   if (fill) {
     const uint32_t ih = r.u32(AT(U_EMRFILLRGN, ihBrush));
@@ -587,10 +590,9 @@ void EmfPlayer::createFont(const ByteView& r) {
   metafile::GdiObject font;
   font.type = metafile::GdiObject::Type::Font;
   font.font = makeFont(r.i32(lf + AT(U_LOGFONT, lfHeight)), r.i32(lf + AT(U_LOGFONT, lfWidth)),
-                       r.i32(lf + AT(U_LOGFONT, lfEscapement)),
-                       r.i32(lf + AT(U_LOGFONT, lfWeight)), r.u8(lf + AT(U_LOGFONT, lfItalic)),
-                       r.u8(lf + AT(U_LOGFONT, lfUnderline)), r.u8(lf + AT(U_LOGFONT, lfStrikeOut)), face,
-                       r.u8(lf + AT(U_LOGFONT, lfCharSet)));
+                       r.i32(lf + AT(U_LOGFONT, lfEscapement)), r.i32(lf + AT(U_LOGFONT, lfWeight)),
+                       r.u8(lf + AT(U_LOGFONT, lfItalic)), r.u8(lf + AT(U_LOGFONT, lfUnderline)),
+                       r.u8(lf + AT(U_LOGFONT, lfStrikeOut)), face, r.u8(lf + AT(U_LOGFONT, lfCharSet)));
   font.font.pitchAndFamily = r.u8(lf + AT(U_LOGFONT, lfPitchAndFamily));
   storeObject(r.u32(AT(U_EMREXTCREATEFONTINDIRECTW, ihFont)), font);
 }
@@ -612,10 +614,8 @@ const std::array<EmfPlayer::Handler, U_EMR_MAX + 1>& EmfPlayer::handlers() {
     on({U_EMR_POLYDRAW16}, [](P& p, V r) { p.polyDraw(r, false); });
     on({U_EMR_SETWINDOWEXTEX}, [](P& p, V r) { p.setWindowExt(pointL(r, AT(U_EMRSETWINDOWEXTEX, szlExtent))); });
     on({U_EMR_SETWINDOWORGEX}, [](P& p, V r) { p.setWindowOrg(pointL(r, AT(U_EMRSETWINDOWORGEX, ptlOrigin))); });
-    on({U_EMR_SETVIEWPORTEXTEX},
-       [](P& p, V r) { p.setViewportExt(pointL(r, AT(U_EMRSETVIEWPORTEXTEX, szlExtent))); });
-    on({U_EMR_SETVIEWPORTORGEX},
-       [](P& p, V r) { p.setViewportOrg(pointL(r, AT(U_EMRSETVIEWPORTORGEX, ptlOrigin))); });
+    on({U_EMR_SETVIEWPORTEXTEX}, [](P& p, V r) { p.setViewportExt(pointL(r, AT(U_EMRSETVIEWPORTEXTEX, szlExtent))); });
+    on({U_EMR_SETVIEWPORTORGEX}, [](P& p, V r) { p.setViewportOrg(pointL(r, AT(U_EMRSETVIEWPORTORGEX, ptlOrigin))); });
     on({U_EMR_SCALEVIEWPORTEXTEX, U_EMR_SCALEWINDOWEXTEX}, [](P& p, V r) {
       using R = U_EMRSCALEVIEWPORTEXTEX;
       const double xn = r.i32(AT(R, xNum)), xd = r.i32(AT(R, xDenom));
@@ -623,8 +623,7 @@ const std::array<EmfPlayer::Handler, U_EMR_MAX + 1>& EmfPlayer::handlers() {
       if (xd == 0 || yd == 0) return;
       if (r.u32(0) == U_EMR_SCALEVIEWPORTEXTEX)
         p.setViewportExt(QPointF(p.dc().viewportExt.x() * xn / xd, p.dc().viewportExt.y() * yn / yd));
-      else
-        p.setWindowExt(QPointF(p.dc().windowExt.x() * xn / xd, p.dc().windowExt.y() * yn / yd));
+      else p.setWindowExt(QPointF(p.dc().windowExt.x() * xn / xd, p.dc().windowExt.y() * yn / yd));
     });
     on({U_EMR_SETPIXELV}, [](P& p, V r) {
       p.setPixel(pointL(r, AT(U_EMRSETPIXELV, ptlPixel)), colorRef(r.u32(AT(U_EMRSETPIXELV, crColor))));
@@ -640,8 +639,7 @@ const std::array<EmfPlayer::Handler, U_EMR_MAX + 1>& EmfPlayer::handlers() {
     on({U_EMR_MOVETOEX}, [](P& p, V r) { p.moveTo(pointL(r, AT(U_EMRMOVETOEX, ptl))); });
     on({U_EMR_LINETO}, [](P& p, V r) { p.lineTo(pointL(r, AT(U_EMRLINETO, ptl))); });
     on({U_EMR_EXCLUDECLIPRECT}, [](P& p, V r) { p.excludeClip(rectL(r, AT(U_EMREXCLUDECLIPRECT, rclClip))); });
-    on({U_EMR_INTERSECTCLIPRECT},
-       [](P& p, V r) { p.intersectClip(rectL(r, AT(U_EMRINTERSECTCLIPRECT, rclClip))); });
+    on({U_EMR_INTERSECTCLIPRECT}, [](P& p, V r) { p.intersectClip(rectL(r, AT(U_EMRINTERSECTCLIPRECT, rclClip))); });
     on({U_EMR_SAVEDC}, [](P& p, V) { p.saveDc(); });
     on({U_EMR_RESTOREDC}, [](P& p, V r) { p.restoreDc(r.i32(AT(U_EMRRESTOREDC, iRelative))); });
     on({U_EMR_SETWORLDTRANSFORM, U_EMR_MODIFYWORLDTRANSFORM}, [](P& p, V r) { p.worldTransform(r, r.u32(0)); });
@@ -688,9 +686,8 @@ const std::array<EmfPlayer::Handler, U_EMR_MAX + 1>& EmfPlayer::handlers() {
       p.angleArc(pointL(r, AT(R, ptlCenter)), r.u32(AT(R, nRadius)), r.f32(AT(R, eStartAngle)),
                  r.f32(AT(R, eSweepAngle)));
     });
-    on({U_EMR_SETARCDIRECTION}, [](P& p, V r) {
-      p.dc().clockwiseArcs = r.u32(AT(U_EMRSETARCDIRECTION, iArcDirection)) == U_AD_CLOCKWISE;
-    });
+    on({U_EMR_SETARCDIRECTION},
+       [](P& p, V r) { p.dc().clockwiseArcs = r.u32(AT(U_EMRSETARCDIRECTION, iArcDirection)) == U_AD_CLOCKWISE; });
     on({U_EMR_BEGINPATH}, [](P& p, V) { p.beginPath(); });
     on({U_EMR_ENDPATH}, [](P& p, V) { p.endPath(); });
     on({U_EMR_CLOSEFIGURE}, [](P& p, V) { p.closeFigure(); });
@@ -716,8 +713,7 @@ const std::array<EmfPlayer::Handler, U_EMR_MAX + 1>& EmfPlayer::handlers() {
     on({U_EMR_OFFSETCLIPRGN}, [](P& p, V r) { p.offsetClip(pointL(r, AT(U_EMROFFSETCLIPRGN, ptlOffset))); });
     on({U_EMR_POLYTEXTOUTW}, [](P& p, V r) { p.polyTextOut(r, true); });
     on({U_EMR_POLYTEXTOUTA}, [](P& p, V r) { p.polyTextOut(r, false); });
-    on({U_EMR_SETSTRETCHBLTMODE},
-       [](P& p, V r) { p.dc().stretchMode = r.i32(AT(U_EMRSETSTRETCHBLTMODE, iMode)); });
+    on({U_EMR_SETSTRETCHBLTMODE}, [](P& p, V r) { p.dc().stretchMode = r.i32(AT(U_EMRSETSTRETCHBLTMODE, iMode)); });
     on({U_EMR_SETMITERLIMIT}, [](P& p, V r) {
       const uint32_t limit = r.u32(AT(U_EMRSETMITERLIMIT, eMiterLimit));
       if (!r.overrun() && limit >= 1) p.dc().miterLimit = std::min<uint32_t>(limit, 1000);
@@ -758,28 +754,60 @@ bool recordSafe(const QByteArray& bytes, uint64_t offset, uint32_t type, uint32_
   if (type == U_EMR_EXTTEXTOUTA || type == U_EMR_EXTTEXTOUTW)
     return extTextOf(view, type == U_EMR_EXTTEXTOUTW).has_value();
   // Each string of a poly text record is checked as it is read.
-  if (type == U_EMR_POLYTEXTOUTA || type == U_EMR_POLYTEXTOUTW)
-    return view.contains(0, AT(U_EMRPOLYTEXTOUTW, emrtext));
+  if (type == U_EMR_POLYTEXTOUTA || type == U_EMR_POLYTEXTOUTW) return view.contains(0, AT(U_EMRPOLYTEXTOUTW, emrtext));
   return U_emf_record_safe(record);
 }
 
 bool drawsSomething(uint32_t type) {
   switch (type) {
-    case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO:
-    case U_EMR_POLYLINETO: case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYGON: case U_EMR_SETPIXELV:
-    case U_EMR_ANGLEARC: case U_EMR_ELLIPSE: case U_EMR_RECTANGLE: case U_EMR_ROUNDRECT: case U_EMR_ARC:
-    case U_EMR_CHORD: case U_EMR_PIE: case U_EMR_LINETO: case U_EMR_ARCTO: case U_EMR_POLYDRAW:
-    case U_EMR_FILLPATH: case U_EMR_STROKEANDFILLPATH: case U_EMR_STROKEPATH: case U_EMR_FILLRGN:
-    case U_EMR_PAINTRGN: case U_EMR_BITBLT: case U_EMR_STRETCHBLT: case U_EMR_SETDIBITSTODEVICE:
-    case U_EMR_STRETCHDIBITS: case U_EMR_EXTTEXTOUTA: case U_EMR_EXTTEXTOUTW: case U_EMR_POLYBEZIER16:
-    case U_EMR_POLYGON16: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16: case U_EMR_POLYLINETO16:
-    case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16: case U_EMR_POLYDRAW16: case U_EMR_SMALLTEXTOUT:
-    case U_EMR_ALPHABLEND: case U_EMR_TRANSPARENTBLT: case U_EMR_MASKBLT: case U_EMR_PLGBLT:
-    case U_EMR_GRADIENTFILL: case U_EMR_FRAMERGN: case U_EMR_POLYTEXTOUTA: case U_EMR_POLYTEXTOUTW:
-    case U_EMR_INVERTRGN:
-      return true;
-    default:
-      return false;
+    case U_EMR_POLYBEZIER:
+    case U_EMR_POLYGON:
+    case U_EMR_POLYLINE:
+    case U_EMR_POLYBEZIERTO:
+    case U_EMR_POLYLINETO:
+    case U_EMR_POLYPOLYLINE:
+    case U_EMR_POLYPOLYGON:
+    case U_EMR_SETPIXELV:
+    case U_EMR_ANGLEARC:
+    case U_EMR_ELLIPSE:
+    case U_EMR_RECTANGLE:
+    case U_EMR_ROUNDRECT:
+    case U_EMR_ARC:
+    case U_EMR_CHORD:
+    case U_EMR_PIE:
+    case U_EMR_LINETO:
+    case U_EMR_ARCTO:
+    case U_EMR_POLYDRAW:
+    case U_EMR_FILLPATH:
+    case U_EMR_STROKEANDFILLPATH:
+    case U_EMR_STROKEPATH:
+    case U_EMR_FILLRGN:
+    case U_EMR_PAINTRGN:
+    case U_EMR_BITBLT:
+    case U_EMR_STRETCHBLT:
+    case U_EMR_SETDIBITSTODEVICE:
+    case U_EMR_STRETCHDIBITS:
+    case U_EMR_EXTTEXTOUTA:
+    case U_EMR_EXTTEXTOUTW:
+    case U_EMR_POLYBEZIER16:
+    case U_EMR_POLYGON16:
+    case U_EMR_POLYLINE16:
+    case U_EMR_POLYBEZIERTO16:
+    case U_EMR_POLYLINETO16:
+    case U_EMR_POLYPOLYLINE16:
+    case U_EMR_POLYPOLYGON16:
+    case U_EMR_POLYDRAW16:
+    case U_EMR_SMALLTEXTOUT:
+    case U_EMR_ALPHABLEND:
+    case U_EMR_TRANSPARENTBLT:
+    case U_EMR_MASKBLT:
+    case U_EMR_PLGBLT:
+    case U_EMR_GRADIENTFILL:
+    case U_EMR_FRAMERGN:
+    case U_EMR_POLYTEXTOUTA:
+    case U_EMR_POLYTEXTOUTW:
+    case U_EMR_INVERTRGN: return true;
+    default: return false;
   }
 }
 
@@ -817,8 +845,8 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
   QRectF frameDevice;
   QSizeF natural;
   if (frame.width() > 0 && frame.height() > 0) {
-    frameDevice = QRectF(frame.left() * pxPerMmX / 100, frame.top() * pxPerMmY / 100,
-                         frame.width() * pxPerMmX / 100, frame.height() * pxPerMmY / 100);
+    frameDevice = QRectF(frame.left() * pxPerMmX / 100, frame.top() * pxPerMmY / 100, frame.width() * pxPerMmX / 100,
+                         frame.height() * pxPerMmY / 100);
     natural = QSizeF(frame.width() / 2540.0 * 96, frame.height() / 2540.0 * 96);
   } else if (bounds.width() > 0 && bounds.height() > 0) {
     frameDevice = bounds;
@@ -866,8 +894,7 @@ std::shared_ptr<const Picture> loadEmf(const QByteArray& bytes, const QString& n
   if (!drawing && skipped > 0) throwInvalid(name, firstSkipped);
   // GDI+ drawings (EMF+) are shown through the EMF records written beside
   // them; a file with none of those has nothing this player can show.
-  if (!drawing && plusOnly)
-    throwInvalid(name, QStringLiteral("nur EMF+-Zeichnung ohne EMF-Ersatzdarstellung"));
+  if (!drawing && plusOnly) throwInvalid(name, QStringLiteral("nur EMF+-Zeichnung ohne EMF-Ersatzdarstellung"));
   if (!drawing) throwInvalid(name, QStringLiteral("die Datei enthält keine Zeichnung"));
   return std::make_shared<EmfPicture>(bytes, std::move(records), frameDevice, size, pxPerMmX, pxPerMmY, handles,
                                       skipped);

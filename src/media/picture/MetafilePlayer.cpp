@@ -100,7 +100,10 @@ QTransform MetafilePlayer::pageTransform() const {
            QTransform::fromTranslate(frame_.left(), frame_.top());
   }
   double sx = 1, sy = 1;
-  auto metric = [&](double mm) { sx = mm * pxPerMmX_; sy = -mm * pxPerMmY_; };
+  auto metric = [&](double mm) {
+    sx = mm * pxPerMmX_;
+    sy = -mm * pxPerMmY_;
+  };
   switch (dc_.mapMode) {
     case U_MM_LOMETRIC: metric(0.1); break;
     case U_MM_HIMETRIC: metric(0.01); break;
@@ -135,10 +138,9 @@ bool MetafilePlayer::usable(const QTransform& t) const {
 }
 
 bool MetafilePlayer::withinBounds(const QRectF& r) const {
-  return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) &&
-         std::isfinite(r.bottom()) && std::fabs(r.left()) < kMaxTargetCoordinate &&
-         std::fabs(r.right()) < kMaxTargetCoordinate && std::fabs(r.top()) < kMaxTargetCoordinate &&
-         std::fabs(r.bottom()) < kMaxTargetCoordinate;
+  return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) && std::isfinite(r.bottom()) &&
+         std::fabs(r.left()) < kMaxTargetCoordinate && std::fabs(r.right()) < kMaxTargetCoordinate &&
+         std::fabs(r.top()) < kMaxTargetCoordinate && std::fabs(r.bottom()) < kMaxTargetCoordinate;
 }
 
 void MetafilePlayer::setMapMode(int mode) {
@@ -198,7 +200,7 @@ GdiObject MetafilePlayer::makeBrush(uint32_t style, QColor color, uint32_t hatch
     case U_BS_NULL: o.brush = QBrush(Qt::NoBrush); break;
     case U_BS_HATCHED: {
       // U_HS_HORIZONTAL .. U_HS_DIAGCROSS; the colour fills count as solid.
-      static const Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+      static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
       o.brush = QBrush(color, hatch <= U_HS_DIAGCROSS ? hatches[hatch] : Qt::SolidPattern);
       break;
@@ -234,8 +236,8 @@ QBrush MetafilePlayer::currentBrush() const {
   return QBrush(pattern);
 }
 
-MetafileFont MetafilePlayer::makeFont(int32_t height, int32_t width, int32_t escapement, int32_t weight, bool italic, bool underline,
-                                  bool strike, const QString& face, uint8_t charset) {
+MetafileFont MetafilePlayer::makeFont(int32_t height, int32_t width, int32_t escapement, int32_t weight, bool italic,
+                                      bool underline, bool strike, const QString& face, uint8_t charset) {
   MetafileFont f;
   f.charset = charset;
   // Negative heights give the em height, positive ones the cell height (by
@@ -303,23 +305,29 @@ void MetafilePlayer::selectStockObject(uint32_t stock) {
   if (stock == U_WHITE_BRUSH || stock == kDcBrush || (stock >= U_LTGRAY_BRUSH && stock <= U_NULL_BRUSH))
     dc_.monoPattern = QImage();
   switch (stock) {
-    case U_WHITE_BRUSH: case kDcBrush: dc_.brush = QBrush(QColor(255, 255, 255)); break;
+    case U_WHITE_BRUSH:
+    case kDcBrush: dc_.brush = QBrush(QColor(255, 255, 255)); break;
     case U_LTGRAY_BRUSH: dc_.brush = QBrush(QColor(192, 192, 192)); break;
     case U_GRAY_BRUSH: dc_.brush = QBrush(QColor(128, 128, 128)); break;
     case U_DKGRAY_BRUSH: dc_.brush = QBrush(QColor(64, 64, 64)); break;
     case U_BLACK_BRUSH: dc_.brush = QBrush(QColor(0, 0, 0)); break;
     case U_NULL_BRUSH: dc_.brush = QBrush(Qt::NoBrush); break;
-    case U_WHITE_PEN: case U_BLACK_PEN: case kDcPen:
+    case U_WHITE_PEN:
+    case U_BLACK_PEN:
+    case kDcPen:
       dc_.pen = QPen(stock == U_WHITE_PEN ? QColor(Qt::white) : QColor(Qt::black), 0);
       dc_.penWidth = 0;
       dc_.penInsideFrame = false;
       dc_.penWideDashes = false;
       break;
     case U_NULL_PEN: dc_.pen = QPen(Qt::NoPen); break;
-    case U_OEM_FIXED_FONT: case U_ANSI_FIXED_FONT: case U_ANSI_VAR_FONT: case U_SYSTEM_FONT:
-    case U_DEVICE_DEFAULT_FONT: case U_SYSTEM_FIXED_FONT: case U_DEFAULT_GUI_FONT:
-      dc_.font = MetafileFont();
-      break;
+    case U_OEM_FIXED_FONT:
+    case U_ANSI_FIXED_FONT:
+    case U_ANSI_VAR_FONT:
+    case U_SYSTEM_FONT:
+    case U_DEVICE_DEFAULT_FONT:
+    case U_SYSTEM_FIXED_FONT:
+    case U_DEFAULT_GUI_FONT: dc_.font = MetafileFont(); break;
     default: break;  // U_DEFAULT_PALETTE and unknown ones
   }
 }
@@ -558,8 +566,7 @@ bool MetafilePlayer::applyRop2(QPen& pen, QBrush& brush) {
   // Raster operations are the raster engine's alone; elsewhere the pen and
   // brush are drawn as they are.
   const QPaintEngine* engine = painter_.paintEngine();
-  if (mode != QPainter::CompositionMode_SourceOver && engine &&
-      !engine->hasFeature(QPaintEngine::RasterOpModes))
+  if (mode != QPainter::CompositionMode_SourceOver && engine && !engine->hasFeature(QPaintEngine::RasterOpModes))
     mode = QPainter::CompositionMode_SourceOver;
   rasterOpsUsed_ = rasterOpsUsed_ || mode != QPainter::CompositionMode_SourceOver;
   painter_.setCompositionMode(mode);
@@ -740,9 +747,7 @@ void MetafilePlayer::ellipse(const QRectF& r) {
   else paint(p, true, true);
 }
 
-bool MetafilePlayer::mirroredOnDevice() const {
-  return fullTransform().determinant() < 0;
-}
+bool MetafilePlayer::mirroredOnDevice() const { return fullTransform().determinant() < 0; }
 
 void MetafilePlayer::arc(const QRectF& boxIn, QPointF start, QPointF end, ArcKind kind) {
   const QRectF box = framed(boxIn);
@@ -1102,17 +1107,15 @@ QImage MetafilePlayer::maskInColour(const QImage& image, const QRect& part, QCol
   return out;
 }
 
-void MetafilePlayer::setPixel(QPointF p, QColor c) {
-  fillRectWith(QRectF(p, QSizeF(1, 1)), QBrush(c));
-}
+void MetafilePlayer::setPixel(QPointF p, QColor c) { fillRectWith(QRectF(p, QSizeF(1, 1)), QBrush(c)); }
 
 // A face's average character width by the classic weighting of the letters
 // of English text and the space (that of the fonts' own tables of the time):
 // it is the same for faces of the same widths, where the tables' newer
 // average over all their glyphs is not.
 double MetafilePlayer::averageWidth(const QFontMetricsF& metrics) {
-  static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6,  35, 20, 56,
-                                       56, 17, 4,  49, 56,  71, 31, 10, 18, 3,  18, 2,  166};
+  static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                       56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
   double sum = 0;
   for (int i = 0; i < 27; ++i) sum += kWeights[i] * metrics.horizontalAdvance(QChar(i < 26 ? 'a' + i : ' '));
   return sum / 1000;

@@ -6,6 +6,7 @@
 // bounded in size and in total pixels per draw.
 #pragma once
 
+#include <uemf.h>
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -18,7 +19,6 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
-#include <uemf.h>
 
 #include <cstdint>
 #include <vector>
@@ -43,14 +43,14 @@ inline constexpr size_t kMaxFontFamiliesPerDraw = 32;
 
 struct MetafileFont {
   QString family = QStringLiteral("Sans Serif");
-  double height = 16;  // in logical units (> 0): the em, or the cell when cellHeight
+  double height = 16;       // in logical units (> 0): the em, or the cell when cellHeight
   bool cellHeight = false;  // the height is the character cell's (ascent and descent)
-  double width = 0;  // the average character width in logical units; 0: the face's own
+  double width = 0;         // the average character width in logical units; 0: the face's own
   int weight = 400;
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;
-  double escapement = 0;  // degrees, counter-clockwise
+  double escapement = 0;                // degrees, counter-clockwise
   uint8_t charset = U_DEFAULT_CHARSET;  // how its 8-bit text reads
   // Pitch and family (U_FF_*, U_FIXED_PITCH): the kind of face that stands
   // in when the named one is not installed.
@@ -61,7 +61,7 @@ struct GdiObject {
   enum class Type { Empty, Pen, Brush, Font, Other };
   Type type = Type::Empty;
   QPen pen;
-  double penWidth = 0;  // logical units; 0 means one device pixel
+  double penWidth = 0;       // logical units; 0 means one device pixel
   bool insideFrame = false;  // PS_INSIDEFRAME: drawn inside the shape's box
   // Dashed also when wider than a pixel: only an extended geometric pen is;
   // a plain pen's dashes hold for one pixel, a wider one is solid.
@@ -72,7 +72,6 @@ struct GdiObject {
   QImage monoPattern;
   MetafileFont font;
 };
-
 
 struct DcState {
   QPen pen{QColor(Qt::black), 0};
@@ -140,8 +139,8 @@ class MetafilePlayer {
   static GdiObject makeMonoBrush(const QImage& image);
   // The brush selected, a monochrome pattern in the colours of the moment.
   QBrush currentBrush() const;
-  static MetafileFont makeFont(int32_t height, int32_t width, int32_t escapement, int32_t weight, bool italic, bool underline,
-                           bool strike, const QString& face, uint8_t charset);
+  static MetafileFont makeFont(int32_t height, int32_t width, int32_t escapement, int32_t weight, bool italic,
+                               bool underline, bool strike, const QString& face, uint8_t charset);
   // 8-bit text by the character set of the selected font.
   QString eightBitText(const uint8_t* bytes, size_t count) const;
   // A device-independent bitmap from its header (with colour table) and bits,
@@ -197,8 +196,7 @@ class MetafilePlayer {
                   double opacity = 1.0);
   // `source` (device order) of `image` onto the parallelogram whose corners
   // are `upperLeft`, `upperRight` and `lowerLeft` (logical coordinates).
-  void drawBitmapOnto(QPointF upperLeft, QPointF upperRight, QPointF lowerLeft, const QImage& image,
-                      QRectF source);
+  void drawBitmapOnto(QPointF upperLeft, QPointF upperRight, QPointF lowerLeft, const QImage& image, QRectF source);
   // A 32-bit DIB with its alpha channel (premultiplied, as AlphaBlend takes
   // it) when `withAlpha`, else as decodeDib.
   QImage decodeDibAlpha(ByteView header, ByteView bits, bool withAlpha);
@@ -243,8 +241,7 @@ class MetafilePlayer {
   // is to be drawn (R2_NOP). `pen` and `brush` are replaced for the modes
   // that draw in black or white.
   bool applyRop2(QPen& pen, QBrush& brush);
-  void paintWith(const QPainterPath& path, bool fill, bool stroke, QPen pen, const QBrush& brush,
-                 const QTransform& t);
+  void paintWith(const QPainterPath& path, bool fill, bool stroke, QPen pen, const QBrush& brush, const QTransform& t);
   void applyClip();
   // `pen`'s dashes as the format's renderer draws them, for a pen one device
   // pixel wide or (`wide`) wider; a wide pen without `wideDashes` is solid.

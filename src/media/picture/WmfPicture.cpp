@@ -105,8 +105,8 @@ class WmfPlayer : public metafile::MetafilePlayer {
         image.setPixel(x, y, (r.u8(*at + bitsAfter + size_t(y) * stride + x / 8) >> (7 - x % 8)) & 1);
     return makeMonoBrush(image);
   }
-  void drawText(const ByteView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options,
-                U_RECT16 box, const int16_t* dx = nullptr);
+  void drawText(const ByteView& r, U_POINT16 dst, int16_t length, const char* string, uint16_t options, U_RECT16 box,
+                const int16_t* dx = nullptr);
   void createBrush(const ByteView& r);
   void createFont(const ByteView& r);
 };
@@ -151,10 +151,9 @@ void WmfPlayer::createFont(const ByteView& r) {
       face.append(QChar(ch));
     }
     font.font = makeFont(r.i16(*at + offsetof(U_FONT, Height)), r.i16(*at + offsetof(U_FONT, Width)),
-                         r.i16(*at + offsetof(U_FONT, Escapement)),
-                         r.i16(*at + offsetof(U_FONT, Weight)), r.u8(*at + offsetof(U_FONT, Italic)),
-                         r.u8(*at + offsetof(U_FONT, Underline)), r.u8(*at + offsetof(U_FONT, StrikeOut)), face,
-                         r.u8(*at + offsetof(U_FONT, CharSet)));
+                         r.i16(*at + offsetof(U_FONT, Escapement)), r.i16(*at + offsetof(U_FONT, Weight)),
+                         r.u8(*at + offsetof(U_FONT, Italic)), r.u8(*at + offsetof(U_FONT, Underline)),
+                         r.u8(*at + offsetof(U_FONT, StrikeOut)), face, r.u8(*at + offsetof(U_FONT, CharSet)));
     font.font.pitchAndFamily = r.u8(*at + offsetof(U_FONT, PitchAndFamily));
   }
   storeObjectInFreeSlot(font);
@@ -352,8 +351,7 @@ const std::array<WmfPlayer::Handler, 256>& WmfPlayer::handlers() {
       constexpr size_t headerAt = 6;
       if (r.contains(headerAt, sizeof(U_BITMAP16)))
         p.storeObjectInFreeSlot(p.monoBrushAt(r, bytes(r) + headerAt, sizeof(U_BITMAP16) + 4 + 18));
-      else
-        p.storeObjectInFreeSlot(makePatternBrush(QImage()));
+      else p.storeObjectInFreeSlot(makePatternBrush(QImage()));
     });
     // Objects that draw nothing here but take their slot in the table.
     on({U_WMR_CREATEPALETTE, U_WMR_CREATEREGION, U_WMR_CREATEBITMAPINDIRECT, U_WMR_CREATEBITMAP}, [](P& p, V) {
@@ -369,8 +367,7 @@ const std::array<WmfPlayer::Handler, 256>& WmfPlayer::handlers() {
       const QRectF dest(pt(dst), QSizeF(dstSize.x, dstSize.y));
       if (dib)
         p.drawBitmap(dest, p.dibAt(r, dib), QRectF(pt(src), QSizeF(srcSize.x, srcSize.y)), rop, bottomUpAt(r, dib));
-      else
-        p.patBlt(dest, rop);
+      else p.patBlt(dest, rop);
     });
     on({U_WMR_DIBBITBLT}, [](P& p, V r) {
       U_POINT16 dst{}, size{}, src{};
@@ -422,15 +419,32 @@ void WmfPicture::draw(QPainter& painter, const QRectF& target) const {
 
 bool drawsSomething(uint8_t type) {
   switch (type) {
-    case U_WMR_LINETO: case U_WMR_ARC: case U_WMR_ELLIPSE: case U_WMR_FLOODFILL: case U_WMR_PIE:
-    case U_WMR_RECTANGLE: case U_WMR_ROUNDRECT: case U_WMR_PATBLT: case U_WMR_SETPIXEL: case U_WMR_TEXTOUT:
-    case U_WMR_BITBLT: case U_WMR_STRETCHBLT: case U_WMR_POLYGON: case U_WMR_POLYLINE: case U_WMR_FILLREGION:
-    case U_WMR_FRAMEREGION: case U_WMR_PAINTREGION: case U_WMR_CHORD: case U_WMR_EXTTEXTOUT:
-    case U_WMR_SETDIBTODEV: case U_WMR_POLYPOLYGON: case U_WMR_DIBBITBLT: case U_WMR_DIBSTRETCHBLT:
-    case U_WMR_STRETCHDIB: case U_WMR_EXTFLOODFILL:
-      return true;
-    default:
-      return false;
+    case U_WMR_LINETO:
+    case U_WMR_ARC:
+    case U_WMR_ELLIPSE:
+    case U_WMR_FLOODFILL:
+    case U_WMR_PIE:
+    case U_WMR_RECTANGLE:
+    case U_WMR_ROUNDRECT:
+    case U_WMR_PATBLT:
+    case U_WMR_SETPIXEL:
+    case U_WMR_TEXTOUT:
+    case U_WMR_BITBLT:
+    case U_WMR_STRETCHBLT:
+    case U_WMR_POLYGON:
+    case U_WMR_POLYLINE:
+    case U_WMR_FILLREGION:
+    case U_WMR_FRAMEREGION:
+    case U_WMR_PAINTREGION:
+    case U_WMR_CHORD:
+    case U_WMR_EXTTEXTOUT:
+    case U_WMR_SETDIBTODEV:
+    case U_WMR_POLYPOLYGON:
+    case U_WMR_DIBBITBLT:
+    case U_WMR_DIBSTRETCHBLT:
+    case U_WMR_STRETCHDIB:
+    case U_WMR_EXTFLOODFILL: return true;
+    default: return false;
   }
 }
 
@@ -473,8 +487,7 @@ std::shared_ptr<const Picture> loadWmf(const QByteArray& bytes, const QString& n
     if (file.size() - offset < 6) throwInvalid(name, recordAt(offset) + QStringLiteral(" ist abgeschnitten"));
     const uint64_t size = uint64_t(file.u32(offset)) * 2;
     const uint8_t type = file.u8(offset + 4);
-    if (size < 6)
-      throwInvalid(name, recordAt(offset, U_wmr_names(type)) + QStringLiteral(" hat eine ungültige Länge"));
+    if (size < 6) throwInvalid(name, recordAt(offset, U_wmr_names(type)) + QStringLiteral(" hat eine ungültige Länge"));
     if (size > file.size() - offset)
       throwInvalid(name, recordAt(offset, U_wmr_names(type)) + QStringLiteral(" reicht über das Dateiende hinaus"));
     const char* record = bytes.constData() + offset;
@@ -504,9 +517,8 @@ std::shared_ptr<const Picture> loadWmf(const QByteArray& bytes, const QString& n
   } else if (windowOrg) {
     frame.moveTopLeft(*windowOrg);
   }
-  const QSize size(
-      std::clamp(static_cast<int>(std::lround(std::fabs(box.width()) * 96.0 / inch)), 1, 16384),
-      std::clamp(static_cast<int>(std::lround(std::fabs(box.height()) * 96.0 / inch)), 1, 16384));
+  const QSize size(std::clamp(static_cast<int>(std::lround(std::fabs(box.width()) * 96.0 / inch)), 1, 16384),
+                   std::clamp(static_cast<int>(std::lround(std::fabs(box.height()) * 96.0 / inch)), 1, 16384));
   return std::make_shared<WmfPicture>(bytes, std::move(records), frame, size, header.nObjects);
 }
 
