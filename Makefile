@@ -104,10 +104,9 @@ check: deps-check
 	env -u DISPLAY -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: \
 	  ctest --test-dir $(BUILD) -L in-process --output-on-failure -j$(CTEST_JOBS)
 
-# The static checks (scripts/lint): clang-tidy, pyflakes, shellcheck. The
-# layout check joins them once the tree is laid out by .clang-format:
-#   LINT_CHECKS ?= tidy python shell format
-LINT_CHECKS ?= tidy python shell
+# The static checks (scripts/lint): clang-tidy, pyflakes, shellcheck, and the
+# C++ layout of .clang-format.
+LINT_CHECKS ?= tidy python shell format
 lint: build
 	scripts/lint $(BUILD) $(LINT_CHECKS)
 
