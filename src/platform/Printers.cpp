@@ -42,12 +42,32 @@ QString ProgramTitle() {
 // loaded at the first print. The table is filled on the GUI thread before any
 // worker starts and never changes after.
 struct LibCups {
-#define EINSTUFUNG_CUPS_FUNCTIONS(X)                                                                           \
-  X(cupsCancelJob2)                                                                                            \
-  X(cupsCreateJob) X(cupsEncryption) X(cupsFreeDests) X(cupsGetDefault2) X(cupsGetNamedDest) X(cupsGetOption)  \
-      X(cupsGetResponse) X(cupsLastError) X(cupsServer) X(cupsSetPasswordCB2) X(cupsStartDocument) X(cupsUser) \
-          X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpError) X(httpGetStatus) X(httpSetTimeout) \
-              X(ippDelete) X(ippGetStatusCode) X(ippPort)
+// One function a line, as clang-format would not keep them.
+// clang-format off
+#define EINSTUFUNG_CUPS_FUNCTIONS(X) \
+  X(cupsCancelJob2) \
+  X(cupsCreateJob) \
+  X(cupsEncryption) \
+  X(cupsFreeDests) \
+  X(cupsGetDefault2) \
+  X(cupsGetNamedDest) \
+  X(cupsGetOption) \
+  X(cupsGetResponse) \
+  X(cupsLastError) \
+  X(cupsServer) \
+  X(cupsSetPasswordCB2) \
+  X(cupsStartDocument) \
+  X(cupsUser) \
+  X(cupsWriteRequestData) \
+  X(httpClose) \
+  X(httpConnect2) \
+  X(httpError) \
+  X(httpGetStatus) \
+  X(httpSetTimeout) \
+  X(ippDelete) \
+  X(ippGetStatusCode) \
+  X(ippPort)
+// clang-format on
 #define EINSTUFUNG_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
   EINSTUFUNG_CUPS_FUNCTIONS(EINSTUFUNG_CUPS_MEMBER)
 #undef EINSTUFUNG_CUPS_MEMBER
