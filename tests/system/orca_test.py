@@ -249,18 +249,12 @@ class KeyboardStudent:
 def keyboard_alone_scores_as_by_mouse(display, bus, program, reader):
     """The accessible mode chosen at start; every answer and every "weiter"
     by keys; the result is the mouse run's."""
-    app = bus.application(APP, timeout=30)
-    student = KeyboardStudent(display, bus, app, program)
-    student.weiter("Form1")
-    student.weiter("Form2")
-    student.expect("Form3")
-    key(display, "shift+Tab")
-    student.weiter("Form3")
+    student = to_form4_by_keys(display, bus, program)
     steps, final = T.plan(KEYBOARD_RUN)
     student.take(steps, final)
     student.expect("Form24", timeout=15)
     student.wait_focus('"weiter" of Form24', lambda a: a.name == "weiter")
-    shown = bus.control_text(app, FORM24_CAPTION)
+    shown = bus.control_text(student.app, FORM24_CAPTION)
     if shown != str(final):
         raise HarnessError("Form24 shows %r; the same answers by mouse score %d" % (shown, final))
     log("Form24: %s points, as by mouse" % shown)
@@ -444,13 +438,7 @@ def to_the_letter(display, bus, program, reader):
     """To Form9 by press actions; Shift+Tab from the first statement's
     answers to the letter, which Orca begins to read. Returns the keyboard
     student and the letter's lines as the program shows them."""
-    app = bus.application(APP, timeout=30)
-    student = KeyboardStudent(display, bus, app, program)
-    student.weiter("Form1")
-    student.weiter("Form2")
-    student.expect("Form3")
-    key(display, "shift+Tab")
-    student.weiter("Form3")
+    student = to_form4_by_keys(display, bus, program)
     steps, final = T.plan(KEYBOARD_RUN)
     student.take(steps[:[s[1] for s in steps].index("Form9")], final)
     student.expect("Form9", timeout=15)
@@ -540,13 +528,7 @@ def voices_requested(reader, since):
 def orca_reads_instructions_whole_and_items_in_english(display, bus, program, reader):
     """Form8's instructions are read whole as the screen comes, with a
     German voice asked for; the letter on Form9 is read with an English one."""
-    app = bus.application(APP, timeout=30)
-    student = KeyboardStudent(display, bus, app, program)
-    student.weiter("Form1")
-    student.weiter("Form2")
-    student.expect("Form3")
-    key(display, "shift+Tab")
-    student.weiter("Form3")
+    student = to_form4_by_keys(display, bus, program)
     steps, final = T.plan(KEYBOARD_RUN)
     names = [s[1] for s in steps]
     student.take(steps[:names.index("Form8") - 1], final)
@@ -590,13 +572,7 @@ FORM11_SENTENCES = ("Werde jetzt nicht ungeduldig. Wenn du immer noch dabei bist
 def orca_says_what_form11_waits_for(display, bus, program, reader):
     """Form11 says while it waits that its button comes in a moment; when
     the button comes, Orca reads the two sentences that appear with it."""
-    app = bus.application(APP, timeout=30)
-    student = KeyboardStudent(display, bus, app, program)
-    student.weiter("Form1")
-    student.weiter("Form2")
-    student.expect("Form3")
-    key(display, "shift+Tab")
-    student.weiter("Form3")
+    student = to_form4_by_keys(display, bus, program)
     steps, final = T.plan(EVERY_KIND_RUN)
     names = [s[1] for s in steps]
     student.take(steps[:names.index("Form11") - 1], final)
