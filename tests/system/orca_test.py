@@ -525,17 +525,26 @@ def voices_requested(reader, since):
         return re.findall(r"voice requested with language='([^']*)'", f.read())
 
 
+def arrive_by_keys(student, reader, run, screen):
+    """Takes the planned run by keys up to the step that hands over to
+    `screen`, marks Orca's log there and takes that step, so that what Orca
+    says from the mark on is what it says as the screen comes. Returns the
+    run's steps, their screens' names and its final score."""
+    steps, final = T.plan(run)
+    names = [s[1] for s in steps]
+    student.take(steps[:names.index(screen) - 1], final)
+    reader.settle()
+    reader.mark()
+    student.take([steps[names.index(screen) - 1]], final)
+    student.expect(screen, timeout=15)
+    return steps, names, final
+
+
 def orca_reads_instructions_whole_and_items_in_english(display, bus, program, reader):
     """Form8's instructions are read whole as the screen comes, with a
     German voice asked for; the letter on Form9 is read with an English one."""
     student = to_form4_by_keys(display, bus, program)
-    steps, final = T.plan(KEYBOARD_RUN)
-    names = [s[1] for s in steps]
-    student.take(steps[:names.index("Form8") - 1], final)
-    reader.settle()
-    reader.mark()
-    student.take([steps[names.index("Form8") - 1]], final)
-    student.expect("Form8", timeout=15)
+    steps, names, final = arrive_by_keys(student, reader, KEYBOARD_RUN, "Form8")
     said = reader.wait_spoken("Form8's instructions to their end", lambda t: FORM8_END in " ".join(t.split()), 10)
     if FORM8_START not in said:
         raise HarnessError("Form8's instructions were not read whole: %r" % said)
@@ -573,13 +582,7 @@ def orca_says_what_form11_waits_for(display, bus, program, reader):
     """Form11 says while it waits that its button comes in a moment; when
     the button comes, Orca reads the two sentences that appear with it."""
     student = to_form4_by_keys(display, bus, program)
-    steps, final = T.plan(EVERY_KIND_RUN)
-    names = [s[1] for s in steps]
-    student.take(steps[:names.index("Form11") - 1], final)
-    reader.settle()
-    reader.mark()
-    student.take([steps[names.index("Form11") - 1]], final)
-    student.expect("Form11", timeout=15)
+    arrive_by_keys(student, reader, EVERY_KIND_RUN, "Form11")
     reader.wait_spoken("the wait on Form11", lambda t: FORM11_WAIT in t, 10)
     if any(FORM11_SENTENCES[0] in t for t in reader.spoken()):
         raise HarnessError("the sentences were spoken before they appeared: %s" % reader.spoken())
