@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace media {
@@ -49,6 +50,26 @@ int OpenRegularFile(const std::string& path, std::string* notAFile) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
+}
+
+namespace {
+std::atomic<ReadWait> gWait{nullptr};
+std::atomic<std::thread::id> gWaitThread;
+}  // namespace
+
+void SetReadWait(ReadWait wait) {
+  gWaitThread = std::this_thread::get_id();
+  gWait = wait;
+}
+
+bool AwaitRead(const ReadUntil& readUntil) {
+  const auto until = std::chrono::steady_clock::now() + kReadBound;
+  const ReadWait wait = gWait;
+  if (wait && std::this_thread::get_id() == gWaitThread.load()) {
+    wait(readUntil, until);
+    return readUntil(std::chrono::steady_clock::now());
+  }
+  return readUntil(until);
 }
 
 }  // namespace media

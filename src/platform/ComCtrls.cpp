@@ -69,6 +69,9 @@ void TAnimate::SetActive(bool active) {
         detail = QStringLiteral("Die Datei %1 ist kein abspielbarer Clip (%2)")
                      .arg(fileName_, QString::fromUtf8(error.what()));
         break;
+      case media::AviError::Kind::NoAnswer:
+        detail = NoAnswerDetail(QStringLiteral("Die Datei %1").arg(fileName_));
+        break;
     }
     throw Exception(QStringLiteral("AVI kann nicht geöffnet werden\n\n") + detail);
   }

@@ -170,7 +170,10 @@ void TControl::ColorChanged() {
   if (widget_) widget_->update();
 }
 
-void TControl::DispatchClick() { Application->Dispatch(OnClick, this); }
+void TControl::DispatchClick() {
+  if (Application->ReadingFile()) return;  // the handler that reads is still under way
+  Application->Dispatch(OnClick, this);
+}
 
 TWinControl* TControl::AsWinControl() { return windowed_ ? static_cast<TWinControl*>(this) : nullptr; }
 int TControl::FormTabOrder() const { return windowed_ ? static_cast<const TWinControl*>(this)->TabOrder() : -1; }

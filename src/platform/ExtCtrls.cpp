@@ -76,6 +76,9 @@ void TPicture::LoadFromFile(const QString& fileName) {
         throw EFOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden\n\nSie ist keine gewöhnliche Datei, "
                                          "sondern %2.")
                               .arg(error.file(), error.detail()));
+      case media::PictureError::Kind::NoAnswer:
+        throw EFOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden\n\n").arg(error.file()) +
+                          NoAnswerDetail(QStringLiteral("Sie")));
       case media::PictureError::Kind::Invalid:
         throw EInvalidGraphic(
             QStringLiteral("Die Datei %1 ist kein gültiges Bild (%2)").arg(error.file(), error.detail()));

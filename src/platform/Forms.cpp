@@ -1,6 +1,7 @@
 #include "platform/Forms.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPalette>
 #include <QPixmapCache>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "media/RegularFile.h"
 #include "platform/Dialogs.h"
 #include "platform/FontCheck.h"
 #include "platform/ScreenFit.h"
@@ -171,9 +173,44 @@ TWinControl* TForm::ActiveControl() const {
 
 // ---------------------------------------------------------------- TApplication
 
+namespace {
+bool readingFile = false;
+
+// A data file read while the stage is on show (a series' picture, after a
+// click): the screen goes on painting and the clock ticking meanwhile, up to
+// the bound of the read. The student's mouse and keys wait in the window
+// system's queue until the read has ended (then they act on what the screen
+// shows), and a press by assistive technology finds the program busy
+// (TControl::DispatchClick): nothing re-enters the handler that reads. Before
+// the stage is shown (the clips, read as the screens are made) the start just
+// waits.
+void WaitPainting(const media::ReadUntil& readUntil, std::chrono::steady_clock::time_point until) {
+  const QWidget* stage = Application ? Application->Stage() : nullptr;
+  if (!stage || !stage->isVisible() || readingFile) {
+    readUntil(until);
+    return;
+  }
+  readingFile = true;
+  constexpr std::chrono::milliseconds kSlice{10};
+  while (!readUntil(std::min(until, std::chrono::steady_clock::now() + kSlice)) &&
+         std::chrono::steady_clock::now() < until)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  readingFile = false;
+}
+}  // namespace
+
+QString NoAnswerDetail(const QString& subject) {
+  return subject + QStringLiteral(" antwortet nicht: sie ließ sich in %1 Sekunden nicht lesen. Vielleicht hängt "
+                                  "das Netzlaufwerk, auf dem sie liegt.")
+                       .arg(media::kReadBound.count());
+}
+
 TApplication::TApplication() : TComponent(nullptr) { Application = this; }
 
+bool TApplication::ReadingFile() const { return readingFile; }
+
 TApplication::~TApplication() {
+  media::SetReadWait(nullptr);
   startup::End();
   // Screens are destroyed with the application, newest first.
   DestroyOwned();
@@ -216,6 +253,7 @@ void TApplication::Initialize() {
   QApplication::setFont(TFont().ToQFont());
   stage_ = std::make_unique<::Stage>();
   SetTitle(title_);
+  media::SetReadWait(&WaitPainting);
 }
 
 void TApplication::SetTitle(const QString& title) {

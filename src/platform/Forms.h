@@ -159,6 +159,10 @@ class TApplication : public TComponent {
   // error box and the loop goes on.
   void Dispatch(const TNotifyEvent& handler, TObject* sender);
 
+  // Whether a data file is being read while the screen goes on painting;
+  // clicks and presses are not taken meanwhile.
+  bool ReadingFile() const;
+
   TForm* MainForm() const { return mainForm_; }
   int ExitCode() const { return exitCode_; }
   // The program's title: the window's, every message box's and the printed
@@ -197,3 +201,8 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
+
+// The detail of an error box for a data file that was not read within its
+// bound: `subject` ("Die Datei X", "Sie") "antwortet nicht", and why that
+// may be.
+QString NoAnswerDetail(const QString& subject);

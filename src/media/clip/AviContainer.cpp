@@ -456,6 +456,18 @@ bool AviContainer::Bytes::Read(int fd, std::size_t size) {
 }
 
 AviContainer AviContainer::open(const std::string& path) {
+  // Read on a thread of its own: a file on a share that has gone would keep
+  // the caller waiting in the kernel.
+  Bytes read;
+  try {
+    read = ReadWithinBound<Bytes>([path] { return readFile(path); });
+  } catch (const FileDoesNotAnswer&) {
+    throw AviError("Die Datei '" + path + "' antwortet nicht.", AviError::Kind::NoAnswer);
+  }
+  return fromFileBytes(std::move(read));
+}
+
+AviContainer::Bytes AviContainer::readFile(const std::string& path) {
   std::string notAFile;
   const int fd = OpenRegularFile(path, &notAFile);
   if (fd < 0 && !notAFile.empty())
@@ -476,7 +488,7 @@ AviContainer AviContainer::open(const std::string& path) {
   Bytes bytes;
   if (!bytes.Read(fd, static_cast<std::size_t>(size)))
     throw AviError("Die Datei '" + path + "' lässt sich nicht lesen.", AviError::Kind::CannotOpen);
-  return fromFileBytes(std::move(bytes));
+  return bytes;
 }
 
 AviContainer AviContainer::fromBytes(std::vector<std::uint8_t> bytes) {

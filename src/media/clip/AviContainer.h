@@ -24,7 +24,8 @@ namespace media {
 class AviError : public std::runtime_error {
  public:
   // NotAFile: a pipe, device, folder or socket, refused before it is read.
-  enum class Kind { CannotOpen, NotAFile, Invalid };
+  // NoAnswer: not read within media::kReadBound (a share that has gone).
+  enum class Kind { CannotOpen, NotAFile, Invalid, NoAnswer };
   explicit AviError(const std::string& detail, Kind kind = Kind::Invalid) : std::runtime_error(detail), kind_(kind) {}
   Kind kind() const { return kind_; }
 
@@ -116,6 +117,8 @@ class AviContainer {
 
   AviContainer() = default;
   static AviContainer fromFileBytes(Bytes bytes);
+  // Opens and reads `path` whole; throws AviError.
+  static Bytes readFile(const std::string& path);
 
   Bytes bytes_;
   int width_ = 0;

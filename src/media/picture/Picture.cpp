@@ -89,18 +89,27 @@ std::shared_ptr<const Picture> Picture::loadFromFile(const QString& path) {
   const QString ext = QFileInfo(path).suffix().toLower();
   if (ext != QLatin1String("bmp") && ext != QLatin1String("wmf") && ext != QLatin1String("emf"))
     return fromBytes(QByteArray(), ext, path);  // throws UnknownExtension
-  // Opened without waiting on it: a pipe or device is refused by what it is.
-  std::string notAFile;
-  const int fd = OpenRegularFile(QFile::encodeName(path).toStdString(), &notAFile);
-  if (fd < 0 && !notAFile.empty())
-    throw PictureError(PictureError::Kind::NotAFile, path, QString::fromUtf8(notAFile.c_str()));
-  QFile file;
-  if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    if (fd >= 0) ::close(fd);
-    throw PictureError(PictureError::Kind::CannotOpen, path, QStringLiteral("fehlt oder ist nicht lesbar"));
+  // Opened without waiting on it: a pipe or device is refused by what it is;
+  // read on a thread of its own, as a file on a share that has gone would
+  // keep the caller waiting in the kernel.
+  QByteArray bytes;
+  try {
+    bytes = ReadWithinBound<QByteArray>([path] {
+      std::string notAFile;
+      const int fd = OpenRegularFile(QFile::encodeName(path).toStdString(), &notAFile);
+      if (fd < 0 && !notAFile.empty())
+        throw PictureError(PictureError::Kind::NotAFile, path, QString::fromUtf8(notAFile.c_str()));
+      QFile file;
+      if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) ::close(fd);
+        throw PictureError(PictureError::Kind::CannotOpen, path, QStringLiteral("fehlt oder ist nicht lesbar"));
+      }
+      if (file.size() > kMaxFileBytes) throwInvalid(path, QStringLiteral("Datei zu groß"));
+      return file.readAll();
+    });
+  } catch (const FileDoesNotAnswer&) {
+    throw PictureError(PictureError::Kind::NoAnswer, path, QStringLiteral("antwortet nicht"));
   }
-  if (file.size() > kMaxFileBytes) throwInvalid(path, QStringLiteral("Datei zu groß"));
-  const QByteArray bytes = file.readAll();
   return fromBytes(bytes, ext, path);
 }
 

@@ -15,6 +15,7 @@ class PictureError : public std::runtime_error {
     NotAFile,          // a pipe, device, folder or socket; detail() says which, in German
     Invalid,           // not a picture of its kind; detail() says why
     UnknownExtension,  // detail() is the extension with its dot, or empty
+    NoAnswer,          // not read within media::kReadBound (a share that has gone)
   };
   PictureError(Kind kind, const QString& file, const QString& detail)
       : std::runtime_error((file + QStringLiteral(": ") + detail).toStdString()),
