@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <future>
 
 #include <sys/stat.h>
 
+#include "media/RegularFile.h"
 #include "platform/ScreenFit.h"
 #include "support/AppFixture.h"
 
@@ -322,6 +324,58 @@ TEST_F(ControlsTest, APictureThatCannotBeLoadedIsReportedInGerman) {
     }
   }
   EXPECT_TRUE(image->Picture()->Empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+  bool eventFilter(QObject* /*object*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A data file whose read never ends (a share whose server has gone) while the
+// stage is on show: the wait keeps the screen painting and the clock ticking,
+// takes no click meanwhile, and gives the read up at the bound; the next read
+// runs at once, not behind the one left hanging.
+TEST_F(ControlsTest, AReadThatNeverEndsIsGivenUpWhileTheScreenGoesOn) {
+  std::promise<void> share;  // answers only once the test ends
+  std::shared_future<void> answered = share.get_future().share();
+  PaintCounter painted(Controls->Label1->Widget());
+  Pump(50);
+  const int clockBefore = ElapsedSeconds;
+  const int paintsBefore = painted.paints;
+  int clickedDuring = -1;
+  QTimer::singleShot(1000, [&] {
+    Controls->Label1->SetCaption("b) on");  // the screen changes while the read waits
+    Controls->Label1->DispatchClick();      // a press by assistive technology
+    clickedDuring = Controls->clicks;
+  });
+  bool gaveUp = false;
+  try {
+    media::ReadWithinBound<int>([answered] {
+      answered.wait();
+      return 1;
+    });
+  } catch (const media::FileDoesNotAnswer&) {
+    gaveUp = true;
+  }
+  EXPECT_TRUE(gaveUp);
+  EXPECT_GE(ElapsedSeconds - clockBefore, media::kReadBound.count() / 2) << "the clock stood still";
+  EXPECT_GT(painted.paints, paintsBefore) << "the changed label was not painted during the wait";
+  EXPECT_EQ(clickedDuring, 0) << "a click was taken while the handler that reads was under way";
+  EXPECT_FALSE(Application->ReadingFile());
+  EXPECT_EQ(media::ReadWithinBound<int>([] { return 2; }), 2);
+  Controls->Label1->DispatchClick();
+  EXPECT_EQ(Controls->clicks, 1) << "clicks are taken again after the wait";
+  share.set_value();
 }
 
 }  // namespace

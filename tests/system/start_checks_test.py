@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """What the start checks before a screen is on show, and what it loads: a PC
 without the screens' fonts, a clip in the data folder that is a named pipe
-(nobody writes to it: opened as a file, it would never return), and the
-libraries mapped while the title screen waits for the student. Each row
+(nobody writes to it: opened as a file, it would never return), a data
+folder on a share whose server has gone (the clip's open never answers), and
+the libraries mapped while the title screen waits for the student. Each row
 starts its own X server.
 
     python3 -m tests.system.start_checks_test --list
@@ -15,6 +16,7 @@ import shutil
 import sys
 import tempfile
 
+from tests.support.hung_share import MARGIN, READ_BOUND, HungShare
 from tests.system import screens as S
 from tests.system import sysharness as h
 from tests.system.student import Student
@@ -23,6 +25,7 @@ from tests.system.sysharness import HarnessError, log
 ROWS = [
     dict(name="start_without_fonts_names_them_and_ends", timeout=90),
     dict(name="start_with_a_pipe_as_clip_says_so_and_ends", timeout=90),
+    dict(name="start_with_a_clip_on_a_hung_share_says_so_and_ends", timeout=120),
     dict(name="title_screen_has_no_print_library_loaded", timeout=90),
 ]
 
@@ -81,6 +84,25 @@ def pipe_as_clip(args, d, folder, artifacts):
     log("a pipe as the title's clip was refused at start with exit code 1")
 
 
+def clip_on_hung_share(args, d, folder, artifacts):
+    with HungShare(args.data, h.share_folder(args, "clip-at-start"), "baby4.avi", hang="open") as share, \
+            h.Program(d, args.program, share.mountpoint) as p:
+        st = Student(d, p, artifacts)
+        text, box = st.message_box(timeout=READ_BOUND + MARGIN)
+        waited = st.box_seen - p.started
+        st.save("clip-on-hung-share")
+        log("the box came %.1f s after the start; the share: %s" % (waited, share.held()))
+        if share.held()[:1] != ["held OPEN"]:
+            st.fail("the program did not wait for the clip's open: the share says %r" % share.held())
+        said = h.normalise(text)
+        for words in ("AVI kann nicht geöffnet werden", "baby4.avi antwortet nicht", "Netzlaufwerk"):
+            if h.normalise(words) not in said:
+                st.fail("the box does not say %r: %r" % (words, text))
+        # The program ends although its read of the clip is still held.
+        check_start_failed(st, p, d)
+    log("a clip whose open never answered was refused after %.1f s, exit code 1" % waited)
+
+
 def mapped_libraries(pid):
     with open("/proc/%d/maps" % pid) as f:
         paths = {line.split()[-1] for line in f if "/" in line.split()[-1]}
@@ -101,6 +123,7 @@ def title_without_libcups(args, d, folder, artifacts):
 RUNS = {
     "start_without_fonts_names_them_and_ends": without_fonts,
     "start_with_a_pipe_as_clip_says_so_and_ends": pipe_as_clip,
+    "start_with_a_clip_on_a_hung_share_says_so_and_ends": clip_on_hung_share,
     "title_screen_has_no_print_library_loaded": title_without_libcups,
 }
 

@@ -8,6 +8,7 @@ numbers on the screens. The rows (tests/system/*_test.py) use it.
 import os
 import time
 
+from tests.support.hung_share import MARGIN, READ_BOUND
 from tests.system import screens as S
 from tests.system import sysharness as h
 from tests.system.sysharness import HarnessError, log, wait_until
@@ -93,6 +94,7 @@ class Student:
         self.artifacts = artifacts
         self.score = 0
         self.lost = set()
+        self.share = None  # a hung share (tests/support/hung_share.py) whose held file is the one lost
         self.shot = None
         self.form10_done = None
 
@@ -216,11 +218,14 @@ class Student:
                 self.check_filled("%s after the first answer" % name, s.score_box)
             before = self.shot.region(*area)
             self.d.click(*s.click_point(letter))
+            clicked = time.monotonic()
             missing_next = (name, q + 1) in self.lost
             if q >= 0 and letter in s.key[q] and not missing_next:
                 self.score += 1
             if last:
                 return
+            if missing_next and self.share:
+                self.picture_held(name, q + 2, area, before, clicked)
             if missing_next:
                 self.picture_missing(name, q + 2)
             wait_until("%s to show its next question" % name,
@@ -229,11 +234,38 @@ class Student:
             if S.identify(self.shot) != [name]:
                 self.fail("%s left after %d answers" % (name, i + 1))
 
+    def picture_held(self, name, question, area, before, clicked):
+        """The picture of the question just put up is on a share that does
+        not answer: the screen goes on painting while the program waits (the
+        question's words appear, long before the box), and the box comes at
+        the program's bound and no later than the margin after it.
+        picture_missing then reads it."""
+        def painted():
+            shot = self.look()
+            if h.find_box(shot):
+                return "the box"
+            return shot.region(*area) != before and "the question"
+        if wait_until("%s to paint question %d while its picture is read" % (name, question), painted,
+                      READ_BOUND / 2) == "the box":
+            self.fail("the box came before %s question %d was painted" % (name, question))
+        painted_at = time.monotonic()
+        wait_until("the box for the picture that does not answer",
+                   lambda: h.find_box(self.look()), READ_BOUND + MARGIN)
+        seen = time.monotonic()
+        log("%s question %d painted %.1f s after the click, the box came after %.1f s; the share: %s"
+            % (name, question, painted_at - clicked, seen - clicked, self.share.held()))
+        if "held READ" not in self.share.held():
+            self.fail("the program did not wait for the picture's read: the share says %r" % self.share.held())
+        if seen - painted_at < READ_BOUND / 3:
+            self.fail("question %d was painted only %.1f s before the box" % (question, seen - painted_at))
+
     def picture_missing(self, name, question):
         text, box = self.message_box()
         n = h.normalise(text)
         if "dancers2wmf" not in n or "kannnichtgeöffnetwerden" not in n:
             self.fail("the box on %s question %d says %r" % (name, question, text))
+        if self.share and "antwortetnicht" not in n:
+            self.fail("the box on %s question %d does not name the cause: %r" % (name, question, text))
         self.save("missing-picture-box")
         self.close_box(box)
         self.look()
@@ -374,6 +406,11 @@ class Student:
             at_show.add((minutes - 1) * 60 + seconds)
         if not any(plausible_time(t, elapsed) for t in at_show):
             self.fail("Form25 shows %d:%d after %.1f s" % (minutes, seconds, elapsed))
+        # A wait for a share that did not answer: the clock ran on meanwhile
+        # (a program frozen for the bound would be that far behind).
+        if self.share and not any(elapsed - t < READ_BOUND / 2 for t in at_show):
+            self.fail("Form25 shows %d:%d after %.1f s: the clock stood still while the program waited for "
+                      "the share" % (minutes, seconds, elapsed))
 
     def type_name(self, student):
         self.click_control(S.FINISH_NAME)

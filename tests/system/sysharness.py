@@ -605,6 +605,14 @@ def data_copy_without(data_dir, missing):
     return tmp
 
 
+def share_folder(args, name):
+    """Where a row mounts a share of its own (tests/support/hung_share.py):
+    under the build tree, one folder per share, so that a mount left by a
+    row that was killed is found and taken away by the next."""
+    base = os.path.dirname(args.artifacts) if args.artifacts else tempfile.gettempdir()
+    return os.path.join(base, "shares", name)
+
+
 SKIPPED = 77  # the exit code of a row that cannot run here (ctest's SKIP_RETURN_CODE)
 
 

@@ -15,6 +15,7 @@ import os
 import shutil
 import sys
 
+from tests.support.hung_share import HungShare
 from tests.system import screens as S
 from tests.system import sysharness as h
 from tests.system.printing import check_sheet, cups_up, private_cups
@@ -61,6 +62,11 @@ RUNS = [
     dict(name="missing_picture_of_form6_question2", missing="dancers2.wmf",
          gates={"Form5": 11, "Form7": 16}, lost={("Form6", 1)}, ending="no_print", student="Kim",
          timeout=240),
+    # The same picture on a share whose server has gone: its read never
+    # answers, the screen goes on meanwhile, the box comes at the bound.
+    dict(name="picture_of_form6_question2_on_a_hung_share", hung="dancers2.wmf",
+         gates={"Form5": 11, "Form7": 16}, lost={("Form6", 1)}, ending="no_print", student="Kim",
+         timeout=300),
 ]
 
 # Runs ---------------------------------------------------------------------------
@@ -88,6 +94,11 @@ def run_student(row, args, artifacts):
     data = args.data
     if row.get("missing"):
         data = h.data_copy_without(args.data, row["missing"])
+    if row.get("hung"):
+        with HungShare(args.data, h.share_folder(args, "picture-on-form6"), row["hung"], hang="read") as share:
+            run_student_with(row, args, artifacts, steps, final, share.mountpoint, {"CUPS_SERVER": NO_SERVER},
+                             None, share)
+        return
     server = None
     env = {"CUPS_SERVER": NO_SERVER}
     if row.get("printer"):
@@ -100,10 +111,11 @@ def run_student(row, args, artifacts):
             server.stop()
 
 
-def run_student_with(row, args, artifacts, steps, final, data, env, server):
+def run_student_with(row, args, artifacts, steps, final, data, env, server, share=None):
     with h.Display(*row.get("display", (1280, 1024))) as d, h.Program(d, args.program, data, env) as p:
         st = Student(d, p, artifacts)
         st.lost = set(row.get("lost", ()))
+        st.share = share
         st.expect("Form1", timeout=30)
         titles = d.titles_of_class("englisch-einstufung")
         if titles != ["Englisch Einstufung"]:
