@@ -61,10 +61,8 @@ T ReadWithinBound(std::function<T()> read) {
   std::packaged_task<T()> task(std::move(read));
   std::future<T> result = task.get_future();
   std::thread(std::move(task)).detach();
-  const bool ended =
-      AwaitRead([&result](std::chrono::steady_clock::time_point t) {
-        return result.wait_until(t) == std::future_status::ready;
-      });
+  const bool ended = AwaitRead(
+      [&result](std::chrono::steady_clock::time_point t) { return result.wait_until(t) == std::future_status::ready; });
   if (!ended) throw FileDoesNotAnswer();
   return result.get();
 }

@@ -200,8 +200,9 @@ void WaitPainting(const media::ReadUntil& readUntil, std::chrono::steady_clock::
 }  // namespace
 
 QString NoAnswerDetail(const QString& subject) {
-  return subject + QStringLiteral(" antwortet nicht: sie ließ sich in %1 Sekunden nicht lesen. Vielleicht hängt "
-                                  "das Netzlaufwerk, auf dem sie liegt.")
+  return subject + QStringLiteral(
+                       " antwortet nicht: sie ließ sich in %1 Sekunden nicht lesen. Vielleicht hängt "
+                       "das Netzlaufwerk, auf dem sie liegt.")
                        .arg(media::kReadBound.count());
 }
 

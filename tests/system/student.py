@@ -233,6 +233,9 @@ class Student:
             self.stable(area)
             if S.identify(self.shot) != [name]:
                 self.fail("%s left after %d answers" % (name, i + 1))
+            if self.share and (name, q) in self.lost:
+                # the next picture comes from the same share, not behind the read left hanging
+                self.picture_shown(name, q + 3)
 
     def picture_held(self, name, question, area, before, clicked):
         """The picture of the question just put up is on a share that does
@@ -258,6 +261,14 @@ class Student:
             self.fail("the program did not wait for the picture's read: the share says %r" % self.share.held())
         if seen - painted_at < READ_BOUND / 3:
             self.fail("question %d was painted only %.1f s before the box" % (question, seen - painted_at))
+
+    def picture_shown(self, name, question):
+        x, y, w, hh = S.FORM6_PICTURE
+        try:
+            wait_until("the picture of %s question %d" % (name, question),
+                       lambda: len(self.look().colours(x, y, w, hh)) > 1, 10)
+        except HarnessError as e:
+            self.fail(str(e))
 
     def picture_missing(self, name, question):
         text, box = self.message_box()
