@@ -158,7 +158,16 @@ def orca_reads_the_title_when_the_bus_answers_late(display, bus, program, reader
     wait_until("the title screen on the display", lambda: on_display(display, "Form1"), 30)
     bus.launcher.resume()
     reader.wait_spoken('"weiter" on the title screen', lambda t: t == TITLE_BUTTON, 20)
+    read_once(reader)
     log("the bus answered late: Orca said %s" % reader.spoken_all())
+
+
+def read_once(reader):
+    """The title screen's button was read once, not again as the program
+    tells what the screen reader may have missed."""
+    reader.settle()
+    if reader.spoken().count(TITLE_BUTTON) != 1:
+        raise HarnessError("the title screen was not read once: Orca said %s" % reader.spoken())
 
 
 TITLE_STARTS = 10
@@ -176,6 +185,7 @@ def orca_reads_the_title_at_every_start_under_load(display, bus, start_program, 
                 began = time.monotonic()
                 reader.wait_spoken('"weiter" on the title screen at start %d of %d' % (i + 1, TITLE_STARTS),
                                    lambda t: t == TITLE_BUTTON, 30)
+                read_once(reader)
                 if not program.alive():
                     raise HarnessError("the program ended at start %d" % (i + 1))
                 log("start %d: the title read %.1f s after the start" % (i + 1, time.monotonic() - began))
