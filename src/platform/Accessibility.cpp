@@ -643,6 +643,10 @@ QAccessibleInterface* Of(const TControl* control) {
 class GroupAccessible;
 GroupAccessible* GroupOf(const TForm* form, int index);
 
+// A series screen: its one group is the question on show, which tells its
+// place in the series ("Frage 2 von 11").
+bool SeriesQuestion(const TForm* form) { return form->QuestionCount() > 0 && Groups(form).size() == 1; }
+
 // A group of answers: a panel named by its question or statement. Assistive
 // technology speaks that name as the focus comes into the group.
 class GroupAccessible : public QAccessibleInterface {
@@ -671,7 +675,7 @@ class GroupAccessible : public QAccessibleInterface {
   }
   QString text(QAccessible::Text t) const override {
     // A series' question tells which it is ("Frage 2 von 11").
-    if (t == QAccessible::Description && form_->QuestionCount() > 0 && Groups(form_).size() == 1)
+    if (t == QAccessible::Description && SeriesQuestion(form_))
       return QStringLiteral("Frage %1 von %2").arg(form_->QuestionNumber()).arg(form_->QuestionCount());
     if (t != QAccessible::Name) return {};
     const std::vector<Group> groups = Groups(form_);
@@ -929,16 +933,41 @@ void NameEditBoxes(const TForm* form) {
   }
 }
 
+// The screen last announced as the one on top.
+QPointer<QWidget> announcedPage;
+
+// What assistive technology missed while Qt's bridge was not yet connected
+// to the accessibility bus: the window's activation and the screen on top
+// with its focus. The bridge connects once the bus's launcher has told it the
+// bus's address; when that answer comes late (a busy PC, a session whose
+// accessibility services start with the program), the title screen has
+// already been shown and activated, and a screen reader would say nothing of
+// it until a key is pressed.
+void AnnounceWhatWasMissed() {
+  if (!QAccessible::isActive() || !Application || !Application->Stage()) return;
+  QWidget* stage = Application->Stage();
+  if (stage->isActiveWindow()) {
+    QAccessible::State active;
+    active.active = true;
+    QAccessibleStateChangeEvent event(stage, active);
+    QAccessible::updateAccessibility(&event);
+  }
+  announcedPage = nullptr;
+  TopFormChanged();
+}
+
 class ActivationObserver : public QAccessible::ActivationObserver {
  public:
   void accessibilityActiveChanged(bool active) override {
     if (!active || !Application) return;
     for (const TForm* form : Application->Forms()) NameEditBoxes(form);
+    // The bridge sends events only once it has registered with the bus,
+    // right after telling its observers that it is active.
+    if (Application->Stage()) QTimer::singleShot(0, Application->Stage(), AnnounceWhatWasMissed);
   }
 };
 
 ActivationObserver activationObserver;
-QPointer<QWidget> announcedPage;
 
 // ------------------------------------------------------------ showing
 
@@ -1091,12 +1120,14 @@ bool FocusGroup(TForm* form, int index, bool announce = false) {
 // Where the focus goes as a screen comes to the top in the accessible mode:
 // the first answer; without answers, the control the screen gave it, unless
 // that is a box showing a result (Form24's score), which the "weiter" button
-// then takes.
+// then takes. A series screen's first question is announced as the ones after
+// it are (a screen reader speaks a group it enters only by its name, without
+// its place in the series).
 // Returns whether the focus was moved or announced.
 bool FocusOnArrival(TForm* form) {
   const std::vector<Group> groups = Groups(form);
   for (int i = 0; i < int(groups.size()); ++i)
-    if (FocusGroup(form, i)) return true;
+    if (FocusGroup(form, i, SeriesQuestion(form))) return true;
   TWinControl* active = form->ActiveControl();
   auto* box = dynamic_cast<TEdit*>(active);
   if (active && !(box && !box->Text().isEmpty())) return false;

@@ -39,7 +39,8 @@
 // Tab and Shift+Tab move through the screen's answers and its buttons and
 // boxes, the arrow keys between the answers of one group. When a screen
 // comes to the top, or a question changes, the focus goes to the first
-// answer, so that a screen reader reads the question and then the answer.
+// answer, so that a screen reader reads the question (on a series screen
+// with its place, "Frage 2 von 11") and then the answer.
 // Off the mode the answers take no focus and no key does anything of this.
 //
 // Qt builds these objects only when an assistive technology asks for them, and

@@ -388,6 +388,7 @@ class AccessibilityBus(Server):
         self.env = env
         self.screen_reader = screen_reader
         self.runtime = None
+        self.held = False
 
     def start(self):
         if not os.path.exists(BUS_LAUNCHER):
@@ -403,10 +404,23 @@ class AccessibilityBus(Server):
         wait_until("the accessibility bus", up, 20)
 
     def stop(self):
+        self.resume()
         super().stop()
         if self.runtime:
             shutil.rmtree(self.runtime, ignore_errors=True)
             self.runtime = None
+
+    def hold(self):
+        """Stops the launcher (not the bus it started): programs that ask it
+        for the bus's address get their answer only once it is resumed, as
+        from a launcher starved on a busy PC."""
+        os.kill(self.proc.pid, signal.SIGSTOP)
+        self.held = True
+
+    def resume(self):
+        if self.held and self.proc and self.proc.poll() is None:
+            os.kill(self.proc.pid, signal.SIGCONT)
+        self.held = False
 
     def _ask(self, *args):
         return run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus"] + list(args),

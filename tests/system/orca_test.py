@@ -41,13 +41,18 @@ def key(display, *keys):
     h._run(["xdotool", "key", "--delay", "60"] + list(keys), env=display.env)
 
 
-def panel_then_button(spoken, question):
-    """The question spoken as the answers' group ("... panel."), then an
-    answer ("... push button."), in that order."""
+def panel_then_button(spoken, question, place=None):
+    """The question spoken as the answers' group ("... panel."), then with
+    `place` its place in the series ("Frage 2 von 11."), then an answer
+    ("... push button."), in that order."""
     try:
         q = spoken.index(question + " panel.")
     except ValueError:
         return False
+    if place is not None:
+        if spoken[q + 1:q + 2] != [place + "."]:
+            return False
+        q += 1
     return any(t.endswith("push button.") for t in spoken[q + 1:])
 
 
@@ -87,8 +92,8 @@ def orca_reads_each_question(display, bus, program, reader):
     reader.mark()
     pressed = time.monotonic()
     key(display, "Return")
-    wait_until("Orca to read Form4's first question, then an answer",
-               lambda: panel_then_button(reader.spoken(), FORM4_Q1), 5)
+    wait_until("Orca to read Form4's first question and its place, then an answer",
+               lambda: panel_then_button(reader.spoken(), FORM4_Q1, "Frage 1 von 11"), 5)
     log("Form4: question 1 read %.1f s after the key: %s" % (time.monotonic() - pressed, reader.spoken()))
     # The answer, then where it stands among the four.
     if reader.spoken()[-2:] != ["in push button.", "1 von 4."]:
@@ -97,10 +102,16 @@ def orca_reads_each_question(display, bus, program, reader):
 
     reader.mark()
     key(display, "space")
-    wait_until("Orca to read question 2 after the answer", lambda: panel_then_button(reader.spoken(), FORM4_Q2), 5)
+    wait_until("Orca to read question 2 and its place after the answer",
+               lambda: panel_then_button(reader.spoken(), FORM4_Q2, "Frage 2 von 11"), 5)
     log("Form4: question 2 read: %s" % reader.spoken())
     if reader.spoken()[-2:] != ["What push button.", "1 von 4."]:
         raise HarnessError("the focus is not on question 2's first answer: Orca said %s" % reader.spoken())
+    reader.settle()
+    # Where Am I (the keypad's Enter) says the answer and its place again.
+    reader.mark()
+    key(display, "KP_Enter")
+    reader.wait_spoken("Where Am I on the first answer", lambda t: t == "What push button 1 von 4.", 5)
     reader.settle()
 
     # Flat review, one line up from the first answer: the question.
@@ -130,6 +141,54 @@ def orca_reads_each_question(display, bus, program, reader):
     finally:
         h._run(["xdotool", "keyup", "KP_Divide"], env=display.env)
     log("Form4: Orca's click answered: %s" % reader.spoken())
+
+
+TITLE_BUTTON = "weiter push button."
+
+
+def on_display(display, name):
+    return S.identify(display.shot()) == [name]
+
+
+def orca_reads_the_title_when_the_bus_answers_late(display, bus, program, reader):
+    """The accessibility bus's launcher answers the program only once the
+    title screen is up and its window active (it is held stopped until
+    then, as a launcher starved on a busy PC answers late): Orca reads the
+    title screen all the same, without a key."""
+    wait_until("the title screen on the display", lambda: on_display(display, "Form1"), 30)
+    bus.launcher.resume()
+    reader.wait_spoken('"weiter" on the title screen', lambda t: t == TITLE_BUTTON, 20)
+    read_once(reader)
+    log("the bus answered late: Orca said %s" % reader.spoken_all())
+
+
+def read_once(reader):
+    """The title screen's button was read once, not again as the program
+    tells what the screen reader may have missed."""
+    reader.settle()
+    if reader.spoken().count(TITLE_BUTTON) != 1:
+        raise HarnessError("the title screen was not read once: Orca said %s" % reader.spoken())
+
+
+TITLE_STARTS = 10
+
+
+def orca_reads_the_title_at_every_start_under_load(display, bus, start_program, reader):
+    """The test started ten times in a row while every core is busy, with
+    Orca listening: Orca reads the title screen at each start, without a
+    key."""
+    with BusyMachine(600):
+        for i in range(TITLE_STARTS):
+            reader.settle()
+            reader.mark()
+            with start_program() as program:
+                began = time.monotonic()
+                reader.wait_spoken('"weiter" on the title screen at start %d of %d' % (i + 1, TITLE_STARTS),
+                                   lambda t: t == TITLE_BUTTON, 30)
+                read_once(reader)
+                if not program.alive():
+                    raise HarnessError("the program ended at start %d" % (i + 1))
+                log("start %d: the title read %.1f s after the start" % (i + 1, time.monotonic() - began))
 
 
 # The keyboard alone ------------------------------------------------------------
@@ -805,6 +864,10 @@ def held_space_answers_once(display, bus, program, reader):
 ROWS = [
     dict(name="orca_reads_each_question", run=orca_reads_each_question, reader=True, timeout=120),
     dict(name="orca_reads_every_screen_kind", run=orca_reads_every_screen_kind, reader=True, timeout=300),
+    dict(name="orca_reads_the_title_when_the_bus_answers_late", run=orca_reads_the_title_when_the_bus_answers_late,
+         reader=True, bus_held=True, timeout=90),
+    dict(name="orca_reads_the_title_at_every_start_under_load", run=orca_reads_the_title_at_every_start_under_load,
+         reader=True, starts_program=True, timeout=420),
     dict(name="keyboard_alone_scores_as_by_mouse", run=keyboard_alone_scores_as_by_mouse,
          args=["--accessible"], timeout=420),
     dict(name="held_space_answers_once_by_keys", run=held_space_answers_once, args=["--accessible"], timeout=120),
@@ -834,7 +897,15 @@ def run_row(row, args):
             if reader:
                 reader.__enter__()
             env = dict(bus.program_env, **row.get("env", {}))
-            with h.Program(display, args.program, args.data, env=env, args=row.get("args", ())) as program:
+
+            def start_program():
+                return h.Program(display, args.program, args.data, env=env, args=row.get("args", ()))
+            if row.get("starts_program"):
+                row["run"](display, bus, start_program, reader)
+                return
+            if row.get("bus_held"):
+                bus.launcher.hold()
+            with start_program() as program:
                 row["run"](display, bus, program, reader)
                 code = program.proc.poll()
                 if code not in (None, 0):
