@@ -712,7 +712,8 @@ class GroupAccessible : public QAccessibleInterface {
     announced_ = announced;
     asked_ = 0;
   }
-  bool Presented() const { return asked_ >= 2; }
+  // How often a reader has asked for the group's relations since it took the focus.
+  int Asked() const { return asked_; }
 
  private:
   std::vector<TLabel*> Answers() const {
@@ -1071,9 +1072,15 @@ void FocusWidget(QWidget* widget, Qt::FocusReason reason) {
 // A new question in the group that has the focus: the group itself takes
 // the focus first, so that a screen reader speaks the question, then the
 // first answer. A reader (Orca) presents only the latest of focus changes
-// that come in quick succession, so the answer's comes once the reader has
-// begun to present the group (or after a second at most); keys that come
-// meanwhile are not taken as answers.
+// that come in quick succession, and drops a focus event whose object has
+// lost the focus by the time it gets to it; so the answer's comes once the
+// reader has presented the group (or after two seconds at most); keys that
+// come meanwhile are not taken as answers. The reader asks for the group's
+// relations as it presents it, and a reader that logs (as the tests' does)
+// also as it logs the group's earlier events (its new name, its showing),
+// which may come first in its queue: the group counts as presented once it
+// has been asked twice and then not again for a while, since the
+// presentation is the last of these.
 QPointer<QTimer> announcing;
 
 void AnnounceThenFocus(TForm* form, int index, QWidget* answer) {
@@ -1081,19 +1088,24 @@ void AnnounceThenFocus(TForm* form, int index, QWidget* answer) {
   group->SetAnnounced(true);
   QAccessibleEvent event(group, QAccessible::Focus);
   QAccessible::updateAccessibility(&event);
-  // How long the answer waits at most; and after the reader has begun.
-  constexpr int kMostMs = 1000;
-  constexpr int kAfterPresentedMs = 100;
+  // How long the answer waits at most; and how long after the reader's last
+  // question about the group. Orca 43 on a busy PC (load 15 on 15 cores)
+  // took up to 250 ms from logging the group's earlier events to presenting
+  // its focus; with 100 ms here the answer's focus came first, and the
+  // question's place was not spoken.
+  constexpr int kMostMs = 2000;
+  constexpr int kQuietMs = 400;
   delete announcing;
   announcing = new QTimer(form->Page());
   announcing->setInterval(10);
   auto waited = std::make_shared<int>(0);
-  auto presentedAt = std::make_shared<int>(-1);
+  auto lastAsked = std::make_shared<std::pair<int, int>>(0, 0);  // count, when
   QPointer<QWidget> target = answer;
-  QObject::connect(announcing, &QTimer::timeout, announcing, [group, waited, presentedAt, target] {
+  QObject::connect(announcing, &QTimer::timeout, announcing, [group, waited, lastAsked, target] {
     *waited += 10;
-    if (*presentedAt < 0 && group->Presented()) *presentedAt = *waited;
-    if (*waited < kMostMs && (*presentedAt < 0 || *waited - *presentedAt < kAfterPresentedMs)) return;
+    if (group->Asked() != lastAsked->first) *lastAsked = {group->Asked(), *waited};
+    const bool presented = lastAsked->first >= 2 && *waited - lastAsked->second >= kQuietMs;
+    if (*waited < kMostMs && !presented) return;
     group->SetAnnounced(false);
     announcing->deleteLater();
     announcing = nullptr;
