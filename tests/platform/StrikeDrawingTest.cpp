@@ -13,6 +13,9 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 
+#include <set>
+#include <utility>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_WINFONTS_H
@@ -155,6 +158,25 @@ TEST_F(StrikeDrawingTest, TheFaceIsFoundWithItsThreeStrikes) {
   const QFontMetrics metrics(font);
   // Its advances are the strike's: "Größe: 42 Übungen" is 94 px at 11 px.
   EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("Größe: 42 Übungen")), 94);
+}
+
+// The faces made at start, before Qt's font database is first filled, are
+// those the screens draw: a strike made at its first use empties the
+// database, which is filled again at the next text drawn (on a click, as long
+// as the whole start takes), and one made at start but never drawn is work
+// for nothing.
+TEST_F(StrikeDrawingTest, TheStrikesMadeAtStartAreThoseTheScreensDraw) {
+  std::set<std::pair<int, bool>> made;
+  for (const bitmapface::StartFace& face : bitmapface::kStartFaces) made.insert({face.pixels, face.bold});
+  std::set<std::pair<int, bool>> drawn;
+  auto note = [&](const TFont* font) {
+    if (font->DrawnFromStrike()) drawn.insert({font->Height(), bool(font->Style() & fsBold)});
+  };
+  for (TForm* form : app_->Forms()) {
+    note(form->Font());
+    for (TControl* control : form->Controls()) note(control->Font());
+  }
+  EXPECT_EQ(drawn, made);
 }
 
 // On a scaled display (QT_SCALE_FACTOR) the strikes are not drawn: the
