@@ -43,7 +43,7 @@ void BeginFonts() {
   static bool begun = false;
   if (begun) return;
   begun = true;
-  FontThread() = std::jthread([](std::stop_token stop) {
+  FontThread() = std::jthread([](const std::stop_token& stop) {
     // fontconfig's initialisation is thread-safe; Qt then finds it loaded.
     FcInit();
     {
