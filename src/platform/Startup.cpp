@@ -64,10 +64,10 @@ void BeginFonts() {
     // start (195 M of its 370 M instructions on the build machine's 2 615
     // faces). Filled here, it is filled while the main thread shows the stage
     // and makes the title screen's widgets; a font looked up meanwhile waits
-    // for it inside Qt. The start to the title on screen took 1.03 to 1.07
-    // times the one-line-text floor so, against 1.10 to 1.24 with the
-    // database filled at the first paint (bench/xbench start, 20 pairs, three
-    // runs of each in turn, 2027-01-04).
+    // for it inside Qt. The start to the title on screen took 1.02 to 1.07
+    // times the one-line-text floor so, against 1.10 to 1.27 with the
+    // database filled at the first paint (bench/xbench start, 20 pairs a
+    // run, runs of each in turn at load 5 to 15, 2027-01-04).
     QFontDatabase::families();
   });
 }
