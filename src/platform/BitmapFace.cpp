@@ -203,7 +203,8 @@ QByteArray Bdf(const Strike& strike, bool bold) {
   return out.Bytes();
 }
 
-// Read at the first question; main thread only.
+// Read at the first question: on the font thread of the start, then on the
+// main thread only.
 std::vector<Strike>& Strikes() {
   static std::vector<Strike> strikes = ReadStrikes();
   return strikes;
@@ -221,8 +222,9 @@ bool HasStrike(int pixels) {
   return false;
 }
 
-// Each face is made and registered when first asked for: the screens use a
-// few of the six, and each costs about as much as reading a strike.
+// Each face is made and registered when first asked for, those the screens
+// draw at start (RegisterStartFaces): the screens use two of the six, and
+// each costs about as much as reading a strike.
 QString Face(int pixels, bool bold) {
   if (!qGuiApp) return {};
   for (Strike& strike : Strikes()) {
@@ -235,6 +237,10 @@ QString Face(int pixels, bool bold) {
     return registered > 0 ? QString::fromLatin1(kFamily) : QString();
   }
   return {};
+}
+
+void RegisterStartFaces() {
+  for (const StartFace& face : kStartFaces) Face(face.pixels, face.bold);
 }
 
 }  // namespace bitmapface

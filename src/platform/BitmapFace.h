@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <array>
+
 namespace bitmapface {
 
 // Where the package installs the face.
@@ -36,5 +38,21 @@ bool HasStrike(int pixels);
 // first call for it; empty where the size has no strike or Qt refused the
 // face. Needs the Qt application and the loaded font configuration.
 QString Face(int pixels, bool bold);
+
+// The strikes' faces the screens are drawn in: 11 px regular (their
+// labels, buttons and boxes) and 16 px bold (the titles of the series).
+struct StartFace {
+  int pixels;
+  bool bold;
+};
+inline constexpr std::array<StartFace, 2> kStartFaces{{{11, false}, {16, true}}};
+
+// Makes and registers the faces of kStartFaces: on the start's font thread
+// (startup::BeginFonts) once the Qt application is made, before Qt's font
+// database is first filled, so that it is filled once with them (a face
+// registered later empties it, to be filled again at its next use). The main
+// thread reads the strikes only after that (startup::AwaitFonts); where the
+// start did not run, each face is made at its first use.
+void RegisterStartFaces();
 
 }  // namespace bitmapface

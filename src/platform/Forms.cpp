@@ -233,6 +233,7 @@ void TApplication::Initialize() {
     qtArgv_[0] = qtArgv0_.data();
     ChooseWindowSystem(qtArgv_, qtArgc_);
     ownQApp_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
+    startup::QtApplicationMade();
   } else if (!name_.isEmpty()) {
     QApplication::setApplicationName(name_);
   }

@@ -3,7 +3,9 @@
 //
 // Two pieces of the start take long and need nothing of the main thread:
 //   fonts  reading the font configuration (dozens of XML files and the font
-//          caches), the longest single step of the start;
+//          caches), then, once the Qt application is made, registering MS
+//          Sans Serif's strikes and filling Qt's font database (every
+//          installed face listed), the longest steps of the start;
 //   bus    connecting to the session bus, over which assistive technology is
 //          reached (where none runs, libdbus first starts one): it can take
 //          as long as making all the screens, and Qt's accessibility bridge,
@@ -13,9 +15,11 @@
 // BeginBus); nothing else starts a thread of the start.
 //
 // The contract: nothing looks up, measures or lays out text before the font
-// configuration is loaded. Text is touched only by widgets and by the
-// measuring of a font, so the wait (AwaitFonts) stands where every widget of
-// the program is made or shown and where every measurement is made:
+// configuration is loaded and the strikes registered (Qt's font database
+// needs no wait: a font looked up while it is filled waits inside Qt). Text
+// is touched only by widgets and by the measuring of a font, so the wait
+// (AwaitFonts) stands where every widget of the program is made or shown and
+// where every measurement is made:
 //   - TControl: a control's widget is made (the lazy materialisation every
 //     control widget passes through, from a screen's show, from anything
 //     asking for the widget, from the making of widgets after the first
@@ -38,11 +42,18 @@ namespace startup {
 void BeginFonts();
 void BeginBus();
 
-// Waits until the font configuration is loaded (at once when it was never
-// begun, as when a test made the Qt application itself). The choke points
-// named above call it; nothing else needs to.
+// Says that the Qt application begun with BeginFonts is made: the font
+// thread then goes on from the font configuration to Qt's font database
+// (the strikes' faces registered, the installed faces listed), which the
+// first paint would otherwise fill on the main thread.
+void QtApplicationMade();
+
+// Waits until the font configuration is loaded and the strikes registered
+// (at once when it was never begun, as when a test made the Qt application
+// itself). The choke points named above call it; nothing else needs to.
+// Main thread only, as the two below.
 void AwaitFonts();
-// Whether the font configuration is loaded (or was never begun).
+// Whether the main thread has waited for them (or they were never begun).
 bool FontsReady();
 // For code reached only behind a choke point.
 void RequireFonts();

@@ -13,6 +13,9 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 
+#include <set>
+#include <utility>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_WINFONTS_H
@@ -34,7 +37,7 @@ namespace {
 struct Bits {
   int width = 0, height = 0;
   std::vector<bool> set;
-  bool at(int x, int y) const { return set[size_t(y * width + x)]; }
+  bool at(int x, int y) const { return set[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
 Bits StrikeLine(const QString& text, int pixels, bool bold) {
@@ -58,7 +61,7 @@ Bits StrikeLine(const QString& text, int pixels, bool bold) {
   out.height = face->available_sizes[0].height;
   // Twice as wide as any line can be; cut to the pen's end below.
   const int room = int(text.size()) * 40 + 2;
-  std::vector<bool> canvas(size_t(room * out.height), false);
+  std::vector<bool> canvas(size_t(room) * size_t(out.height), false);
   int pen = 0;
   for (QChar c : text) {
     EXPECT_TRUE(c.unicode() >= 0x20 && c.unicode() <= 0xFF) << "a Latin-1 text";
@@ -68,13 +71,14 @@ Bits StrikeLine(const QString& text, int pixels, bool bold) {
       for (unsigned y = 0; y < b.rows; ++y)
         for (unsigned x = 0; x < b.width; ++x)
           if (b.buffer[y * unsigned(b.pitch) + x / 8] & (0x80 >> (x % 8)))
-            canvas[size_t(int(y) * room + pen + int(x) + pass)] = true;
+            canvas[y * size_t(room) + size_t(pen + int(x) + pass)] = true;
     pen += int(face->glyph->advance.x >> 6) + (bold ? 1 : 0);
   }
   out.width = pen + (bold ? 1 : 0);
-  out.set.resize(size_t(out.width * out.height));
+  out.set.resize(size_t(out.width) * size_t(out.height));
   for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x) out.set[size_t(y * out.width + x)] = canvas[size_t(y * room + x)];
+    for (int x = 0; x < out.width; ++x)
+      out.set[size_t(y) * size_t(out.width) + size_t(x)] = canvas[size_t(y) * size_t(room) + size_t(x)];
   FT_Done_Face(face);
   FT_Done_FreeType(library);
   return out;
@@ -82,10 +86,11 @@ Bits StrikeLine(const QString& text, int pixels, bool bold) {
 
 // The pixels of `image` within `area` that are exactly `color`.
 Bits Inked(const QImage& image, QRect area, QColor color) {
-  Bits out{area.width(), area.height(), std::vector<bool>(size_t(area.width() * area.height()))};
+  Bits out{area.width(), area.height(), std::vector<bool>(size_t(area.width()) * size_t(area.height()))};
   for (int y = 0; y < area.height(); ++y)
     for (int x = 0; x < area.width(); ++x)
-      out.set[size_t(y * area.width() + x)] = image.pixelColor(area.x() + x, area.y() + y).rgb() == color.rgb();
+      out.set[size_t(y) * size_t(area.width()) + size_t(x)] =
+          image.pixelColor(area.x() + x, area.y() + y).rgb() == color.rgb();
   return out;
 }
 
@@ -155,6 +160,25 @@ TEST_F(StrikeDrawingTest, TheFaceIsFoundWithItsThreeStrikes) {
   const QFontMetrics metrics(font);
   // Its advances are the strike's: "Größe: 42 Übungen" is 94 px at 11 px.
   EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("Größe: 42 Übungen")), 94);
+}
+
+// The faces made at start, before Qt's font database is first filled, are
+// those the screens draw: a strike made at its first use empties the
+// database, which is filled again at the next text drawn (on a click, as long
+// as the whole start takes), and one made at start but never drawn is work
+// for nothing.
+TEST_F(StrikeDrawingTest, TheStrikesMadeAtStartAreThoseTheScreensDraw) {
+  std::set<std::pair<int, bool>> made;
+  for (const bitmapface::StartFace& face : bitmapface::kStartFaces) made.insert({face.pixels, face.bold});
+  std::set<std::pair<int, bool>> drawn;
+  auto note = [&](const TFont* font) {
+    if (font->DrawnFromStrike()) drawn.insert({font->Height(), bool(font->Style() & fsBold)});
+  };
+  for (TForm* form : app_->Forms()) {
+    note(form->Font());
+    for (TControl* control : form->Controls()) note(control->Font());
+  }
+  EXPECT_EQ(drawn, made);
 }
 
 // On a scaled display (QT_SCALE_FACTOR) the strikes are not drawn: the
