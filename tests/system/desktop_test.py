@@ -96,7 +96,7 @@ ROWS = [
     # the shell gets the keys, and the test closes its overview.
     dict(name="desktop_gnome_shell_wayland_without_override", desktop="gnome-shell-wayland", timeout=150),
     dict(name="desktop_kwin_x11", desktop="kwin-x11", timeout=120),
-    dict(name="desktop_kwin_wayland", desktop="kwin-wayland", timeout=120),
+    dict(name="desktop_kwin_wayland", desktop="kwin-wayland", timeout=180),
     dict(name="desktop_two_monitors", desktop="mutter-wayland-2", timeout=120),
     dict(name="desktop_no_window_manager", desktop="none", timeout=90),
     dict(name="desktop_monitors_come_and_go", desktop="monitors", timeout=90),
@@ -299,19 +299,38 @@ def pointer(d, *argv):
 def context_menu(st):
     """The name box's own menu (a right click) opens over the test and works:
     its "Alles auswählen" selects the typed name, which the next keys
-    replace."""
+    replace. It must show by itself, not only once the screen beneath it
+    changes (KWin on Wayland drew the menu window as the test's clock next
+    changed its minutes): the menu seen with the minutes as they were at the
+    click (asked once more where the minute turned in between)."""
     x, y, w, hh = S.FINISH_NAME
     st.type_name("Anna")
     cx, cy = x + w // 2, y + hh // 2
-    pointer(st.d, "mousemove", str(cx), str(cy), "sleep", "0.15", "click", "3")
 
     def item():
         words = h.ocr_words(st.look(), cx, cy, 300, 300, scale=2)
         return next((wd for wd in words if wd[0].lower().startswith("alles")), None)
-    try:
-        _, ix, iy, iw, ih = wait_until("the name box's menu over the test", item, 5)
-    except HarnessError as e:
-        st.fail(str(e))
+
+    def minutes():
+        return st.shot.crop_ppm(*S.FINISH_MINUTES)
+    for attempt in (1, 2):
+        st.look()
+        before = minutes()
+        pointer(st.d, "mousemove", str(cx), str(cy), "sleep", "0.15", "click", "3")
+        try:
+            _, ix, iy, iw, ih = wait_until("the name box's menu over the test", item, 5)
+        except HarnessError as e:
+            st.fail(str(e))
+        if minutes() == before:
+            break
+        if attempt == 2:
+            st.save("context-menu-late")
+            st.fail("the name box's menu showed only as the test's clock changed the screen beneath it")
+        st.d.key("Escape")
+        try:
+            wait_until("the menu to close on Escape", lambda: item() is None, 5)
+        except HarnessError as e:
+            st.fail(str(e))
     st.save("context-menu")
     pointer(st.d, "mousemove", str(ix + iw // 2), str(iy + ih // 2), "sleep", "0.15", "click", "1")
     try:
@@ -717,6 +736,9 @@ def run_nested(row, args, artifacts):
             said = [ln for ln in p.output().splitlines() if "xwayland-allow-grabs" in ln]
             if said:
                 st.fail("the program asks for a setting: %r" % said)
+            if kind == "kwin-wayland":
+                d.park_mouse()
+                short_run(st, p, args)
     finally:
         d.__exit__(None, None, None)
 
@@ -979,8 +1001,7 @@ def run_cage(row, args, artifacts):
                 st.save("kiosk-title")
                 display.park_mouse()
                 to_warm_up(st)
-                # (cage 0.1.4 on its X11 backend showed no menu of Qt's here)
-                short_run(st, st.p, args, menu=False)
+                short_run(st, st.p, args)
             except HarnessError:
                 log("cage's output:\n" + c.output()[-1500:])
                 raise
