@@ -978,9 +978,25 @@ def run_cage(row, args, artifacts):
             os.chmod(dirpath, 0o755)
             for name in files:
                 os.chmod(os.path.join(dirpath, name), 0o755)
+        # The session's environment as the program gets it (its display and
+        # session bus), for the desktop programs the row starts beside it.
+        session_dir = tempfile.mkdtemp(prefix="einstufung-kiosk-env-", dir=bin_dir)
+        os.chmod(session_dir, 0o777)
+        session_env = os.path.join(session_dir, "env")
+        # The package's files that the command names where the package
+        # installs them (its session bus configuration): the source's copies.
+        installed = "/usr/share/englisch-einstufung/"
+        for i, arg in enumerate(argv):
+            option, _, path = arg.rpartition("=")
+            if path.startswith(installed):
+                copy = os.path.join(bin_dir, os.path.basename(path))
+                shutil.copy(os.path.join(PACKAGING, os.path.basename(path)), copy)
+                os.chmod(copy, 0o644)
+                argv[i] = option + "=" + copy if option else copy
         launcher = os.path.join(bin_dir, "englisch-einstufung")
         with open(launcher, "w") as f:
-            f.write("#!/bin/sh\ncd %s && exec %s\n" % (shlex.quote(data), shlex.quote(program)))
+            f.write("#!/bin/sh\nenv > %s.new && mv %s.new %s\ncd %s && exec %s\n"
+                    % ((shlex.quote(session_env),) * 3 + (shlex.quote(data), shlex.quote(program))))
         os.chmod(launcher, 0o755)
         outputs = 2 if row["desktop"] == "cage-2" else 1
         with D.Cage(argv, bin_dir, outputs=outputs) as c:
@@ -1000,7 +1016,11 @@ def run_cage(row, args, artifacts):
                         st.fail("row %d of the output does not show the title screen" % y)
                 st.save("kiosk-title")
                 display.park_mouse()
-                to_warm_up(st)
+                h._run(["xdotool", "key", "Return"], env=display.env)
+                st.expect("Form2")
+                kiosk_notification(st, c, session_env)
+                h._run(["xdotool", "key", "Return"], env=display.env)  # the test still has the keys
+                st.expect("Form3")
                 short_run(st, st.p, args)
             except HarnessError:
                 log("cage's output:\n" + c.output()[-1500:])
@@ -1008,6 +1028,65 @@ def run_cage(row, args, artifacts):
     finally:
         shutil.rmtree(bin_dir, ignore_errors=True)
     log("the kiosk session ended with the test")
+
+
+# A chat program's message, as a desktop program sends it (libnotify's call),
+# critical so that no desktop holds it back.
+NOTIFY = ["gdbus", "call", "--session", "--timeout", "10", "--dest", "org.freedesktop.Notifications",
+          "--object-path", "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify",
+          "Chat", "0", "", "Neue Nachricht", "Hallo, bist du noch da?", "[]", "{'urgency': <byte 2>}", "10000"]
+# Debian's Xfce notification service (the service file's program).
+NOTIFY_DAEMON = "/usr/lib/x86_64-linux-gnu/xfce4/notifyd/xfce4-notifyd"
+
+
+def kiosk_notification(st, cage, env_file):
+    """A notification sent in the kiosk session, while a notification service
+    runs there as on a desktop (Xfce's, started with the session's display
+    and bus), shows nothing over the test."""
+    if not os.path.exists(NOTIFY_DAEMON):
+        raise h.Skip("no notification service to try the kiosk with (xfce4-notifyd)")
+
+    def session():
+        if not os.path.exists(env_file):
+            return None
+        with open(env_file) as f:
+            return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    env = wait_until("the kiosk session's environment", session, 10)
+    env = {k: v for k, v in env.items() if k in ("PATH", "HOME", "USER", "LANG", "XDG_RUNTIME_DIR", "DISPLAY",
+                                                  "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS")}
+    uid, gid = os.stat(env_file).st_uid, os.stat(env_file).st_gid
+    user = (uid, gid) if os.geteuid() == 0 and uid != 0 else None
+
+    def bus(*argv):
+        return h.servers.spawn(list(argv), env=env, user=user, stdout=subprocess.PIPE)
+
+    def has_owner():
+        p = bus("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                "org.freedesktop.Notifications")
+        out, _ = p.communicate(timeout=30)
+        return b"true" in out
+    ref = settle(st)
+    daemon = h.servers.spawn([NOTIFY_DAEMON], env=env, user=user,
+                             log_path=os.path.join(cage.home.root, "notifyd.log"))
+    try:
+        # Up once it has the service's name, or gone (it may not have it).
+        wait_until("the notification service to take its name or end",
+                   lambda: daemon.poll() is not None or has_owner(), 10)
+        sent = bus(*NOTIFY)
+        out, _ = sent.communicate(timeout=30)
+        log("the notification sent: exit %d %s" % (sent.returncode, out.decode(errors="replace").strip()))
+        deadline = time.monotonic() + 1.5  # a banner is on show within its fade-in
+        while time.monotonic() < deadline:
+            shot = st.look()
+            share = differing(ref, shot)
+            if S.identify(shot) != ["Form2"] or share > 0.003:
+                st.save("notification")
+                st.fail("a notification showed over the test (%.1f %% of the screen changed)" % (100 * share))
+            time.sleep(0.1)
+    finally:
+        h.stop_process_group(daemon, "xfce4-notifyd", kill_after=2)
+    log("a notification in the kiosk session showed nothing over the test")
 
 
 def kiosk_outputs(st, display):
