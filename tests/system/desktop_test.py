@@ -296,10 +296,11 @@ def pointer(d, *argv):
     h._run(["xdotool"] + list(argv), env=d.env)
 
 
-def context_menu(st):
+def context_menu(st, outside=False):
     """The name box's own menu (a right click) opens over the test and works:
     its "Alles auswählen" selects the typed name, which the next keys
-    replace. It must show by itself, not only once the screen beneath it
+    replace. outside: first a click beside the menu, on "beenden ohne zu
+    drucken", closes it and does nothing else. It must show by itself, not only once the screen beneath it
     changes (KWin on Wayland drew the menu window as the test's clock next
     changed its minutes): the menu seen with the minutes as they were at the
     click (asked once more where the minute turned in between)."""
@@ -313,6 +314,19 @@ def context_menu(st):
 
     def minutes():
         return st.shot.crop_ppm(*S.FINISH_MINUTES)
+    if outside:
+        pointer(st.d, "mousemove", str(cx), str(cy), "sleep", "0.15", "click", "3")
+        try:
+            _, ix, iy, iw, ih = wait_until("the name box's menu over the test", item, 5)
+            bx, by, bw, bh = S.FINISH_NO_PRINT
+            pointer(st.d, "mousemove", str(bx + bw // 2), str(by + bh - 5), "sleep", "0.15", "click", "1")
+            wait_until("the menu to close on a click beside it", lambda: item() is None, 5)
+        except HarnessError as e:
+            st.fail(str(e))
+        time.sleep(0.5)  # an end of the program, had the click pressed the button
+        if not st.p.alive() or S.identify(st.look()) != ["Form25"]:
+            st.fail("the click that closed the menu pressed \"beenden ohne zu drucken\"")
+        log("a click beside the menu closed it and pressed nothing")
     for attempt in (1, 2):
         st.look()
         before = minutes()
@@ -388,13 +402,13 @@ def mouse_ways_out(st, name, steps=MOUSE_WAYS_OUT, env=None):
     st.d.park_mouse()
 
 
-def short_run(st, p, args, menu=True):
+def short_run(st, p, args, menu=True, outside=False):
     steps, final = T.plan(dict(SHORT_RUN, total=0))
     st.weiter("Form3", "Form4")
     st.take(steps, final)
     st.result()
     if menu:
-        context_menu(st)
+        context_menu(st, outside)
         st.d.park_mouse()
     st.click_control(S.FINISH_NO_PRINT)
     code = p.wait_exit(15)
@@ -738,7 +752,7 @@ def run_nested(row, args, artifacts):
                 st.fail("the program asks for a setting: %r" % said)
             if kind == "kwin-wayland":
                 d.park_mouse()
-                short_run(st, p, args)
+                short_run(st, p, args, outside=True)
     finally:
         d.__exit__(None, None, None)
 
@@ -1021,7 +1035,7 @@ def run_cage(row, args, artifacts):
                 kiosk_notification(st, c, session_env)
                 h._run(["xdotool", "key", "Return"], env=display.env)  # the test still has the keys
                 st.expect("Form3")
-                short_run(st, st.p, args)
+                short_run(st, st.p, args, outside=True)
             except HarnessError:
                 log("cage's output:\n" + c.output()[-1500:])
                 raise
