@@ -1058,7 +1058,8 @@ def kiosk_notification(st, cage, env_file):
     runs there as on a desktop (Xfce's, started with the session's display
     and bus), shows nothing over the test."""
     if not os.path.exists(NOTIFY_DAEMON):
-        raise h.Skip("no notification service to try the kiosk with (xfce4-notifyd)")
+        raise h.Skip("not installed: xfce4-notifyd, the notification service the kiosk is tried with "
+                     "(scripts/install-deps)")
 
     def session():
         if not os.path.exists(env_file):
