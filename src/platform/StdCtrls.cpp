@@ -407,10 +407,6 @@ class StageMenu : public QObject {
     const QEvent::Type type = event->type();
     if (watched == menu_) {
       if (type == QEvent::Hide) Closed();
-      if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        menu_->hide();
-        return true;
-      }
       return false;
     }
     auto* widget = qobject_cast<QWidget*>(watched);

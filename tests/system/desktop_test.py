@@ -296,11 +296,20 @@ def pointer(d, *argv):
     h._run(["xdotool"] + list(argv), env=d.env)
 
 
+def press(d, key):
+    """A key on the display the desktop reads its keyboard from (a bare X
+    display, as cage's, has no keys of its own to press)."""
+    if hasattr(d, "key"):
+        d.key(key)
+    else:
+        h._run(["xdotool", "key", key], env=d.env)
+
+
 def context_menu(st, outside=False):
     """The name box's own menu (a right click) opens over the test and works:
     its "Alles auswählen" selects the typed name, which the next keys
-    replace. outside: first a click beside the menu, on "beenden ohne zu
-    drucken", closes it and does nothing else. It must show by itself, not only once the screen beneath it
+    replace. outside: first Escape closes it, and a click beside it, on
+    "beenden ohne zu drucken", closes it and does nothing else. It must show by itself, not only once the screen beneath it
     changes (KWin on Wayland drew the menu window as the test's clock next
     changed its minutes): the menu seen with the minutes as they were at the
     click (asked once more where the minute turned in between)."""
@@ -317,7 +326,14 @@ def context_menu(st, outside=False):
     if outside:
         pointer(st.d, "mousemove", str(cx), str(cy), "sleep", "0.15", "click", "3")
         try:
-            _, ix, iy, iw, ih = wait_until("the name box's menu over the test", item, 5)
+            wait_until("the name box's menu over the test", item, 5)
+            press(st.d, "Escape")
+            wait_until("the menu to close on Escape", lambda: item() is None, 5)
+        except HarnessError as e:
+            st.fail(str(e))
+        pointer(st.d, "mousemove", str(cx), str(cy), "sleep", "0.15", "click", "3")
+        try:
+            wait_until("the name box's menu over the test", item, 5)
             bx, by, bw, bh = S.FINISH_NO_PRINT
             pointer(st.d, "mousemove", str(bx + bw // 2), str(by + bh - 5), "sleep", "0.15", "click", "1")
             wait_until("the menu to close on a click beside it", lambda: item() is None, 5)
@@ -340,7 +356,7 @@ def context_menu(st, outside=False):
         if attempt == 2:
             st.save("context-menu-late")
             st.fail("the name box's menu showed only as the test's clock changed the screen beneath it")
-        st.d.key("Escape")
+        press(st.d, "Escape")
         try:
             wait_until("the menu to close on Escape", lambda: item() is None, 5)
         except HarnessError as e:
