@@ -840,6 +840,14 @@ void KeepFullScreen(QWidget* stage) {
   if (OnX11() && WindowManagerName(XConnection()) != "wlroots wm") new Curtains(stage);
 }
 
+bool MenusOnStage() {
+  if (!OnX11() || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return false;
+  xcb_connection_t* c = XConnection();
+  if (!c) return false;
+  const QByteArray wm = WindowManagerName(c);
+  return wm == "KWin" || wm == "wlroots wm";
+}
+
 void StageColourChanged() {
   if (Curtains::curtains) Curtains::curtains->Paint();
 }

@@ -1,8 +1,11 @@
 #include "platform/StdCtrls.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -13,10 +16,14 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Forms.h"
+#include "platform/FullScreen.h"
 #include "platform/Observer.h"
+#include "platform/Stage.h"
 #include "platform/Startup.h"
 
 // ---------------------------------------------------------------- TLabel
@@ -358,6 +365,106 @@ class EditWidget : public QLineEdit {
   bool entered_ = false;  // has the focus, or had it when its window last went inactive
 };
 
+// An edit box's own context menu (Qt's, in German) drawn on the stage, where
+// a menu window of its own would not show over it (MenusOnStage): the same
+// menu, items, keys and accessible roles, as a child of the stage window
+// above the screen, opened as a message box is (it has the keys; the clips
+// stand aside) at the click and within the stage. As with the menu window, a
+// click outside it closes it and does nothing else; an item, an item's key or
+// Escape closes it; the box then has the focus back with its selection.
+class StageMenu : public QObject {
+ public:
+  static void Open(QWidget* box, QMenu* menu, const QPoint& globalPos) {
+    QWidget* window = box->window();
+    menu->setParent(window, Qt::Widget);
+    menu->setFocusPolicy(Qt::StrongFocus);
+    menu->adjustSize();
+    // Where the menu window would open: at the click, or beside or above it
+    // where the stage ends.
+    QPoint at = window->mapFromGlobal(globalPos);
+    const QSize size = menu->size();
+    if (at.x() + size.width() > window->width()) at.rx() -= size.width();
+    if (at.y() + size.height() > window->height()) at.ry() -= size.height();
+    at.setX(std::clamp(at.x(), 0, std::max(0, window->width() - size.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, window->height() - size.height())));
+    menu->move(at);
+    auto* watch = new StageMenu(box, menu);
+    QApplication::instance()->installEventFilter(watch);
+    // (The menu hides only a menu window of its own as an item is chosen.)
+    QObject::connect(menu, &QMenu::triggered, menu, &QWidget::hide);
+    Stage* stage = Stage::Instance();
+    if (stage) stage->OpenBox(menu, menu);
+    menu->show();
+    if (stage) {
+      stage->Restack();
+    } else {
+      menu->raise();
+      menu->setFocus(Qt::PopupFocusReason);
+    }
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == menu_) {
+      if (type == QEvent::Hide) Closed();
+      return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || menu_->isAncestorOf(widget)) return false;
+    // The click that closes the menu, and the context menu it would open,
+    // go nowhere else.
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+      if (!closed_) menu_->hide();
+      return true;
+    }
+    return closed_ && type == QEvent::ContextMenu;
+  }
+
+ private:
+  StageMenu(QWidget* box, QMenu* menu) : QObject(menu), box_(box), menu_(menu) {}
+
+  void Closed() {
+    if (std::exchange(closed_, true)) return;
+    if (Stage* stage = Stage::Instance()) {
+      stage->CloseBox(menu_);
+      stage->Restack();
+    }
+    if (box_) box_->setFocus(Qt::PopupFocusReason);
+    menu_->deleteLater();
+  }
+
+  QPointer<QWidget> box_;
+  QMenu* menu_;
+  bool closed_ = false;
+};
+
+// Opens an edit box's menu on the stage where the desktop would not show the
+// menu's own window; elsewhere the box opens it itself.
+class StageMenuOpener : public QObject {
+ public:
+  static StageMenuOpener* Instance() {
+    static auto* opener = new StageMenuOpener(QApplication::instance());
+    return opener;
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ContextMenu || !MenusOnStage()) return false;
+    auto* context = static_cast<QContextMenuEvent*>(event);
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+      StageMenu::Open(edit, edit->createStandardContextMenu(), context->globalPos());
+      return true;
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(watched->parent())) {
+      StageMenu::Open(memo, memo->createStandardContextMenu(context->pos()), context->globalPos());
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  using QObject::QObject;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- TCustomEdit
@@ -398,6 +505,7 @@ TEdit::TEdit(TForm* Owner) : TCustomEdit(Owner) { Created(); }
 void TEdit::CreateWidget() {
   edit_ = new EditWidget(form_->Page());
   Adopt(edit_);
+  edit_->installEventFilter(StageMenuOpener::Instance());
   edit_->setText(text_);
   text_.clear();
   // No length limit of our own: a name is taken as typed.
@@ -423,6 +531,7 @@ TMemo::TMemo(TForm* Owner) : TCustomEdit(Owner), lines_(this) { Created(); }
 void TMemo::CreateWidget() {
   memo_ = new QPlainTextEdit(form_->Page());
   Adopt(memo_);
+  memo_->viewport()->installEventFilter(StageMenuOpener::Instance());
   memo_->document()->setDocumentMargin(2);
   ApplyReadOnly();
   ApplyScrollBars();

@@ -96,7 +96,7 @@ ROWS = [
     # the shell gets the keys, and the test closes its overview.
     dict(name="desktop_gnome_shell_wayland_without_override", desktop="gnome-shell-wayland", timeout=150),
     dict(name="desktop_kwin_x11", desktop="kwin-x11", timeout=120),
-    dict(name="desktop_kwin_wayland", desktop="kwin-wayland", timeout=120),
+    dict(name="desktop_kwin_wayland", desktop="kwin-wayland", timeout=180),
     dict(name="desktop_two_monitors", desktop="mutter-wayland-2", timeout=120),
     dict(name="desktop_no_window_manager", desktop="none", timeout=90),
     dict(name="desktop_monitors_come_and_go", desktop="monitors", timeout=90),
@@ -296,22 +296,71 @@ def pointer(d, *argv):
     h._run(["xdotool"] + list(argv), env=d.env)
 
 
-def context_menu(st):
+def press(d, key):
+    """A key on the display the desktop reads its keyboard from (a bare X
+    display, as cage's, has no keys of its own to press)."""
+    if hasattr(d, "key"):
+        d.key(key)
+    else:
+        h._run(["xdotool", "key", key], env=d.env)
+
+
+def context_menu(st, outside=False):
     """The name box's own menu (a right click) opens over the test and works:
     its "Alles auswählen" selects the typed name, which the next keys
-    replace."""
+    replace. outside: first Escape closes it, and a click beside it, on
+    "beenden ohne zu drucken", closes it and does nothing else. It must show by itself, not only once the screen beneath it
+    changes (KWin on Wayland drew the menu window as the test's clock next
+    changed its minutes): the menu seen with the minutes as they were at the
+    click (asked once more where the minute turned in between)."""
     x, y, w, hh = S.FINISH_NAME
     st.type_name("Anna")
     cx, cy = x + w // 2, y + hh // 2
-    pointer(st.d, "mousemove", str(cx), str(cy), "sleep", "0.15", "click", "3")
 
     def item():
         words = h.ocr_words(st.look(), cx, cy, 300, 300, scale=2)
         return next((wd for wd in words if wd[0].lower().startswith("alles")), None)
-    try:
-        _, ix, iy, iw, ih = wait_until("the name box's menu over the test", item, 5)
-    except HarnessError as e:
-        st.fail(str(e))
+
+    def minutes():
+        return st.shot.crop_ppm(*S.FINISH_MINUTES)
+    if outside:
+        pointer(st.d, "mousemove", str(cx), str(cy), "sleep", "0.15", "click", "3")
+        try:
+            wait_until("the name box's menu over the test", item, 5)
+            press(st.d, "Escape")
+            wait_until("the menu to close on Escape", lambda: item() is None, 5)
+        except HarnessError as e:
+            st.fail(str(e))
+        pointer(st.d, "mousemove", str(cx), str(cy), "sleep", "0.15", "click", "3")
+        try:
+            wait_until("the name box's menu over the test", item, 5)
+            bx, by, bw, bh = S.FINISH_NO_PRINT
+            pointer(st.d, "mousemove", str(bx + bw // 2), str(by + bh - 5), "sleep", "0.15", "click", "1")
+            wait_until("the menu to close on a click beside it", lambda: item() is None, 5)
+        except HarnessError as e:
+            st.fail(str(e))
+        time.sleep(0.5)  # an end of the program, had the click pressed the button
+        if not st.p.alive() or S.identify(st.look()) != ["Form25"]:
+            st.fail("the click that closed the menu pressed \"beenden ohne zu drucken\"")
+        log("a click beside the menu closed it and pressed nothing")
+    for attempt in (1, 2):
+        st.look()
+        before = minutes()
+        pointer(st.d, "mousemove", str(cx), str(cy), "sleep", "0.15", "click", "3")
+        try:
+            _, ix, iy, iw, ih = wait_until("the name box's menu over the test", item, 5)
+        except HarnessError as e:
+            st.fail(str(e))
+        if minutes() == before:
+            break
+        if attempt == 2:
+            st.save("context-menu-late")
+            st.fail("the name box's menu showed only as the test's clock changed the screen beneath it")
+        press(st.d, "Escape")
+        try:
+            wait_until("the menu to close on Escape", lambda: item() is None, 5)
+        except HarnessError as e:
+            st.fail(str(e))
     st.save("context-menu")
     pointer(st.d, "mousemove", str(ix + iw // 2), str(iy + ih // 2), "sleep", "0.15", "click", "1")
     try:
@@ -369,13 +418,13 @@ def mouse_ways_out(st, name, steps=MOUSE_WAYS_OUT, env=None):
     st.d.park_mouse()
 
 
-def short_run(st, p, args, menu=True):
+def short_run(st, p, args, menu=True, outside=False):
     steps, final = T.plan(dict(SHORT_RUN, total=0))
     st.weiter("Form3", "Form4")
     st.take(steps, final)
     st.result()
     if menu:
-        context_menu(st)
+        context_menu(st, outside)
         st.d.park_mouse()
     st.click_control(S.FINISH_NO_PRINT)
     code = p.wait_exit(15)
@@ -717,6 +766,9 @@ def run_nested(row, args, artifacts):
             said = [ln for ln in p.output().splitlines() if "xwayland-allow-grabs" in ln]
             if said:
                 st.fail("the program asks for a setting: %r" % said)
+            if kind == "kwin-wayland":
+                d.park_mouse()
+                short_run(st, p, args, outside=True)
     finally:
         d.__exit__(None, None, None)
 
@@ -956,9 +1008,25 @@ def run_cage(row, args, artifacts):
             os.chmod(dirpath, 0o755)
             for name in files:
                 os.chmod(os.path.join(dirpath, name), 0o755)
+        # The session's environment as the program gets it (its display and
+        # session bus), for the desktop programs the row starts beside it.
+        session_dir = tempfile.mkdtemp(prefix="einstufung-kiosk-env-", dir=bin_dir)
+        os.chmod(session_dir, 0o777)
+        session_env = os.path.join(session_dir, "env")
+        # The package's files that the command names where the package
+        # installs them (its session bus configuration): the source's copies.
+        installed = "/usr/share/englisch-einstufung/"
+        for i, arg in enumerate(argv):
+            option, _, path = arg.rpartition("=")
+            if path.startswith(installed):
+                copy = os.path.join(bin_dir, os.path.basename(path))
+                shutil.copy(os.path.join(PACKAGING, os.path.basename(path)), copy)
+                os.chmod(copy, 0o644)
+                argv[i] = option + "=" + copy if option else copy
         launcher = os.path.join(bin_dir, "englisch-einstufung")
         with open(launcher, "w") as f:
-            f.write("#!/bin/sh\ncd %s && exec %s\n" % (shlex.quote(data), shlex.quote(program)))
+            f.write("#!/bin/sh\nenv > %s.new && mv %s.new %s\ncd %s && exec %s\n"
+                    % ((shlex.quote(session_env),) * 3 + (shlex.quote(data), shlex.quote(program))))
         os.chmod(launcher, 0o755)
         outputs = 2 if row["desktop"] == "cage-2" else 1
         with D.Cage(argv, bin_dir, outputs=outputs) as c:
@@ -978,15 +1046,78 @@ def run_cage(row, args, artifacts):
                         st.fail("row %d of the output does not show the title screen" % y)
                 st.save("kiosk-title")
                 display.park_mouse()
-                to_warm_up(st)
-                # (cage 0.1.4 on its X11 backend showed no menu of Qt's here)
-                short_run(st, st.p, args, menu=False)
+                h._run(["xdotool", "key", "Return"], env=display.env)
+                st.expect("Form2")
+                kiosk_notification(st, c, session_env)
+                h._run(["xdotool", "key", "Return"], env=display.env)  # the test still has the keys
+                st.expect("Form3")
+                short_run(st, st.p, args, outside=True)
             except HarnessError:
                 log("cage's output:\n" + c.output()[-1500:])
                 raise
     finally:
         shutil.rmtree(bin_dir, ignore_errors=True)
     log("the kiosk session ended with the test")
+
+
+# A chat program's message, as a desktop program sends it (libnotify's call),
+# critical so that no desktop holds it back.
+NOTIFY = ["gdbus", "call", "--session", "--timeout", "10", "--dest", "org.freedesktop.Notifications",
+          "--object-path", "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify",
+          "Chat", "0", "", "Neue Nachricht", "Hallo, bist du noch da?", "[]", "{'urgency': <byte 2>}", "10000"]
+# Debian's Xfce notification service (the service file's program).
+NOTIFY_DAEMON = "/usr/lib/x86_64-linux-gnu/xfce4/notifyd/xfce4-notifyd"
+
+
+def kiosk_notification(st, cage, env_file):
+    """A notification sent in the kiosk session, while a notification service
+    runs there as on a desktop (Xfce's, started with the session's display
+    and bus), shows nothing over the test."""
+    if not os.path.exists(NOTIFY_DAEMON):
+        raise h.Skip("not installed: xfce4-notifyd, the notification service the kiosk is tried with "
+                     "(scripts/install-deps)")
+
+    def session():
+        if not os.path.exists(env_file):
+            return None
+        with open(env_file) as f:
+            return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    env = wait_until("the kiosk session's environment", session, 10)
+    env = {k: v for k, v in env.items() if k in ("PATH", "HOME", "USER", "LANG", "XDG_RUNTIME_DIR", "DISPLAY",
+                                                  "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS")}
+    uid, gid = os.stat(env_file).st_uid, os.stat(env_file).st_gid
+    user = (uid, gid) if os.geteuid() == 0 and uid != 0 else None
+
+    def bus(*argv):
+        return h.servers.spawn(list(argv), env=env, user=user, stdout=subprocess.PIPE)
+
+    def has_owner():
+        p = bus("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                "org.freedesktop.Notifications")
+        out, _ = p.communicate(timeout=30)
+        return b"true" in out
+    ref = settle(st)
+    daemon = h.servers.spawn([NOTIFY_DAEMON], env=env, user=user,
+                             log_path=os.path.join(cage.home.root, "notifyd.log"))
+    try:
+        # Up once it has the service's name, or gone (it may not have it).
+        wait_until("the notification service to take its name or end",
+                   lambda: daemon.poll() is not None or has_owner(), 10)
+        sent = bus(*NOTIFY)
+        out, _ = sent.communicate(timeout=30)
+        log("the notification sent: exit %d %s" % (sent.returncode, out.decode(errors="replace").strip()))
+        deadline = time.monotonic() + 1.5  # a banner is on show within its fade-in
+        while time.monotonic() < deadline:
+            shot = st.look()
+            share = differing(ref, shot)
+            if S.identify(shot) != ["Form2"] or share > 0.003:
+                st.save("notification")
+                st.fail("a notification showed over the test (%.1f %% of the screen changed)" % (100 * share))
+            time.sleep(0.1)
+    finally:
+        h.stop_process_group(daemon, "xfce4-notifyd", kill_after=2)
+    log("a notification in the kiosk session showed nothing over the test")
 
 
 def kiosk_outputs(st, display):
