@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/python3 -IBu
 """Starts the installed Orca (/usr/bin/orca) as one test's own screen reader:
 
     orca_run.py LOGFILE [ORCA OPTIONS...]
@@ -13,10 +13,13 @@ of this script's own instead of speech-dispatcher (which would start a
 daemon that outlives the test): Orca's log records every utterance all the
 same.
 
-It runs in Debian's Python in isolated mode (`/usr/bin/python3 -I`, as
+It runs in Debian's Python in isolated mode (`/usr/bin/python3 -IBu`, as
 orca_reader.py starts it): Orca then imports from the system's own folders
 only, never from this folder of test modules (the script's folder, which
 Python otherwise puts first), from a PYTHONPATH or the user's own packages.
+-B: the launcher, loaded here as a module, leaves no compiled copy in
+/usr/bin/__pycache__, whatever the environment says; -u: Orca's output is
+written as it comes.
 """
 
 import builtins
