@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "support/AppFixture.h"
+#include "support/PrivateServers.h"
 
 #include "core/Unit1.h"
 #include "platform/Printers.h"
@@ -431,18 +432,10 @@ INSTANTIATE_TEST_SUITE_P(
 // finish screen stays with the name, and the server's records hold no job
 // waiting for a document that never came.
 
-const QString kIppProxy = QStringLiteral(IPP_PROXY);
-
 class CupsUpload : public CupsPrint {
  protected:
   void TearDown() override {
-    if (proxy_.state() != QProcess::NotRunning) {
-      proxy_.terminate();
-      if (!proxy_.waitForFinished(10000)) {
-        proxy_.kill();
-        proxy_.waitForFinished();
-      }
-    }
+    proxy_.reset();  // the helper stops the proxy
     if (frozen_) Admin("thaw");
     CupsPrint::TearDown();
   }
@@ -455,23 +448,22 @@ class CupsUpload : public CupsPrint {
   }
 
   // Puts the proxy between the program and the server: it acts on the first
-  // request of `operation` as `action` says (ipp_proxy.py).
+  // request of `operation` as `action` says (ipp_proxy.py, started and
+  // stopped by the tests' server helper).
   void StartProxy(const QString& operation, QString action) {
     action.replace("PID", CupsdPid());
     frozen_ = action.startsWith("freeze");
-    proxySocket_ = dir_.path() + "/proxy.sock";
-    proxy_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    proxy_.start(kPython, {kIppProxy, env_["CUPS_SERVER"], proxySocket_, operation, action});
-    ASSERT_TRUE(proxy_.waitForReadyRead(20000)) << "the proxy did not start";
-    ASSERT_EQ(proxy_.readLine().trimmed().toStdString(), "ready");
+    proxy_ = std::make_unique<support::PrivateIppProxy>(env_["CUPS_SERVER"].toStdString(),
+                                                        (dir_.path() + "/proxy.sock").toStdString(),
+                                                        operation.toStdString(), action.toStdString());
+    proxySocket_ = QString::fromStdString(proxy_->Socket());
+    ASSERT_FALSE(proxySocket_.isEmpty()) << "the proxy did not start";
     qputenv("CUPS_SERVER", proxySocket_.toLocal8Bit());
   }
 
-  // Whether the proxy acted.
-  bool Triggered() {
-    proxy_.waitForReadyRead(100);
-    return proxy_.readAll().contains("triggered");
-  }
+  // Whether the proxy acted: it says so as it acts, before the program can
+  // see what it did.
+  bool Triggered() { return proxy_->Triggered(20000); }
 
   // Jobs not yet completed, asked of the server itself, waited for while the
   // server may still be working through a job being cancelled.
@@ -486,7 +478,7 @@ class CupsUpload : public CupsPrint {
     return waiting;
   }
 
-  QProcess proxy_;
+  std::unique_ptr<support::PrivateIppProxy> proxy_;
   QString proxySocket_;
   bool frozen_ = false;
 };

@@ -23,10 +23,12 @@ its HTTP header.
     ipp_proxy.py UPSTREAM_SOCKET LISTEN_SOCKET OPERATION ACTION
 
 prints "ready" on standard output once it listens, and "triggered" when it
-acted; it runs until it is ended (SIGTERM). Python 3 standard library only.
+acted; it runs until it is ended (SIGTERM), and then removes its socket. The
+tests start and stop it through their server helper
+(tests/support/private_servers.py, `with-servers --ipp-proxy ...`), which
+ends it with the test however the test ends. Python 3 standard library only.
 """
 
-import ctypes
 import os
 import re
 import signal
@@ -220,13 +222,15 @@ class Connection:
 def main():
     if len(sys.argv) != 5 or sys.argv[3] not in OPERATIONS:
         raise SystemExit(__doc__)
-    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
-    # Ended with the test that started it, however that test ends.
-    parent = os.getppid()
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
-    if os.getppid() != parent:
+    listen = sys.argv[2]
+
+    def end(*_):
+        try:
+            os.unlink(listen)
+        except OSError:
+            pass
         os._exit(0)
+    signal.signal(signal.SIGTERM, end)
     Proxy(*sys.argv[1:]).serve()
 
 

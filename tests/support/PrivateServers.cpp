@@ -1,10 +1,12 @@
 #include "support/PrivateServers.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace support {
 
@@ -55,8 +57,36 @@ PrivateServers::PrivateServers(std::vector<std::string> options) {
       names[line.substr(0, eq)] = line.substr(eq + 1);
     line.clear();
   }
-  close(out[0]);
-  if (ready) names_ = std::move(names);
+  if (!ready) {
+    close(out[0]);
+    return;
+  }
+  output_ = out[0];  // what its servers report from now on
+  names_ = std::move(names);
+}
+
+bool PrivateServers::WaitFor(const std::string& line, int timeoutMs) {
+  if (output_ < 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    for (std::size_t nl = pending_.find('\n'); nl != std::string::npos; nl = pending_.find('\n')) {
+      const bool found = pending_.substr(0, nl) == line;
+      pending_.erase(0, nl + 1);
+      if (found) return true;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{output_, POLLIN, 0};
+    const int n = poll(&p, 1, static_cast<int>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    char buf[256];
+    const ssize_t got = read(output_, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // the helper ended
+    pending_.append(buf, static_cast<std::size_t>(got));
+  }
 }
 
 std::string PrivateServers::Get(const std::string& name) const {
@@ -66,9 +96,11 @@ std::string PrivateServers::Get(const std::string& name) const {
 
 PrivateServers::~PrivateServers() {
   if (input_ >= 0) close(input_);  // the helper stops its servers and ends
-  if (pid_ <= 0) return;
-  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  if (pid_ > 0) {
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
+  if (output_ >= 0) close(output_);  // only now: the helper may still write on it
 }
 
 }  // namespace support

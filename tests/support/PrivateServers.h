@@ -1,5 +1,6 @@
-// Private servers for the tests and benchmarks that need a real display: an
-// X server (Xvfb) and a session bus (dbus-daemon) of their own, never the
+// Private servers for the tests and benchmarks that need a real display or
+// a misbehaving print server: an X server (Xvfb), a session bus
+// (dbus-daemon) and the print tests' loopback proxy of their own, never the
 // machine's, so that runs beside each other and beside other X servers
 // starting and stopping never share one. They are started, and stopped with
 // what they started, by the tests' one server helper,
@@ -28,10 +29,15 @@ class PrivateServers {
   // empty if it could not start its servers (it said why on standard error).
   std::string Get(const std::string& name) const;
   pid_t Pid() const { return pid_; }
+  // Waits up to timeoutMs for the helper to pass on that line from one of
+  // its servers (the proxy's "triggered"); false if it did not.
+  bool WaitFor(const std::string& line, int timeoutMs);
 
  private:
   pid_t pid_ = -1;
   int input_ = -1;
+  int output_ = -1;
+  std::string pending_;  // what the helper wrote after READY, not yet a line
   std::map<std::string, std::string> names_;
 };
 
@@ -61,6 +67,24 @@ class PrivateSessionBus {
 
  private:
   PrivateServers servers_;
+};
+
+// The print tests' loopback proxy (tests/print/ipp_proxy.py) in front of the
+// CUPS server at `upstream`, listening on `listen`; it misbehaves at the
+// first request of `operation` as `action` says ("cut", "freeze:PID", ...).
+class PrivateIppProxy {
+ public:
+  PrivateIppProxy(const std::string& upstream, const std::string& listen, const std::string& operation,
+                  const std::string& action)
+      : servers_({"--ipp-proxy", upstream, listen, operation, action}) {}
+  // The clients' CUPS_SERVER, or empty if the proxy could not be started.
+  std::string Socket() const { return servers_.Get("CUPS_SERVER"); }
+  // Whether the proxy has acted, waiting up to timeoutMs for it.
+  bool Triggered(int timeoutMs) { return triggered_ || (triggered_ = servers_.WaitFor("triggered", timeoutMs)); }
+
+ private:
+  PrivateServers servers_;
+  bool triggered_ = false;
 };
 
 }  // namespace support

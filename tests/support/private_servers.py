@@ -2,8 +2,9 @@
 """The tests' private servers, the one place that starts and stops them: an X
 server (Xvfb), a session bus (dbus-daemon), an accessibility bus (at-spi2-core's
 launcher), the processes of a desktop (window managers, compositors, panels,
-the screen reader) and of a print server (tests/print/private_cups.py: cupsd,
-ippeveprinter and its bus), each leading a session and process group of its
+the screen reader), of a print server (tests/print/private_cups.py: cupsd,
+ippeveprinter and its bus) and the print tests' misbehaving proxy
+(tests/print/ipp_proxy.py), each leading a session and process group of its
 own, stopped with everything in them and never anything else. The one wait
 (wait_until), the one `Skip`, the one command runner (run) and the one stopper
 (stop_process_group) of the harness are here too. Nothing of the machine's is used or changed: each
@@ -24,10 +25,11 @@ programs that need a display:
 starts the servers, runs COMMAND with DISPLAY, DBUS_SESSION_BUS_ADDRESS (and
 with --a11y the accessibility bus on it) set, stops everything and exits
 with COMMAND's exit code. Without a COMMAND it serves: it writes one line
-`NAME=VALUE` for each variable (and XVFB_PID, the X server's process),
-then `READY`, on its standard output, and stops everything when its standard
-input ends or it gets SIGTERM (the C++ tests' tests/support/PrivateServers.*
-use it so). Any start that fails exits with 3 and says why on standard
+`NAME=VALUE` for each variable (and XVFB_PID, IPP_PROXY_PID, the processes
+of the X server and the proxy), then `READY`, on its standard output, then
+what the servers report (the proxy's "triggered"), and stops everything
+when its standard input ends or it gets SIGTERM (the C++ tests'
+tests/support/PrivateServers.* use it so). Any start that fails exits with 3 and says why on standard
 error. Each server ends with the helper even when it is killed.
 
 Python 3 standard library only.
@@ -45,6 +47,7 @@ import tempfile
 import time
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+IPP_PROXY = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "print", "ipp_proxy.py")
 
 
 class ServerError(AssertionError):
@@ -98,12 +101,13 @@ def run(argv, env=None, input_bytes=None, timeout=30, check=True, error=ServerEr
 _SETPRIV = shutil.which("setpriv")
 
 
-def spawn(argv, env=None, log_path=None, cwd=None, pass_fds=(), stdout=None, user=None):
+def spawn(argv, env=None, log_path=None, cwd=None, pass_fds=(), stdout=None, user=None, stderr=None):
     """Starts argv in a process group of its own (so that what it starts in
     turn is stopped with it), ended with the process that started it,
     standard input on /dev/null, its output to log_path (both
-    streams) or to `stdout` or nowhere. With `user` (uid, gid) it runs as
-    that user, its parent-death signal set after the change of user."""
+    streams) or to `stdout` or nowhere; its errors with its output, or to
+    `stderr` where that is given. With `user` (uid, gid) it runs as that
+    user, its parent-death signal set after the change of user."""
     guard = ["--pdeathsig", "TERM"]
     if user:
         if not _SETPRIV:
@@ -113,7 +117,8 @@ def spawn(argv, env=None, log_path=None, cwd=None, pass_fds=(), stdout=None, use
     out = open(log_path, "wb") if log_path else (stdout if stdout is not None else subprocess.DEVNULL)
     try:
         return subprocess.Popen(prefix + argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
-                                stderr=subprocess.STDOUT if log_path or stdout is not None else subprocess.DEVNULL,
+                                stderr=stderr if stderr is not None else
+                                subprocess.STDOUT if log_path or stdout is not None else subprocess.DEVNULL,
                                 pass_fds=pass_fds, start_new_session=True)
     finally:
         if log_path:
@@ -222,12 +227,12 @@ def stop_process_group(proc, name, log=None, kill_after=10):
     _signal(left, signal.SIGKILL)
 
 
-def read_line(fd, proc, what, timeout=30):
+def read_line(fd, proc, what, timeout=30, close=True):
     """Reads the line a starting server writes on the pipe `fd` (its display,
-    its address), up to and with its newline, and closes the pipe. Up to
-    the newline: Xvfb writes the number and the newline apart, and a pipe
-    closed between the two makes its second write fail, upon which it
-    exits."""
+    its address), up to and with its newline, and closes the pipe (unless
+    `close` is false: the server reports more on it). Up to the newline:
+    Xvfb writes the number and the newline apart, and a pipe closed between
+    the two makes its second write fail, upon which it exits."""
     buf = b""
     deadline = time.monotonic() + timeout
     try:
@@ -245,7 +250,8 @@ def read_line(fd, proc, what, timeout=30):
                 raise ServerError("%s ended (exit code %s) before it named itself" % (what, proc.poll()))
             buf += chunk
     finally:
-        os.close(fd)
+        if close:
+            os.close(fd)
     return buf.decode().strip()
 
 
@@ -445,13 +451,49 @@ class AccessibilityBus(Server):
         return r.returncode == 0 and b"boolean true" in r.stdout
 
 
+class IppProxy(Server):
+    """The print tests' loopback proxy (tests/print/ipp_proxy.py) in front
+    of the CUPS server at `upstream`, listening on `listen` (the clients'
+    CUPS_SERVER) and misbehaving at the first request of `operation` as
+    `action` says. Its reports after it listens ("triggered" when it acted)
+    come on `events`, a pipe; its errors go to this process's standard
+    error."""
+
+    name = "ipp_proxy"
+
+    def __init__(self, upstream, listen, operation, action, env=None):
+        self.upstream, self.listen, self.operation, self.action = upstream, listen, operation, action
+        self.env = env
+        self.events = None
+
+    def start(self):
+        rfd, wfd = os.pipe()
+        self.events = rfd
+        try:
+            self.proc = spawn([sys.executable, IPP_PROXY, self.upstream, self.listen, self.operation, self.action],
+                              env=self.env, stdout=wfd, stderr=sys.stderr)
+        finally:
+            os.close(wfd)
+        said = read_line(rfd, self.proc, self.name, close=False)
+        if said != "ready":
+            raise ServerError("the proxy said %r instead of ready" % said)
+
+    def stop(self):
+        super().stop()
+        if self.events is not None:
+            os.close(self.events)
+            self.events = None
+
+
 class Servers:
     """What the command starts: an X server, a session bus on it, an
-    accessibility bus on that; `env` names them all. Stopped in reverse
+    accessibility bus on that, the print tests' proxy (ipp_proxy: upstream,
+    listen, operation, action); `env` names them all. Stopped in reverse
     order."""
 
-    def __init__(self, x=None, bus=False, a11y=False, dpi=None):
+    def __init__(self, x=None, bus=False, a11y=False, dpi=None, ipp_proxy=None):
         self.x_size, self.bus, self.a11y, self.dpi = x, bus or a11y, a11y, dpi
+        self.ipp_proxy = ipp_proxy
         self.started = []
         self.env = dict(os.environ)
 
@@ -468,6 +510,10 @@ class Servers:
                 self.env.pop("AT_SPI_BUS_ADDRESS", None)
             if self.a11y:
                 self._start(AccessibilityBus(self.env))
+            if self.ipp_proxy:
+                proxy = IppProxy(*self.ipp_proxy, env=self.env)
+                self._start(proxy)
+                self.env["CUPS_SERVER"] = proxy.listen
         except BaseException:
             self.__exit__()
             raise
@@ -482,11 +528,35 @@ class Servers:
             self.started.pop().stop()
 
     def names(self):
-        """What serving writes: the variables, and the X server's process
-        (whose CPU time the benchmarks read)."""
-        keys = (["DISPLAY"] if self.x_size else []) + (["DBUS_SESSION_BUS_ADDRESS"] if self.bus else [])
+        """What serving writes: the variables, and the processes of the X
+        server (whose CPU time the benchmarks read) and of the proxy."""
+        keys = ((["DISPLAY"] if self.x_size else []) + (["DBUS_SESSION_BUS_ADDRESS"] if self.bus else []) +
+                (["CUPS_SERVER"] if self.ipp_proxy else []))
         pids = [("XVFB_PID", str(s.proc.pid)) for s in self.started if isinstance(s, XServer)]
+        pids += [("IPP_PROXY_PID", str(s.proc.pid)) for s in self.started if isinstance(s, IppProxy)]
         return [(k, self.env[k]) for k in keys] + pids
+
+    def events(self):
+        """The pipes on which started servers report after they are up."""
+        return [s.events for s in self.started if getattr(s, "events", None) is not None]
+
+
+def serve_until_input_ends(servers):
+    """The serving form's wait: until standard input ends, passing on what
+    the servers report, line by line as they write it."""
+    inputs = [sys.stdin.fileno()] + servers.events()
+    while True:
+        ready, _, _ = select.select(inputs, [], [])
+        for fd in ready:
+            data = os.read(fd, 4096)
+            if fd == inputs[0]:
+                if not data:
+                    return
+            elif not data:
+                inputs.remove(fd)
+            else:
+                sys.stdout.buffer.write(data)
+                sys.stdout.flush()
 
 
 def start_serving(argv):
@@ -524,6 +594,9 @@ def main(argv):
     ap.add_argument("--dpi", type=int, help="the X server's resolution")
     ap.add_argument("--bus", action="store_true", help="a session bus")
     ap.add_argument("--a11y", action="store_true", help="an accessibility bus on the session bus")
+    ap.add_argument("--ipp-proxy", nargs=4, metavar=("UPSTREAM", "LISTEN", "OPERATION", "ACTION"),
+                    help="the print tests' proxy (tests/print/ipp_proxy.py) in front of the CUPS server at UPSTREAM,"
+                    " listening on LISTEN (named as CUPS_SERVER)")
     args = ap.parse_args(argv)
     stopping = []
 
@@ -533,13 +606,12 @@ def main(argv):
     signal.signal(signal.SIGTERM, on_term)
     signal.signal(signal.SIGHUP, on_term)
     try:
-        with Servers(args.x, args.bus, args.a11y, args.dpi) as servers:
+        with Servers(args.x, args.bus, args.a11y, args.dpi, args.ipp_proxy) as servers:
             if not command:
                 for k, v in servers.names():
                     print("%s=%s" % (k, v))
                 print("READY", flush=True)
-                while sys.stdin.buffer.read(4096):
-                    pass
+                serve_until_input_ends(servers)
                 return 0
             child = subprocess.Popen(command, env=servers.env)
             try:

@@ -54,8 +54,11 @@ class Orca:
         env = dict(self.bus.env, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                    XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"))
         # Speech to a silent server (orca_run.py), no braille display to
-        # wait for.
-        argv = [DEBIAN_PYTHON, RUN, self.log_file, "-e", "speech", "-d", "braille", "-d", "braille-monitor",
+        # wait for. Isolated (-I): Orca's modules from the system's folders
+        # alone, none of this folder's; no bytecode written (-B) beside
+        # Orca's launcher in /usr/bin; its output unbuffered (-u), for a
+        # start that fails.
+        argv = [DEBIAN_PYTHON, "-IBu", RUN, self.log_file, "-e", "speech", "-d", "braille", "-d", "braille-monitor",
                 "-u", prefs]
         self.output = os.path.join(self.folder, "output")
         self.proc = h.servers.spawn(argv, env=env, log_path=self.output)

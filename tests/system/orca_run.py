@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/python3 -IBu
 """Starts the installed Orca (/usr/bin/orca) as one test's own screen reader:
 
     orca_run.py LOGFILE [ORCA OPTIONS...]
@@ -12,6 +12,14 @@ says it. Speech is on, as for a student, but goes to a silent speech server
 of this script's own instead of speech-dispatcher (which would start a
 daemon that outlives the test): Orca's log records every utterance all the
 same.
+
+It runs in Debian's Python in isolated mode (`/usr/bin/python3 -IBu`, as
+orca_reader.py starts it): Orca then imports from the system's own folders
+only, never from this folder of test modules (the script's folder, which
+Python otherwise puts first), from a PYTHONPATH or the user's own packages.
+-B: the launcher, loaded here as a module, leaves no compiled copy in
+/usr/bin/__pycache__, whatever the environment says; -u: Orca's output is
+written as it comes.
 """
 
 import builtins
@@ -20,7 +28,6 @@ import importlib.util
 import sys
 
 LAUNCHER = "/usr/bin/orca"
-HERE = __import__("os").path.dirname(__import__("os").path.abspath(__file__))
 
 
 def install_silent_speech():
@@ -76,8 +83,6 @@ def allow_slow_replies():
 
 
 def main():
-    # Orca's own package, not a test module of this folder.
-    sys.path[:] = [p for p in sys.path if p and __import__("os").path.abspath(p) != HERE]
     log_file, options = sys.argv[1], sys.argv[2:]
     loader = importlib.machinery.SourceFileLoader("orca_launcher", LAUNCHER)
     launcher = importlib.util.module_from_spec(importlib.util.spec_from_loader("orca_launcher", loader))
