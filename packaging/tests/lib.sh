@@ -63,10 +63,13 @@ start_xvfb() {
 }
 
 # run_program LOG COMMAND...: starts COMMAND in the background as a user would
-# (the real X11 platform, not a test one); sets PROGRAM_PID.
+# (the real X11 platform, not a test one); sets PROGRAM_PID. It gets no session
+# bus, and none it could start: where dbus-launch is installed, the program
+# would otherwise start a bus on the test's display and write its address
+# into the user's ~/.dbus.
 run_program() {
     log=$1; shift
-    env -u QT_QPA_PLATFORM "$@" >"$log" 2>&1 &
+    env -u QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS=disabled: "$@" >"$log" 2>&1 &
     PROGRAM_PID=$!
 }
 
