@@ -373,7 +373,11 @@ class Desktop(DesktopDisplay):
             if proc.poll() is not None:
                 raise HarnessError("%s ended: %s" % (name, self.log_of(name)[-1500:]))
             return text in self.log_of(name)
-        wait_until("%s to say %r" % (name, text), up, timeout)
+        try:
+            wait_until("%s to say %r" % (name, text), up, timeout)
+        except HarnessError as e:
+            # What it said instead, to tell a hang from a slow start.
+            raise HarnessError("%s; it said: %s" % (e, self.log_of(name)[-3000:])) from e
 
 
 
