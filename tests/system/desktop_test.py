@@ -766,9 +766,8 @@ def run_nested(row, args, artifacts):
             said = [ln for ln in p.output().splitlines() if "xwayland-allow-grabs" in ln]
             if said:
                 st.fail("the program asks for a setting: %r" % said)
-            if kind == "kwin-wayland":
-                d.park_mouse()
-                short_run(st, p, args, outside=True)
+            d.park_mouse()
+            short_run(st, p, args, outside=True)
     finally:
         d.__exit__(None, None, None)
 
