@@ -418,9 +418,11 @@ def mouse_ways_out(st, name, steps=MOUSE_WAYS_OUT, env=None):
     st.d.park_mouse()
 
 
-def short_run(st, p, args, menu=True, outside=False):
+def short_run(st, p, args, menu=True, outside=False, on_form4=False):
+    """on_form4: the run is already past the warm-up."""
     steps, final = T.plan(dict(SHORT_RUN, total=0))
-    st.weiter("Form3", "Form4")
+    if not on_form4:
+        st.weiter("Form3", "Form4")
     st.take(steps, final)
     st.result()
     if menu:
@@ -737,6 +739,8 @@ def run_nested(row, args, artifacts):
                 st = T.Student(d, p, artifacts)
                 st.expect("Form1", timeout=30)
                 gnome_wayland_without_override(st, d, p)
+                d.park_mouse()
+                short_run(st, p, args, outside=True, on_form4=True)
         return
     d = D.NestedCompositor(kind, monitors, override=GRAB_OVERRIDE)
     try:
