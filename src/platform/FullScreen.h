@@ -44,8 +44,9 @@ void KeepFullScreen(QWidget* stage);
 // until the stage itself changes), the kiosk's cage (its window manager
 // is "wlroots wm") gives the keyboard to the menu but the X focus to no
 // window, so the program goes inactive and Qt closes the menu at once, and
-// mutter (GNOME on Wayland) shows the menu but sends its keys nowhere, so
-// Escape does not close it.
+// mutter and GNOME Shell on Wayland, where Xwayland may grab (the package's
+// setting), show the menu but send its keys nowhere, so Escape does not
+// close it.
 bool MenusOnStage();
 
 // The stage's page on top has changed: the curtains take its colour.

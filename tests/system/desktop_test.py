@@ -95,6 +95,8 @@ ROWS = [
     # GNOME on Wayland as Debian installs it, without the package's settings:
     # the shell gets the keys, and the test closes its overview.
     dict(name="desktop_gnome_shell_wayland_without_override", desktop="gnome-shell-wayland", timeout=150),
+    # GNOME on Wayland with the package's settings, as a school installs it.
+    dict(name="desktop_gnome_shell_wayland", desktop="gnome-shell-wayland", override=True, timeout=150),
     dict(name="desktop_kwin_x11", desktop="kwin-x11", timeout=120),
     dict(name="desktop_kwin_wayland", desktop="kwin-wayland", timeout=180),
     dict(name="desktop_two_monitors", desktop="mutter-wayland-2", timeout=120),
@@ -731,7 +733,7 @@ def gnome_wayland_without_override(st, d, p):
 def run_nested(row, args, artifacts):
     monitors = 2 if row["desktop"].endswith("-2") else 1
     kind = row["desktop"][:-2] if monitors == 2 else row["desktop"]
-    if kind == "gnome-shell-wayland":
+    if kind == "gnome-shell-wayland" and not row.get("override"):
         with D.NestedCompositor(kind) as d:
             d.park_mouse()
             env = dict(d.program_env, CUPS_SERVER=h.NO_SERVER)
@@ -763,8 +765,12 @@ def run_nested(row, args, artifacts):
                 st.fail("the test's window is not on the session's X display (it chose Wayland)")
             to_warm_up(st, keys=True)
             d.park_mouse()
-            holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS + ["alt+F3"], "Form3",
-                  env=d.inner_env)
+            if kind == "gnome-shell-wayland":
+                holds(st, GNOME_KEYS, "Form3",
+                      lambda: "the shell's overview is open" if d.overview_active() else None, env=d.inner_env)
+            else:
+                holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS + ["alt+F3"], "Form3",
+                      env=d.inner_env)
             # With the package's settings (mutter) or on KDE the program has
             # no setting to ask for.
             said = [ln for ln in p.output().splitlines() if "xwayland-allow-grabs" in ln]
