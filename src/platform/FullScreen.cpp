@@ -845,7 +845,7 @@ bool MenusOnStage() {
   xcb_connection_t* c = XConnection();
   if (!c) return false;
   const QByteArray wm = WindowManagerName(c);
-  return wm == "KWin" || wm == "wlroots wm";
+  return wm == "KWin" || wm == "wlroots wm" || wm == "Mutter" || wm == "GNOME Shell";
 }
 
 void StageColourChanged() {

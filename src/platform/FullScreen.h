@@ -38,12 +38,15 @@ class FullScreenHost {
 void KeepFullScreen(QWidget* stage);
 
 // Whether the program's own menus are drawn on the stage instead of as
-// windows of their own (X11's override-redirect popups). So on two desktops
+// windows of their own (X11's override-redirect popups). So on the desktops
 // that run the program on Xwayland: KDE's KWin on Wayland draws no such
 // window over a full-screen one (a menu opened over the stage stays unseen
-// until the stage itself changes), and the kiosk's cage (its window manager
+// until the stage itself changes), the kiosk's cage (its window manager
 // is "wlroots wm") gives the keyboard to the menu but the X focus to no
-// window, so the program goes inactive and Qt closes the menu at once.
+// window, so the program goes inactive and Qt closes the menu at once, and
+// mutter and GNOME Shell on Wayland, where Xwayland may grab (the package's
+// setting), show the menu but send its keys nowhere, so Escape does not
+// close it.
 bool MenusOnStage();
 
 // The stage's page on top has changed: the curtains take its colour.

@@ -95,6 +95,8 @@ ROWS = [
     # GNOME on Wayland as Debian installs it, without the package's settings:
     # the shell gets the keys, and the test closes its overview.
     dict(name="desktop_gnome_shell_wayland_without_override", desktop="gnome-shell-wayland", timeout=150),
+    # GNOME on Wayland with the package's settings, as a school installs it.
+    dict(name="desktop_gnome_shell_wayland", desktop="gnome-shell-wayland", override=True, timeout=150),
     dict(name="desktop_kwin_x11", desktop="kwin-x11", timeout=120),
     dict(name="desktop_kwin_wayland", desktop="kwin-wayland", timeout=180),
     dict(name="desktop_two_monitors", desktop="mutter-wayland-2", timeout=120),
@@ -418,9 +420,11 @@ def mouse_ways_out(st, name, steps=MOUSE_WAYS_OUT, env=None):
     st.d.park_mouse()
 
 
-def short_run(st, p, args, menu=True, outside=False):
+def short_run(st, p, args, menu=True, outside=False, on_form4=False):
+    """on_form4: the run is already past the warm-up."""
     steps, final = T.plan(dict(SHORT_RUN, total=0))
-    st.weiter("Form3", "Form4")
+    if not on_form4:
+        st.weiter("Form3", "Form4")
     st.take(steps, final)
     st.result()
     if menu:
@@ -729,7 +733,7 @@ def gnome_wayland_without_override(st, d, p):
 def run_nested(row, args, artifacts):
     monitors = 2 if row["desktop"].endswith("-2") else 1
     kind = row["desktop"][:-2] if monitors == 2 else row["desktop"]
-    if kind == "gnome-shell-wayland":
+    if kind == "gnome-shell-wayland" and not row.get("override"):
         with D.NestedCompositor(kind) as d:
             d.park_mouse()
             env = dict(d.program_env, CUPS_SERVER=h.NO_SERVER)
@@ -737,6 +741,8 @@ def run_nested(row, args, artifacts):
                 st = T.Student(d, p, artifacts)
                 st.expect("Form1", timeout=30)
                 gnome_wayland_without_override(st, d, p)
+                d.park_mouse()
+                short_run(st, p, args, outside=True, on_form4=True)
         return
     d = D.NestedCompositor(kind, monitors, override=GRAB_OVERRIDE)
     try:
@@ -759,16 +765,19 @@ def run_nested(row, args, artifacts):
                 st.fail("the test's window is not on the session's X display (it chose Wayland)")
             to_warm_up(st, keys=True)
             d.park_mouse()
-            holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS + ["alt+F3"], "Form3",
-                  env=d.inner_env)
+            if kind == "gnome-shell-wayland":
+                holds(st, GNOME_KEYS, "Form3",
+                      lambda: "the shell's overview is open" if d.overview_active() else None, env=d.inner_env)
+            else:
+                holds(st, MUTTER_WAYLAND_KEYS if kind == "mutter-wayland" else KWIN_KEYS + ["alt+F3"], "Form3",
+                      env=d.inner_env)
             # With the package's settings (mutter) or on KDE the program has
             # no setting to ask for.
             said = [ln for ln in p.output().splitlines() if "xwayland-allow-grabs" in ln]
             if said:
                 st.fail("the program asks for a setting: %r" % said)
-            if kind == "kwin-wayland":
-                d.park_mouse()
-                short_run(st, p, args, outside=True)
+            d.park_mouse()
+            short_run(st, p, args, outside=True)
     finally:
         d.__exit__(None, None, None)
 

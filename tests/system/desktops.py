@@ -479,6 +479,13 @@ class NestedCompositor(Desktop):
                        "mutter", env)
             self.wait_log("mutter", "Using public X11 display", 60)
             display = re.search(r"Using public X11 display (:\d+)", self.log_of("mutter")).group(1)
+            # mutter's nested window drops the pointer's motion from the
+            # X server's test device until that device first presses a
+            # button (then it follows every move): without one, a click lands
+            # where the pointer was when the window appeared. A middle click
+            # in the corner, before any window of the session is there,
+            # presses nothing.
+            h._run(["xdotool", "mousemove", str(self.width - 3), str(self.height - 3), "click", "2"], env=self.env)
             if self.kind == "gnome-shell-wayland":
                 self.wait_log("mutter", "GNOME Shell started", 60)
             auth = [n for n in os.listdir(run) if n.startswith(".mutter-Xwaylandauth")]
